@@ -1,0 +1,50 @@
+# The two commands of the README, and the sanitizer run of CI. Each installs what
+# is missing from Debian's packages first, then builds with all cores.
+SHELL := /bin/bash
+NPROC := $(shell nproc)
+BUILD ?= build
+SAN_BUILD ?= build-sanitize
+SAMPLE ?= SamplePhone
+
+DEPS := cmake ninja-build g++ pkg-config \
+        qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev qt5-image-formats-plugins \
+        libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler \
+        libminizip-dev zlib1g-dev libasound2-dev \
+        libgtest-dev libbenchmark-dev \
+        xvfb xauth zip unzip
+
+.PHONY: all deps build test test-sanitize run bench clean
+
+all: build
+
+deps:
+	@missing=""; \
+	for p in $(DEPS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  sudo=""; [ "$$(id -u)" = 0 ] || sudo=sudo; \
+	  $$sudo apt-get update -q && \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j$(NPROC)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$(NPROC)
+
+test-sanitize: deps
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEMU_SANITIZE=ON -DEMU_BUILD_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	cmake --build $(SAN_BUILD) -j$(NPROC)
+	cd $(SAN_BUILD) && ctest --output-on-failure -j$(NPROC)
+
+run: build
+	tools/sample/run.sh $(BUILD) $(SAMPLE)
+
+bench: build
+	tools/run-bench.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD)

@@ -1,0 +1,55 @@
+#include "app/ConfigManager.h"
+
+#include "app/DevicePaths.h"
+#include "app/FoundationConfig.h"
+#include "app/UiConfig.h"
+
+ConfigManager* ConfigManager::GetInstance()
+{
+    static ConfigManager instance;
+    return &instance;
+}
+
+ConfigManager::ConfigManager() = default;
+
+ConfigManager::~ConfigManager()
+{
+    foundation_.reset();
+    ui_.reset();
+    runtime_.reset();
+}
+
+bool ConfigManager::Load()
+{
+    const QString dir = GetDeviceDir();
+    foundation_ = std::make_unique<FoundationConfig>(QStringLiteral("%1/%2").arg(dir, kConfigFile));
+    // Without a device name there is no device folder to seed.
+    ui_ = std::make_unique<UiConfig>(QStringLiteral("%1/%2").arg(dir, kUiConfigFile),
+                                     !g_ovmName.isEmpty());
+    return ui_->Load() && foundation_->Load();
+}
+
+bool ConfigManager::LoadRuntimeConfig(int enginePid)
+{
+    auto config = std::make_unique<FoundationRuntimeConfig>(GetRunningPidFile(enginePid));
+    const bool loaded = config->Load();
+    QMutexLocker lock(&runtimeMutex_);
+    runtime_ = std::move(config);
+    return loaded;
+}
+
+FoundationConfig* ConfigManager::GetFoundationConfig() const
+{
+    return foundation_.get();
+}
+
+UiConfig* ConfigManager::GetUiConfig() const
+{
+    return ui_.get();
+}
+
+FoundationRuntimeConfig* ConfigManager::GetFoundationRuntimeConfig() const
+{
+    QMutexLocker lock(&runtimeMutex_);
+    return runtime_.get();
+}

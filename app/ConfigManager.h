@@ -1,0 +1,37 @@
+// Process-wide holder of the three configuration files of the current device.
+// Loaded on the GUI thread at start-up; the run file is added by the engine
+// status thread once the engine runs. The held objects are safe on any thread.
+#pragma once
+
+#include <QMutex>
+
+#include <memory>
+
+class FoundationConfig;
+class FoundationRuntimeConfig;
+class UiConfig;
+
+class ConfigManager {
+public:
+    static constexpr char kConfigFile[] = "config.ini";
+    static constexpr char kUiConfigFile[] = "marlek-settings.cfg";
+
+    static ConfigManager* GetInstance();
+
+    ConfigManager();
+    ~ConfigManager();
+
+    // "marlek-settings.cfg" first, then "config.ini" (only when the first loaded).
+    bool Load();
+    bool LoadRuntimeConfig(int enginePid);
+
+    FoundationConfig* GetFoundationConfig() const;
+    UiConfig* GetUiConfig() const;
+    FoundationRuntimeConfig* GetFoundationRuntimeConfig() const;
+
+private:
+    std::unique_ptr<FoundationConfig> foundation_;
+    std::unique_ptr<UiConfig> ui_;
+    mutable QMutex runtimeMutex_;  // guards runtime_, set on the status thread
+    std::unique_ptr<FoundationRuntimeConfig> runtime_;
+};

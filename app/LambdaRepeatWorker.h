@@ -1,0 +1,33 @@
+// A thread that runs one job every N milliseconds until its owner stops it.
+// The job runs on the worker's own thread; the owner starts, stops and joins it
+// from its own thread.
+#pragma once
+
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+class LambdaRepeatWorker : public QThread {
+    Q_OBJECT
+
+public:
+    LambdaRepeatWorker(std::function<void()> work, int intervalMs, QObject* parent = nullptr);
+    ~LambdaRepeatWorker() override;
+
+    // No run of the job begins after this; the thread keeps idling until quit.
+    void Stop();
+
+    // Stop, quit and wait without a time limit; the owner's usual ending.
+    void StopAndWait();
+
+    int IntervalMs() const { return intervalMs_; }
+
+protected:
+    void run() override;
+
+private:
+    const int intervalMs_;
+    std::atomic_bool stopped_{false};
+    const std::function<void()> work_;
+};

@@ -1,0 +1,146 @@
+#include "app/LogUtil.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include "app/DevicePaths.h"
+#include "app/LambdaRepeatWorker.h"
+
+namespace {
+// Guards every append to either log file, the system-log replacement and the
+// rotation's remove and rename. Nothing is logged while it is held.
+QMutex g_logMutex;
+
+// Set while this thread is inside the handler: resolving the log path can log
+// again, and such a nested line is dropped rather than recursing.
+thread_local bool t_inHandler = false;
+
+constexpr char kLogName[] = "/Emulator.log";
+constexpr char kSystemLogName[] = "/system.log";
+
+Q_GLOBAL_STATIC(LogUtil, g_logUtil)
+
+const char* LevelTag(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return " [Debug] ";
+    case QtWarningMsg:
+        return " [Warning] ";
+    case QtCriticalMsg:
+        return " [Critical] ";
+    case QtFatalMsg:
+        return " [Fatal] ";
+    case QtInfoMsg:
+        return " [Info] ";
+    }
+    return " [Trace] ";
+}
+}  // namespace
+
+LogUtil::LogUtil() = default;
+
+LogUtil::~LogUtil()
+{
+    StopLogRotateThread();
+}
+
+LogUtil* LogUtil::GetInstance()
+{
+    return g_logUtil.isDestroyed() ? nullptr : g_logUtil();
+}
+
+QString LogUtil::FormatLine(QtMsgType type, const QString& message)
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
+           QLatin1String(LevelTag(type)) + message;
+}
+
+void LogUtil::MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (t_inHandler) {
+        return;
+    }
+    t_inHandler = true;
+    WriteLog(FormatLine(type, message), 0);
+    t_inHandler = false;
+}
+
+void LogUtil::WriteLog(const QString& line, int kind)
+{
+    const QString path = GetDeviceDir() + (kind == 1 ? kSystemLogName : kLogName);
+    QMutexLocker lock(&g_logMutex);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return;
+    }
+    QTextStream out(&file);
+    out << line << Qt::endl;
+    file.close();
+}
+
+void LogUtil::WriteSystemLog(const QString& line)
+{
+    WriteLog(line, 1);
+}
+
+bool LogUtil::ReplaceSystemLog(const QStringList& lines)
+{
+    const QString path = GetDeviceDir() + kSystemLogName;
+    QMutexLocker lock(&g_logMutex);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QTextStream out(&file);
+    for (const QString& line : lines) {
+        out << line << '\n';
+    }
+    out.flush();
+    return file.commit();
+}
+
+void LogUtil::RotateLog()
+{
+    const QString path = GetDeviceDir() + kLogName;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return;
+    }
+    const qint64 size = info.size();
+    QMutexLocker lock(&g_logMutex);
+    if (size > kMaxLogBytes) {
+        const QString backup = path + QStringLiteral(".0");
+        if (QFile::exists(backup)) {
+            QFile::remove(backup);
+        }
+        QFile::rename(path, backup);
+    }
+}
+
+void LogUtil::InitLogRotateThread()
+{
+    if (worker_) {
+        return;
+    }
+    worker_ = std::make_unique<LambdaRepeatWorker>(&LogUtil::RotateLog, kRotateIntervalMs);
+    worker_->start(QThread::InheritPriority);
+}
+
+void LogUtil::StopLogRotateThread()
+{
+    if (worker_ && worker_->isRunning()) {
+        worker_->quit();
+        worker_->wait();
+    }
+    worker_.reset();
+}
+
+void InstallMessageHandler()
+{
+    qInstallMessageHandler(&LogUtil::MessageHandler);
+}

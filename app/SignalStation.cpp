@@ -1,0 +1,7 @@
+#include "app/SignalStation.h"
+
+SignalStation* SignalStation::GetInstance()
+{
+    static SignalStation instance;
+    return &instance;
+}

@@ -1,0 +1,1 @@
+// Engine control: checks, engine process, gRPC client and feature modules.

@@ -1,0 +1,14 @@
+// Names and facilities that differ between operating systems. Only this folder
+// includes an operating-system header or tests Q_OS_*.
+#pragma once
+
+#include <QString>
+
+namespace Platform {
+// The engine's executable, relative to the application folder.
+QString EngineRelativePath();
+// The device-connector tool's file name inside an SDK's "toolchains" folder.
+QString ConnectorToolName();
+// The separator between entries of PATH.
+QChar PathListSeparator();
+}  // namespace Platform

@@ -1,0 +1,248 @@
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTest>
+#include <QTextStream>
+
+namespace TestSupport {
+
+QString AppDir()
+{
+    return QStringLiteral(EMU_APP_DIR);
+}
+
+QString SourceDir()
+{
+    return QStringLiteral(EMU_SOURCE_DIR);
+}
+
+QString BinaryDir()
+{
+    return QStringLiteral(EMU_BINARY_DIR);
+}
+
+QString EmulatorPath()
+{
+    return AppDir() + QStringLiteral("/emulator");
+}
+
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs) {
+            return cond();
+        }
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+QStringList ReadLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty()) {
+            lines << QString::fromLocal8Bit(line);
+        }
+    }
+    return lines;
+}
+
+QList<QJsonObject> ReadJsonLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QList<QJsonObject> records;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        if (doc.isObject()) {
+            records << doc.object();
+        }
+    }
+    return records;
+}
+
+SampleDevice::SampleDevice(const QString& name) : name_(name)
+{
+    if (!dir_.isValid()) {
+        return;
+    }
+    QStringList args{SourceDir() + QStringLiteral("/tools/sample/layout.sh"), dir_.path(), name_};
+    const QString connector = AppDir() + QStringLiteral("/tools/kup");
+    if (QFile::exists(connector)) {
+        args << connector;
+    }
+    QProcess layout;
+    layout.start(QStringLiteral("sh"), args);
+    if (!layout.waitForFinished(30000) || layout.exitCode() != 0) {
+        qWarning() << "sample layout failed:" << layout.readAllStandardError();
+        return;
+    }
+    env_ = QProcessEnvironment::systemEnvironment();
+    for (const QString& line : ReadLines(dir_.path() + QStringLiteral("/env"))) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0) {
+            env_.insert(line.left(eq), line.mid(eq + 1));
+        }
+    }
+    env_.remove(QStringLiteral("OrvaneOS_OVM_HOME"));
+    env_.remove(QStringLiteral("DISPLAY"));
+    env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    valid_ = true;
+}
+
+QString SampleDevice::Root() const
+{
+    return dir_.path();
+}
+
+QString SampleDevice::Home() const
+{
+    return dir_.path() + QStringLiteral("/home");
+}
+
+QString SampleDevice::DeviceDir() const
+{
+    return Home() + QLatin1Char('/') + name_;
+}
+
+QString SampleDevice::SdkDir() const
+{
+    return dir_.path() + QStringLiteral("/data/Marlek/Sdk");
+}
+
+QString SampleDevice::UserHome() const
+{
+    return dir_.path() + QStringLiteral("/user");
+}
+
+QProcessEnvironment SampleDevice::Environment() const
+{
+    return env_;
+}
+
+QString SampleDevice::DevicePath(const QString& relative) const
+{
+    return DeviceDir() + QLatin1Char('/') + relative;
+}
+
+bool SampleDevice::WriteDeviceFile(const QString& relative, const QByteArray& content) const
+{
+    QFile file(DevicePath(relative));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
+
+QByteArray SampleDevice::ReadDeviceFile(const QString& relative) const
+{
+    QFile file(DevicePath(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool SampleDevice::RemoveDeviceFile(const QString& relative) const
+{
+    return QFile::remove(DevicePath(relative));
+}
+
+QStringList SampleDevice::LogLines() const
+{
+    return ReadLines(DevicePath(QStringLiteral("Emulator.log")));
+}
+
+bool SampleDevice::LogContains(const QString& text) const
+{
+    for (const QString& line : LogLines()) {
+        if (line.contains(text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList SampleDevice::LaunchArguments() const
+{
+    return {QStringLiteral("-ovm"), name_, QStringLiteral("-path"), Home()};
+}
+
+RunResult RunEmulator(const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs)
+{
+    RunResult result;
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(EmulatorPath(), arguments);
+    if (!process.waitForStarted(10000)) {
+        return result;
+    }
+    result.finished = process.waitForFinished(timeoutMs);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+EmulatorProcess::EmulatorProcess(const SampleDevice& device)
+    : device_(device), env_(device.Environment()), process_(std::make_unique<QProcess>())
+{
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+EmulatorProcess::~EmulatorProcess()
+{
+    if (process_->state() != QProcess::NotRunning) {
+        process_->kill();
+        process_->waitForFinished(5000);
+    }
+}
+
+bool EmulatorProcess::Start(const QStringList& arguments)
+{
+    process_->setProcessEnvironment(env_);
+    process_->start(EmulatorPath(), arguments.isEmpty() ? device_.LaunchArguments() : arguments);
+    return process_->waitForStarted(10000);
+}
+
+bool EmulatorProcess::WaitForFinished(int timeoutMs)
+{
+    return WaitFor([this] { return process_->state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+bool EmulatorProcess::WaitForLog(const QString& text, int timeoutMs) const
+{
+    return WaitFor([&] { return device_.LogContains(text); }, timeoutMs);
+}
+
+bool EmulatorProcess::IsRunning() const
+{
+    return process_->state() != QProcess::NotRunning;
+}
+
+int EmulatorProcess::ExitCode() const
+{
+    return process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
+}
+
+qint64 EmulatorProcess::Pid() const
+{
+    return process_->processId();
+}
+
+}  // namespace TestSupport

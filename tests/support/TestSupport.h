@@ -1,0 +1,105 @@
+// Shared by the tests: where the built application lives, a sample device laid
+// out in a temporary folder with an environment of its own, the real emulator
+// binary run against it, and the JSON-lines records of the stand-ins.
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace TestSupport {
+
+QString AppDir();
+QString SourceDir();
+QString BinaryDir();
+QString EmulatorPath();
+
+// Polls cond every 20 ms, spinning the event loop, until it holds or the time is up.
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs);
+
+QStringList ReadLines(const QString& path);
+// One JSON object per line; lines that are not objects are skipped.
+QList<QJsonObject> ReadJsonLines(const QString& path);
+
+// The sample device of tools/sample, laid out in a fresh temporary folder: a
+// device home holding one device, an SDK, a user home with the connector key
+// and an accelerator device dir. Removed with the object.
+class SampleDevice {
+public:
+    explicit SampleDevice(const QString& name = QStringLiteral("Dev1"));
+
+    bool IsValid() const { return valid_; }
+    QString Name() const { return name_; }
+    QString Root() const;       // the temporary folder
+    QString Home() const;       // the device home ("-path")
+    QString DeviceDir() const;  // Home() + "/" + Name()
+    QString SdkDir() const;
+    QString UserHome() const;   // HOME of the processes
+
+    // HOME, TMPDIR, LOCALAPPDATA, XDG_* and the accelerator dir point inside Root();
+    // QT_QPA_PLATFORM is offscreen.
+    QProcessEnvironment Environment() const;
+
+    // Paths relative to the device folder.
+    QString DevicePath(const QString& relative) const;
+    bool WriteDeviceFile(const QString& relative, const QByteArray& content) const;
+    QByteArray ReadDeviceFile(const QString& relative) const;
+    bool RemoveDeviceFile(const QString& relative) const;
+
+    QStringList LogLines() const;  // "Emulator.log" of the device folder
+    bool LogContains(const QString& text) const;
+
+    // The arguments that start this device: "-ovm" name "-path" home.
+    QStringList LaunchArguments() const;
+
+private:
+    QString name_;
+    QTemporaryDir dir_;
+    bool valid_ = false;
+    QProcessEnvironment env_;
+};
+
+struct RunResult {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the emulator binary with these arguments and waits for it to end; kills
+// it when it does not end in time.
+RunResult RunEmulator(const QStringList& arguments, const QProcessEnvironment& env,
+                      int timeoutMs = 30000);
+
+// A front end running in the background; killed with the object if still alive.
+class EmulatorProcess {
+public:
+    explicit EmulatorProcess(const SampleDevice& device);
+    ~EmulatorProcess();
+
+    // Defaults to the device's launch arguments.
+    bool Start(const QStringList& arguments = QStringList());
+    bool WaitForFinished(int timeoutMs);
+    bool WaitForLog(const QString& text, int timeoutMs) const;
+    bool IsRunning() const;
+    int ExitCode() const;
+    qint64 Pid() const;
+    QProcess& Process() { return *process_; }
+
+    void SetEnvironment(const QProcessEnvironment& env) { env_ = env; }
+
+private:
+    const SampleDevice& device_;
+    QProcessEnvironment env_;
+    std::unique_ptr<QProcess> process_;
+};
+
+}  // namespace TestSupport

@@ -1,0 +1,1 @@
+// UI kit: theme, skin, dialogs, message box and the message chain.
