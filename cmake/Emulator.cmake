@@ -1,8 +1,13 @@
-# One static library per subsystem folder; the top of the tree is the include root.
-function(emu_library name)
-  add_library(${name} STATIC ${ARGN})
+# One static library per subsystem folder, made of every source in the folder;
+# the top of the tree is the include root ("app/DevicePaths.h").
+function(emu_library name folder)
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${sources} ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/obj/lib/grpc)
   target_link_libraries(${name} PUBLIC
-    Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Network Qt5::Concurrent Qt5::Svg Threads::Threads)
+    Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Network Qt5::Concurrent Qt5::Svg Threads::Threads
+    PkgConfig::MINIZIP)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()

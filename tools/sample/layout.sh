@@ -22,7 +22,7 @@ device="$dest/home/$name"
 sdk="$dest/data/Marlek/Sdk"
 mkdir -p "$device" "$sdk/system-image/Phone_x86/2.0.0.0" "$sdk/toolchains" \
          "$dest/devices" "$dest/user/.android" "$dest/localappdata/Temp" "$dest/tmp" \
-         "$dest/user/Pictures"
+         "$dest/user/Pictures" "$dest/standin"
 chmod 700 "$dest/tmp"
 
 cp "$here/device/config.ini" "$here/device/config.bak" "$device/"
@@ -50,5 +50,6 @@ XDG_RUNTIME_DIR=$dest/tmp
 LOCALAPPDATA=$dest/localappdata
 TMPDIR=$dest/tmp
 OVM_HOST_DEVICE_DIR=$dest/devices
+STANDIN_STATE_DIR=$dest/standin
 ENV
 echo "$device"

@@ -1,1 +1,0 @@
-// Engine control: checks, engine process, gRPC client and feature modules.

@@ -1,1 +1,0 @@
-// UI kit: theme, skin, dialogs, message box and the message chain.
