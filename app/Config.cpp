@@ -29,7 +29,10 @@ bool Config::Load()
     QMutexLocker lock(&mutex_);
     settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
     settings_->installEventFilter(new DeferredSyncFilter(settings_.get()));
-    return settings_->status() == QSettings::NoError;
+    // A file that could not be parsed is never written back: QSettings would
+    // replace it with what little it understood.
+    readable_ = settings_->status() == QSettings::NoError;
+    return readable_;
 }
 
 QVariant Config::Read(const QString& key, const QVariant& def) const
@@ -74,7 +77,7 @@ QString Config::GetString(const QString& key, const QString& def) const
 bool Config::SetValue(const QString& key, const QVariant& value)
 {
     QMutexLocker lock(&mutex_);
-    if (!settings_) {
+    if (!settings_ || !readable_) {
         return false;
     }
     settings_->setValue(key, value);

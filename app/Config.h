@@ -47,4 +47,5 @@ private:
     const QString path_;
     mutable QMutex mutex_;  // guards settings_, which QSettings does not make thread-safe
     std::unique_ptr<QSettings> settings_;
+    bool readable_ = false;
 };

@@ -147,9 +147,8 @@ QString ReadValueFromFile(const QString& file, const QString& key)
             continue;
         }
         QString value = line.mid(at + key.size());
-        if (!value.isEmpty()) {
-            value = QDir::fromNativeSeparators(value);
-        }
+        // The file may have been written on Windows: turn its separators literally.
+        value.replace(QLatin1Char('\\'), QLatin1Char('/'));
         return value;
     }
     return QStringLiteral("");

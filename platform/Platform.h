@@ -11,4 +11,9 @@ QString EngineRelativePath();
 QString ConnectorToolName();
 // The separator between entries of PATH.
 QChar PathListSeparator();
+
+// Before the application object exists: true when a window can be shown. A
+// process that never opens one (windowless) is given a platform that needs no
+// display when there is none.
+bool PrepareGuiPlatform(bool windowless);
 }  // namespace Platform

@@ -17,4 +17,18 @@ QChar PathListSeparator()
     return QLatin1Char(':');
 }
 
+bool PrepareGuiPlatform(bool windowless)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+        !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        return true;
+    }
+    if (windowless) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+    return false;
+}
+
 }  // namespace Platform

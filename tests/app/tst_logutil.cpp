@@ -1,0 +1,210 @@
+// The device log: line format, where lines go, rotation at the size limit, and
+// many threads logging across a rotation without losing or splitting a line.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent>
+#include <QtTest>
+
+#include <atomic>
+
+#include "app/DevicePaths.h"
+#include "app/LogUtil.h"
+
+namespace {
+const QRegularExpression kLine(
+    "^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} \\[(Debug|Info|Warning|Critical|Fatal|Trace)\\] ");
+
+void Fill(const QString& path, qint64 bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(f.resize(bytes));
+}
+}  // namespace
+
+class TestLogUtil : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir_.reset(new QTemporaryDir);
+        QVERIFY(dir_->isValid());
+        g_ovmHomeOverride.clear();
+        SetOvmHome(dir_->path());
+        g_ovmName = "Dev";
+        QVERIFY(QDir(dir_->path()).mkpath("Dev"));
+        log_ = dir_->path() + "/Dev/Emulator.log";
+    }
+
+    void cleanup()
+    {
+        qInstallMessageHandler(nullptr);
+    }
+
+    void levelTags_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("debug") << int(QtDebugMsg) << " [Debug] ";
+        QTest::newRow("warning") << int(QtWarningMsg) << " [Warning] ";
+        QTest::newRow("critical") << int(QtCriticalMsg) << " [Critical] ";
+        QTest::newRow("fatal") << int(QtFatalMsg) << " [Fatal] ";
+        QTest::newRow("info") << int(QtInfoMsg) << " [Info] ";
+        QTest::newRow("other") << 17 << " [Trace] ";
+    }
+
+    void levelTags()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, tag);
+        const QString line = LogUtil::FormatLine(static_cast<QtMsgType>(type), "hello");
+        QVERIFY2(kLine.match(line).hasMatch(), qPrintable(line));
+        QCOMPARE(line.mid(23), tag + "hello");
+    }
+
+    void handlerWritesTheDeviceLog()
+    {
+        InstallMessageHandler();
+        qInfo() << "first" << QStringLiteral("quoted");
+        qWarning("second");
+        qInstallMessageHandler(nullptr);
+        const QByteArray text = ReadAll(log_);
+        const QList<QByteArray> lines = text.split('\n');
+        QCOMPARE(lines.size(), 3);  // two lines and the final line feed
+        QVERIFY(lines[0].endsWith(" [Info] first \"quoted\""));
+        QVERIFY(lines[1].endsWith(" [Warning] second"));
+        QVERIFY(!text.contains('\r'));
+    }
+
+    void linesBeforeTheNameGoToTheHome()
+    {
+        g_ovmName.clear();
+        LogUtil::WriteLog("early", 0);
+        QVERIFY(ReadAll(dir_->path() + "/Emulator.log").contains("early"));
+        QVERIFY(!QFile::exists(log_));
+    }
+
+    void missingFolderDropsTheLine()
+    {
+        g_ovmName = "NoSuchDevice";
+        LogUtil::WriteLog("lost", 0);
+        QVERIFY(!QFileInfo::exists(dir_->path() + "/NoSuchDevice"));
+    }
+
+    // Resolving the log path logs when the home cannot be created; that nested
+    // line must neither recurse nor deadlock.
+    void nestedLineIsDropped()
+    {
+        g_ovmHomeOverride.clear();
+        qputenv("OrvaneOS_OVM_HOME", "/proc/no/such/home");
+        InstallMessageHandler();
+        qInfo() << "resolving a path that logs";
+        qInstallMessageHandler(nullptr);
+        qunsetenv("OrvaneOS_OVM_HOME");
+    }
+
+    void rotation_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("rotated");
+        QTest::newRow("at the limit") << LogUtil::kMaxLogBytes << false;
+        QTest::newRow("one byte over") << LogUtil::kMaxLogBytes + 1 << true;
+    }
+
+    void rotation()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, rotated);
+        Fill(log_ + ".0", 5);  // an older backup is replaced
+        Fill(log_, size);
+        LogUtil::RotateLog();
+        QCOMPARE(QFileInfo::exists(log_), !rotated);
+        QCOMPARE(QFileInfo(log_ + ".0").size(), rotated ? size : 5);
+        LogUtil::WriteLog("next", 0);
+        QVERIFY(QFileInfo(log_).size() < 100 || !rotated);
+    }
+
+    void systemLogIsNeverRotated()
+    {
+        const QString system = dir_->path() + "/Dev/system.log";
+        Fill(system, LogUtil::kMaxLogBytes + 10);
+        LogUtil::WriteSystemLog("guest line");
+        LogUtil::RotateLog();
+        QVERIFY(QFileInfo(system).size() > LogUtil::kMaxLogBytes + 10);
+        QVERIFY(!QFileInfo::exists(system + ".0"));
+
+        QVERIFY(LogUtil::ReplaceSystemLog({"a", "b"}));
+        QCOMPARE(ReadAll(system), QByteArray("a\nb\n"));
+    }
+
+    // Four threads log while the worker rotates: every line ends up whole, in the
+    // backup or in the new log, exactly once.
+    void threadsAcrossARotation()
+    {
+        Fill(log_, LogUtil::kMaxLogBytes - 2000);
+        {
+            QFile f(log_);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("\n");  // the filler is one line of its own
+        }
+        InstallMessageHandler();
+        LogUtil rotator;
+        rotator.InitLogRotateThread();
+
+        constexpr int kThreads = 4;
+        constexpr int kLines = 1500;
+        const QString padding(60, QLatin1Char('x'));
+        QList<QFuture<void>> writers;
+        for (int t = 0; t < kThreads; ++t) {
+            writers << QtConcurrent::run([t, &padding] {
+                for (int i = 0; i < kLines; ++i) {
+                    qInfo("t%d n%d %s end", t, i, qPrintable(padding));
+                    if (i % 100 == 0) {
+                        QThread::msleep(20);
+                    }
+                }
+            });
+        }
+        for (auto& w : writers) {
+            w.waitForFinished();
+        }
+        // Wait for the one rotation the writers pushed the log into.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(log_ + ".0"), 10000);
+        rotator.StopLogRotateThread();
+        qInstallMessageHandler(nullptr);
+
+        QSet<QString> seen;
+        const QRegularExpression payload("^t(\\d) n(\\d+) x{60} end$");
+        for (const QString& file : {log_ + ".0", log_}) {
+            for (const QByteArray& raw : ReadAll(file).split('\n')) {
+                if (raw.isEmpty() || raw.startsWith('\0')) {
+                    continue;  // the filler
+                }
+                const QString clean = QString::fromLocal8Bit(raw);
+                QVERIFY2(kLine.match(clean).hasMatch(), qPrintable(clean.left(80)));
+                const QString message = clean.mid(23).section(' ', 2);
+                QVERIFY2(payload.match(message).hasMatch(), qPrintable(message));
+                QVERIFY2(!seen.contains(message), qPrintable(message));
+                seen.insert(message);
+            }
+        }
+        QCOMPARE(seen.size(), kThreads * kLines);
+    }
+
+private:
+    static QByteArray ReadAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString log_;
+};
+
+QTEST_GUILESS_MAIN(TestLogUtil)
+#include "tst_logutil.moc"
