@@ -1,0 +1,55 @@
+// Writes a bug report ("details.json", optionally the device's log files and a
+// screenshot) into "bugreport-<time>.zip" of the home folder, each request on a
+// thread of its own. Lives on the GUI thread: call it there; its signals arrive
+// there.
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+#include "app/BugReport.h"
+
+class QThread;
+
+class BugReportArchiver : public QObject {
+    Q_OBJECT
+
+public:
+    // Rewrites "system.log" from the guest before the logs are collected.
+    using LogDumper = std::function<bool()>;
+
+    BugReportArchiver();
+    // Waits for the archives still being written.
+    ~BugReportArchiver() override;
+
+    // Copies the report and writes its archive on a new thread; returns at once.
+    // Exactly one of the two signals follows.
+    void ArchiveBugReport(const BugReport* report);
+    // The archive of the most recent request.
+    QString GetArchivePath() const;
+
+    static void WriteDetails(const BugReport& report, QJsonObject& hostOs, QJsonObject& details);
+
+    // The guest-log dump used for every later request that includes logs; set
+    // once at start-up on the GUI thread. None by default: the logs are then
+    // archived as they are.
+    static void SetLogDumper(LogDumper dumper);
+
+signals:
+    // The archive is complete and closed at GetArchivePath().
+    void ArchiveBugreportSuccess();
+    // No complete archive was written; an incomplete one has been removed.
+    void ArchiveBugreportFailed();
+
+private:
+    bool WriteArchive(const BugReport& report, const QString& path,
+                      const LogDumper& dumper) const;
+
+    QString archivePath_;
+    QList<QPointer<QThread>> threads_;
+};

@@ -1,0 +1,196 @@
+#include "app/SingleInstanceServer.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/SingleInstance.h"
+
+namespace {
+constexpr char kKeyAsync[] = "async";
+constexpr char kKeyMessage[] = "message";
+constexpr char kKeyReply[] = "reply";
+// Set on a connection once its one request has been served.
+constexpr char kServedProperty[] = "emuRequestServed";
+}  // namespace
+
+SingleInstanceServer::SingleInstanceServer(const QString& key, QObject* parent)
+    : QObject(parent), serverName_(SingleInstance::GetServerName(key))
+{
+}
+
+SingleInstanceServer::~SingleInstanceServer()
+{
+    CloseServer();
+}
+
+void SingleInstanceServer::CloseServer()
+{
+    // The connections go with the local server; none may call back into this
+    // object while they are taken apart.
+    if (server_) {
+        server_->disconnect(this);
+        for (QLocalSocket* socket : server_->findChildren<QLocalSocket*>()) {
+            socket->disconnect(this);
+        }
+    }
+    server_.reset();
+}
+
+void SingleInstanceServer::SetHandler(Handler handler)
+{
+    handler_ = std::move(handler);
+}
+
+SingleInstanceServer::Handler SingleInstanceServer::GetHandler() const
+{
+    return handler_;
+}
+
+bool SingleInstanceServer::IsServedElsewhere(const QString& name)
+{
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    const bool live = probe.waitForConnected(kProbeTimeoutMs);
+    probe.abort();
+    return live;
+}
+
+bool SingleInstanceServer::Listen()
+{
+    CloseServer();
+    server_.reset(new QLocalServer(this));
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_.get(), &QLocalServer::newConnection, this,
+            &SingleInstanceServer::OnNewConnection);
+
+    // Removing the name unconditionally would take the channel away from a
+    // live instance of the same device.
+    if (IsServedElsewhere(serverName_)) {
+        qWarning().noquote() << "Local socket failed to create a socket for: " + serverName_ +
+                                    " - " + "another instance is listening under this name";
+        CloseServer();
+        return false;
+    }
+    QLocalServer::removeServer(serverName_);
+    if (!server_->listen(serverName_)) {
+        qWarning().noquote() << "Local socket failed to create a socket for: " + serverName_ +
+                                    " - " + server_->errorString();
+        CloseServer();
+        return false;
+    }
+    return true;
+}
+
+bool SingleInstanceServer::IsListening() const
+{
+    return server_ && server_->isListening();
+}
+
+QString SingleInstanceServer::FullServerName() const
+{
+    return IsListening() ? server_->fullServerName() : QString();
+}
+
+void SingleInstanceServer::OnNewConnection()
+{
+    while (server_->hasPendingConnections()) {
+        QLocalSocket* socket = server_->nextPendingConnection();
+        auto* deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, socket] {
+            qWarning() << "Local socket closed: no complete request within" << frameTimeoutMs_
+                       << "ms";
+            Drop(socket);
+        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { HandleRequest(socket); });
+        // A sender that writes and leaves at once still gets its request served.
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            HandleRequest(socket);
+            socket->disconnect(this);
+            socket->deleteLater();
+        });
+        deadline->start(frameTimeoutMs_);
+        if (socket->bytesAvailable() > 0) {
+            HandleRequest(socket);
+        }
+    }
+}
+
+void SingleInstanceServer::Drop(QLocalSocket* socket)
+{
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void SingleInstanceServer::HandleRequest(QLocalSocket* socket)
+{
+    if (socket->property(kServedProperty).toBool()) {
+        return;
+    }
+    const qint64 window = qMin<qint64>(
+        socket->bytesAvailable(),
+        qint64(SingleInstance::kFrameHeaderBytes) + SingleInstance::kMaxPayloadBytes);
+    QByteArray payload;
+    qint64 frameBytes = 0;
+    QString frameError;
+    switch (SingleInstance::DecodeFrame(socket->peek(window), &payload, &frameBytes,
+                                        &frameError)) {
+    case SingleInstance::FrameStatus::Incomplete:
+        return;
+    case SingleInstance::FrameStatus::Invalid:
+        qCritical().noquote() << "Invalid frame received:" << frameError;
+        Drop(socket);
+        return;
+    case SingleInstance::FrameStatus::Complete:
+        break;
+    }
+    socket->skip(frameBytes);
+    socket->setProperty(kServedProperty, true);
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(payload, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        qCritical() << "Invalid json received:" << parseError.errorString() << payload;
+        Drop(socket);
+        return;
+    }
+    if (!document.isObject()) {
+        qCritical() << "Received json is not an object";
+        Drop(socket);
+        return;
+    }
+    const QVariantMap envelope = document.object().toVariantMap();
+    const bool async = envelope.value(QLatin1String(kKeyAsync)).toBool();
+    const QVariantMap message = envelope.value(QLatin1String(kKeyMessage)).toMap();
+
+    QPointer<QLocalSocket> guard(socket);
+    QVariant result;
+    if (handler_) {
+        result = handler_(message);
+    } else {
+        qWarning() << "Local socket request without a handler:" << serverName_;
+    }
+    if (!guard) {
+        return;
+    }
+    if (async) {
+        socket->disconnect(this);
+        socket->deleteLater();
+        return;
+    }
+    QJsonObject reply;
+    reply.insert(QLatin1String(kKeyReply), QJsonValue::fromVariant(result));
+    if (!SingleInstance::WriteMessage(socket,
+                                      QJsonDocument(reply).toJson(QJsonDocument::Compact))) {
+        qWarning() << "Local socket failed to write the reply:" << socket->errorString();
+    }
+    // Closes once the reply has left; the disconnected handler deletes the socket.
+    socket->disconnectFromServer();
+}

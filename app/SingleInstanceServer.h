@@ -1,0 +1,62 @@
+// The running instance's end of the local command channel: listens under the
+// device's server name for processes of the same user, reads one frame per
+// connection without blocking, hands the request to the handler and answers
+// when the sender asked for a reply. GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+class SingleInstanceServer : public QObject {
+    Q_OBJECT
+
+public:
+    using Handler = std::function<QVariant(const QVariantMap&)>;
+
+    // A connection that has not delivered its whole frame by then is closed.
+    static constexpr int kFrameTimeoutMs = 5000;
+    // How long a connection to an existing socket may take before it counts as stale.
+    static constexpr int kProbeTimeoutMs = 1000;
+
+    explicit SingleInstanceServer(const QString& key, QObject* parent = nullptr);
+    ~SingleInstanceServer() override;
+
+    // Must be set before Listen.
+    void SetHandler(Handler handler);
+    Handler GetHandler() const;
+
+    // Listens under the server name. A socket left by an instance that ended is
+    // removed first; one that a live instance still serves is left alone and
+    // this server does not listen. False (and a warning) when not listening.
+    bool Listen();
+    bool IsListening() const;
+
+    // Serves the frame buffered on the connection once it is complete; closes
+    // the connection on a frame that is invalid or that cannot be parsed.
+    void HandleRequest(QLocalSocket* socket);
+
+    QString GetServerName() const { return serverName_; }
+    // The socket's path on hosts where it is a file; empty when not listening.
+    QString FullServerName() const;
+
+    void SetFrameTimeout(int ms) { frameTimeoutMs_ = ms; }
+
+private:
+    void OnNewConnection();
+    void Drop(QLocalSocket* socket);
+    void CloseServer();
+    static bool IsServedElsewhere(const QString& name);
+
+    QString serverName_;
+    Handler handler_;
+    int frameTimeoutMs_ = kFrameTimeoutMs;
+    std::unique_ptr<QLocalServer> server_;  // also a child of this object
+};

@@ -1,0 +1,73 @@
+#include "platform/PortSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+constexpr char kLoopbackAddress[] = "127.0.0.1";
+
+// Linux has no exclusive-address option: a socket without SO_REUSEADDR that
+// listens is already exclusive, so the option is switched off explicitly.
+class LinuxPortSocket final : public PortSocket {
+public:
+    ~LinuxPortSocket() override { Close(); }
+
+    int StartUp() override { return 0; }
+
+    int Create() override
+    {
+        Close();
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        return fd_ < 0 ? errno : 0;
+    }
+
+    int SetExclusive() override
+    {
+        const int off = 0;
+        if (::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &off, sizeof(off)) != 0) {
+            return errno;
+        }
+        return 0;
+    }
+
+    int Bind(int port) override
+    {
+        if (port < 1 || port > 65535) {
+            return EINVAL;
+        }
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        if (::inet_pton(AF_INET, kLoopbackAddress, &address.sin_addr) != 1) {
+            return EINVAL;
+        }
+        if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            return errno;
+        }
+        return 0;
+    }
+
+    int Listen(int backlog) override { return ::listen(fd_, backlog) != 0 ? errno : 0; }
+
+    void Close() override
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+    bool IsAddressInUse(int error) const override { return error == EADDRINUSE; }
+
+private:
+    int fd_ = -1;
+};
+}  // namespace
+
+std::unique_ptr<PortSocket> CreateHostPortSocket()
+{
+    return std::make_unique<LinuxPortSocket>();
+}

@@ -1,0 +1,555 @@
+// The local command channel: server name, the exact frame bytes, the codec's
+// limits, request and reply over a real local socket, peers that stall, lie
+// about lengths or send garbage (the GUI thread keeps serving others), and a
+// channel that only its own user may reach and that a live instance keeps.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "app/SingleInstance.h"
+#include "app/SingleInstanceClient.h"
+#include "app/SingleInstanceServer.h"
+
+using TestSupport::WaitFor;
+using FrameStatus = SingleInstance::FrameStatus;
+
+Q_DECLARE_METATYPE(SingleInstance::FrameStatus)
+
+namespace {
+constexpr int kHostileLimitMs = 800;
+
+QByteArray Header(quint32 count, quint32 length)
+{
+    QByteArray bytes(8, Qt::Uninitialized);
+    qToBigEndian(count, reinterpret_cast<uchar*>(bytes.data()));
+    qToBigEndian(length, reinterpret_cast<uchar*>(bytes.data()) + 4);
+    return bytes;
+}
+
+QString NewKey()
+{
+    return QStringLiteral("dev-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QByteArray Envelope(bool async, const QVariantMap& message)
+{
+    QJsonObject object;
+    object.insert("async", async);
+    object.insert("message", QJsonObject::fromVariantMap(message));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// Answers every request with {"echo": message, "result": true}.
+struct EchoServer {
+    explicit EchoServer(const QString& key) : server(key)
+    {
+        server.SetHandler([this](const QVariantMap& message) {
+            ++calls;
+            last = message;
+            return QVariant(QVariantMap{{"echo", message}, {"result", true}});
+        });
+    }
+    SingleInstanceServer server;
+    int calls = 0;
+    QVariantMap last;
+};
+
+// A peer that writes whatever it is told.
+std::unique_ptr<QLocalSocket> RawPeer(const QString& key)
+{
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(SingleInstance::GetServerName(key));
+    // The server accepts on this thread: let it, while waiting.
+    const bool connected = WaitFor(
+        [&] { return socket->state() == QLocalSocket::ConnectedState; }, 3000);
+    return connected ? std::move(socket) : nullptr;
+}
+
+void Write(QLocalSocket* socket, const QByteArray& bytes)
+{
+    socket->write(bytes);
+    socket->flush();
+}
+
+// The longest gap between ticks of a 10 ms timer on this thread.
+class TickWatch {
+public:
+    TickWatch()
+    {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            max_ = qMax(max_, clock_.restart());
+        });
+        timer_.start(10);
+    }
+    qint64 MaxGapMs() const { return qMax(max_, clock_.elapsed()); }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 max_ = 0;
+};
+
+bool IsClosed(QLocalSocket* socket)
+{
+    return socket->state() == QLocalSocket::UnconnectedState;
+}
+}  // namespace
+
+class TestLocalChannel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void serverName_data();
+    void serverName();
+    void requestFrameBytes();
+    void decodeFrame_data();
+    void decodeFrame();
+
+    void requestAndReply_data();
+    void requestAndReply();
+    void asyncRequestGetsNoReply();
+    void postedRequestIsServed();
+    void frameInPieces();
+    void noServer();
+
+    void clientReplyFailures_data();
+    void clientReplyFailures();
+
+    void hostilePeer_data();
+    void hostilePeer();
+    void manyHostileConnections();
+
+    void channelIsForTheSameUserOnly();
+    void liveServerKeepsItsChannel();
+    void staleSocketIsReplaced();
+
+private:
+    QTemporaryDir tmp_;
+};
+
+void TestLocalChannel::initTestCase()
+{
+    // Local sockets with plain names live in the temporary folder.
+    QVERIFY(tmp_.isValid());
+    qputenv("TMPDIR", tmp_.path().toLocal8Bit());
+    QCOMPARE(QDir::tempPath(), QDir(tmp_.path()).canonicalPath());
+}
+
+void TestLocalChannel::serverName_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("device") << "Phone1" << "ace8665e2cc7e36407f28b0775c0356d";
+    QTest::newRow("empty") << "" << "d41d8cd98f00b204e9800998ecf8427e";
+}
+
+void TestLocalChannel::serverName()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QCOMPARE(SingleInstance::GetServerName(key), expected);
+    QCOMPARE(SingleInstanceServer(key).GetServerName(), expected);
+    QVERIFY(SingleInstance::GetServerName(key + "x") != expected);
+    QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(SingleInstance::GetServerName(NewKey())).hasMatch());
+}
+
+void TestLocalChannel::requestFrameBytes()
+{
+    // What the "logzip" client writes, byte for byte, as a peer receives it.
+    const QString key = NewKey();
+    QLocalServer raw;
+    QVERIFY(raw.listen(SingleInstance::GetServerName(key)));
+    QByteArray received;
+    connect(&raw, &QLocalServer::newConnection, [&] {
+        QLocalSocket* peer = raw.nextPendingConnection();
+        connect(peer, &QLocalSocket::readyRead, [&received, peer] { received += peer->readAll(); });
+    });
+    SingleInstanceClient client(key);
+    QVERIFY(client.Send(QVariantMap{{"type", 1}}, true));
+    const QByteArray payload = "{\"async\":false,\"message\":{\"type\":1}}";
+    const QByteArray expected = QByteArray::fromHex("0000002800000024") + payload;
+    QVERIFY(WaitFor([&] { return received.size() >= expected.size(); }, 5000));
+    QCOMPARE(received, expected);
+    QCOMPARE(SingleInstance::EncodeFrame(payload), expected);
+}
+
+void TestLocalChannel::decodeFrame_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<FrameStatus>("status");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<qint64>("frameBytes");
+
+    const QByteArray longest(int(SingleInstance::kMaxPayloadBytes), 'x');
+    const QByteArray json = "{\"reply\":{\"result\":true}}";
+    const QByteArray frame = SingleInstance::EncodeFrame(json);
+    QTest::newRow("whole frame") << frame << FrameStatus::Complete << json << qint64(frame.size());
+    QTest::newRow("frame and more") << frame + "next" << FrameStatus::Complete << json
+                                    << qint64(frame.size());
+    QTest::newRow("empty payload") << Header(4, 0) << FrameStatus::Complete << QByteArray("")
+                                   << qint64(8);
+    QTest::newRow("longest payload") << SingleInstance::EncodeFrame(longest)
+                                     << FrameStatus::Complete << longest
+                                     << qint64(8 + longest.size());
+    QTest::newRow("nothing yet") << QByteArray() << FrameStatus::Incomplete << QByteArray()
+                                 << qint64(0);
+    QTest::newRow("count cut") << frame.left(3) << FrameStatus::Incomplete << QByteArray()
+                               << qint64(0);
+    QTest::newRow("length cut") << frame.left(6) << FrameStatus::Incomplete << QByteArray()
+                                << qint64(0);
+    QTest::newRow("payload cut") << frame.left(frame.size() - 1) << FrameStatus::Incomplete
+                                 << QByteArray() << qint64(0);
+    QTest::newRow("one over the limit")
+        << Header(4 + SingleInstance::kMaxPayloadBytes + 1, SingleInstance::kMaxPayloadBytes + 1)
+        << FrameStatus::Invalid << QByteArray() << qint64(0);
+    QTest::newRow("huge count alone") << QByteArray::fromHex("ffffffff") << FrameStatus::Invalid
+                                      << QByteArray() << qint64(0);
+    QTest::newRow("huge length, count wrapped") << Header(3, 0xffffffffu) << FrameStatus::Invalid
+                                                << QByteArray() << qint64(0);
+    QTest::newRow("count zero") << Header(0, 0) << FrameStatus::Invalid << QByteArray()
+                                << qint64(0);
+    QTest::newRow("count and length disagree") << Header(10, 5) + "hello" << FrameStatus::Invalid
+                                               << QByteArray() << qint64(0);
+    QTest::newRow("length beyond count") << Header(5, 6) + "hello!" << FrameStatus::Invalid
+                                         << QByteArray() << qint64(0);
+    QTest::newRow("garbage") << QByteArray("GET / HTTP/1.1\r\n\r\n") << FrameStatus::Invalid
+                             << QByteArray() << qint64(0);
+}
+
+void TestLocalChannel::decodeFrame()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(FrameStatus, status);
+    QFETCH(QByteArray, payload);
+    QFETCH(qint64, frameBytes);
+    QByteArray decoded;
+    qint64 size = 0;
+    QString error;
+    QCOMPARE(SingleInstance::DecodeFrame(data, &decoded, &size, &error), status);
+    QCOMPARE(decoded, payload);
+    QCOMPARE(size, frameBytes);
+    QCOMPARE(error.isEmpty(), status != FrameStatus::Invalid);
+}
+
+void TestLocalChannel::requestAndReply_data()
+{
+    QTest::addColumn<QVariantMap>("message");
+    QTest::newRow("logzip") << QVariantMap{{"type", 1}};
+    QTest::newRow("unknown type") << QVariantMap{{"type", 7}};
+    QTest::newRow("no type") << QVariantMap();
+    QTest::newRow("text and nesting")
+        << QVariantMap{{"type", 2}, {"path", "C:\\dev\\\"x\"\n\u00e9"}, {"list", QVariantList{1, "a"}}};
+}
+
+void TestLocalChannel::requestAndReply()
+{
+    QFETCH(QVariantMap, message);
+    const QString key = NewKey();
+    EchoServer echo(key);
+    QVERIFY(echo.server.Listen());
+    SingleInstanceClient client(key);
+    const QVariant reply = client.Request(message, 5000);
+    QCOMPARE(echo.calls, 1);
+    QCOMPARE(QJsonValue::fromVariant(echo.last), QJsonValue::fromVariant(message));
+    const QVariantMap expected{{"echo", message}, {"result", true}};
+    QCOMPARE(QJsonValue::fromVariant(reply), QJsonValue::fromVariant(expected));
+    // One connection carries one request; the next one connects anew.
+    QVERIFY(client.Request(message, 5000).isValid());
+    QCOMPARE(echo.calls, 2);
+}
+
+void TestLocalChannel::asyncRequestGetsNoReply()
+{
+    const QString key = NewKey();
+    EchoServer echo(key);
+    QVERIFY(echo.server.Listen());
+    auto peer = RawPeer(key);
+    QVERIFY(peer);
+    QByteArray received;
+    connect(peer.get(), &QLocalSocket::readyRead, [&] { received += peer->readAll(); });
+    Write(peer.get(), SingleInstance::EncodeFrame(Envelope(true, {{"type", 0}})));
+    QVERIFY(WaitFor([&] { return IsClosed(peer.get()); }, 5000));
+    QCOMPARE(echo.calls, 1);
+    QCOMPARE(echo.last, (QVariantMap{{"type", 0}}));
+    received += peer->readAll();
+    QCOMPARE(received, QByteArray());
+}
+
+void TestLocalChannel::postedRequestIsServed()
+{
+    const QString key = NewKey();
+    EchoServer echo(key);
+    QVERIFY(echo.server.Listen());
+    {
+        SingleInstanceClient client(key);
+        QVERIFY(client.Post({{"type", 0}}));
+    }  // the client is gone before the server has read anything
+    QVERIFY(WaitFor([&] { return echo.calls == 1; }, 5000));
+    QCOMPARE(echo.last, (QVariantMap{{"type", 0}}));
+}
+
+void TestLocalChannel::frameInPieces()
+{
+    const QString key = NewKey();
+    EchoServer echo(key);
+    QVERIFY(echo.server.Listen());
+    auto peer = RawPeer(key);
+    QVERIFY(peer);
+    const QByteArray frame = SingleInstance::EncodeFrame(Envelope(false, {{"type", 1}}));
+    for (const QByteArray& piece : {frame.left(2), frame.mid(2, 7), frame.mid(9)}) {
+        Write(peer.get(), piece);
+        QTest::qWait(30);
+    }
+    QVERIFY(WaitFor([&] { return IsClosed(peer.get()) || peer->bytesAvailable() >= 8; }, 5000));
+    QVERIFY(WaitFor([&] { return IsClosed(peer.get()); }, 5000));
+    QByteArray payload;
+    QCOMPARE(SingleInstance::DecodeFrame(peer->readAll(), &payload, nullptr), FrameStatus::Complete);
+    QCOMPARE(payload, QByteArray("{\"reply\":{\"echo\":{\"type\":1},\"result\":true}}"));
+}
+
+void TestLocalChannel::noServer()
+{
+    SingleInstanceClient client(NewKey());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Local socket failed to connect"));
+    QVERIFY(!client.Connect());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Local socket failed to connect"));
+    QVERIFY(!client.Request({{"type", 1}}, 5000).isValid());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Local socket failed to connect"));
+    QVERIFY(!client.Post({{"type", 0}}));
+}
+
+void TestLocalChannel::clientReplyFailures_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<QString>("log");  // empty: nothing logged
+    const QByteArray whole = SingleInstance::EncodeFrame("{\"reply\":{\"result\":true}}");
+    QTest::newRow("silent") << QByteArray() << false << "Waited too long for the reply";
+    QTest::newRow("reply cut, then silent") << whole.left(whole.size() - 3) << false
+                                            << "Waited too long for the reply";
+    QTest::newRow("header only, then silent") << whole.left(8) << false
+                                              << "Waited too long for the reply";
+    QTest::newRow("closes without reply") << QByteArray() << true
+                                          << "The connection closed before the reply";
+    QTest::newRow("closes mid-reply") << whole.left(12) << true
+                                      << "The connection closed before the reply";
+    QTest::newRow("huge length") << Header(0xfffffff0u, 0xffffffecu) << false
+                                 << "Invalid reply frame";
+    QTest::newRow("not json") << SingleInstance::EncodeFrame("{reply") << false
+                              << "Error while parsing the reply:";
+    QTest::newRow("no reply key") << SingleInstance::EncodeFrame("{\"answer\":1}") << false
+                                  << QString();
+    QTest::newRow("not an object") << SingleInstance::EncodeFrame("[1]") << false << QString();
+}
+
+void TestLocalChannel::clientReplyFailures()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, close);
+    QFETCH(QString, log);
+    const QString key = NewKey();
+    QLocalServer raw;
+    QVERIFY(raw.listen(SingleInstance::GetServerName(key)));
+    std::vector<QLocalSocket*> peers;
+    connect(&raw, &QLocalServer::newConnection, [&] {
+        QLocalSocket* peer = raw.nextPendingConnection();
+        peers.push_back(peer);
+        connect(peer, &QLocalSocket::readyRead, [peer, reply, close] {
+            peer->readAll();
+            if (!reply.isEmpty()) {
+                Write(peer, reply);
+            }
+            if (close) {
+                peer->disconnectFromServer();
+            }
+        });
+    });
+    if (!log.isEmpty()) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^" + QRegularExpression::escape(log)));
+    }
+    SingleInstanceClient client(key);
+    QVERIFY(!client.Request({{"type", 1}}, 500).isValid());
+}
+
+void TestLocalChannel::hostilePeer_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("stalls");      // closed by the time limit, not at once
+    QTest::addColumn<bool>("leaves");      // the peer goes away itself
+    QTest::addColumn<QString>("log");
+    const QByteArray request = SingleInstance::EncodeFrame(Envelope(false, {{"type", 1}}));
+    const QString late = "Local socket closed: no complete request within";
+    QTest::newRow("idle") << QByteArray() << true << false << late;
+    QTest::newRow("count cut") << request.left(3) << true << false << late;
+    QTest::newRow("payload cut") << request.left(request.size() - 1) << true << false << late;
+    QTest::newRow("count promises more than is sent")
+        << Header(4 + 1000, 1000) + "{}" << true << false << late;
+    QTest::newRow("leaves mid-frame") << request.left(10) << false << true << QString();
+    QTest::newRow("huge count") << Header(0xffffffffu, 0xfffffffbu) << false << false
+                                << "Invalid frame received:";
+    QTest::newRow("count and length disagree") << Header(9, 2) + "{}" << false << false
+                                               << "Invalid frame received:";
+    QTest::newRow("garbage") << QByteArray("\x16\x03\x01\x02\x00garbage", 12) << false << false
+                             << "Invalid frame received:";
+    QTest::newRow("not json") << SingleInstance::EncodeFrame("{\"async\":") << false << false
+                              << "Invalid json received:";
+    QTest::newRow("json but no object") << SingleInstance::EncodeFrame("[true]") << false << false
+                                        << "Received json is not an object";
+}
+
+void TestLocalChannel::hostilePeer()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, stalls);
+    QFETCH(bool, leaves);
+    QFETCH(QString, log);
+    const QString key = NewKey();
+    EchoServer echo(key);
+    echo.server.SetFrameTimeout(kHostileLimitMs);
+    QVERIFY(echo.server.Listen());
+    TickWatch watch;
+
+    auto hostile = RawPeer(key);
+    QVERIFY(hostile);
+    if (!log.isEmpty()) {
+        QTest::ignoreMessage(stalls ? QtWarningMsg : QtCriticalMsg,
+                             QRegularExpression("^" + QRegularExpression::escape(log)));
+    }
+    if (!bytes.isEmpty()) {
+        Write(hostile.get(), bytes);
+    }
+    if (leaves) {
+        hostile->abort();
+    }
+    QTest::qWait(50);
+
+    // Others are served at once, while the stalled peer still waits for its limit.
+    SingleInstanceClient client(key);
+    QCOMPARE(client.Request({{"type", 1}}, 5000).toMap().value("result"), QVariant(true));
+    QCOMPARE(echo.calls, 1);
+    if (stalls) {
+        QVERIFY(!IsClosed(hostile.get()));
+    }
+    if (!leaves) {
+        QVERIFY(WaitFor([&] { return IsClosed(hostile.get()); }, 10 * kHostileLimitMs));
+    }
+    QCOMPARE(echo.calls, 1);  // nothing the hostile peer sent reached the handler
+    QVERIFY2(watch.MaxGapMs() < kHostileLimitMs, qPrintable(QString::number(watch.MaxGapMs())));
+    QVERIFY(echo.server.IsListening());
+}
+
+void TestLocalChannel::manyHostileConnections()
+{
+    const QString key = NewKey();
+    EchoServer echo(key);
+    echo.server.SetFrameTimeout(kHostileLimitMs);
+    QVERIFY(echo.server.Listen());
+    TickWatch watch;
+    const QByteArray request = SingleInstance::EncodeFrame(Envelope(false, {{"type", 1}}));
+    std::vector<std::unique_ptr<QLocalSocket>> hostile;
+    for (int i = 0; i < 60; ++i) {
+        auto peer = RawPeer(key);
+        QVERIFY(peer);
+        switch (i % 3) {
+        case 0: Write(peer.get(), request.left(5)); break;
+        case 1: Write(peer.get(), Header(0xffffffffu, 0)); break;
+        default: break;  // idle
+        }
+        hostile.push_back(std::move(peer));
+    }
+    QTest::qWait(50);
+    for (int i = 0; i < 5; ++i) {
+        SingleInstanceClient client(key);
+        QCOMPARE(client.Request({{"type", 1}}, 5000).toMap().value("result"), QVariant(true));
+    }
+    QCOMPARE(echo.calls, 5);
+    QVERIFY(WaitFor([&] {
+        for (const auto& peer : hostile) {
+            if (!IsClosed(peer.get())) {
+                return false;
+            }
+        }
+        return true;
+    }, 10 * kHostileLimitMs));
+    QVERIFY2(watch.MaxGapMs() < kHostileLimitMs, qPrintable(QString::number(watch.MaxGapMs())));
+    SingleInstanceClient client(key);
+    QVERIFY(client.Request({{"type", 1}}, 5000).isValid());
+}
+
+void TestLocalChannel::channelIsForTheSameUserOnly()
+{
+    EchoServer echo(NewKey());
+    QVERIFY(echo.server.Listen());
+    const QFileInfo socketFile(echo.server.FullServerName());
+    QVERIFY(socketFile.exists());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(socketFile.permissions() & others, QFile::Permissions());
+    QVERIFY(socketFile.permissions() & QFile::WriteOwner);
+}
+
+void TestLocalChannel::liveServerKeepsItsChannel()
+{
+    const QString key = NewKey();
+    auto first = std::make_unique<SingleInstanceServer>(key);
+    first->SetHandler([](const QVariantMap&) { return QVariant(QVariantMap{{"who", "first"}}); });
+    QVERIFY(first->Listen());
+
+    SingleInstanceServer second(key);
+    second.SetHandler([](const QVariantMap&) { return QVariant(QVariantMap{{"who", "second"}}); });
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Local socket failed to create a socket for: " +
+                                            SingleInstance::GetServerName(key) + " - "));
+    QVERIFY(!second.Listen());
+    QVERIFY(!second.IsListening());
+
+    SingleInstanceClient client(key);
+    QCOMPARE(client.Request({{"type", 1}}, 5000).toMap().value("who"), QVariant("first"));
+
+    // Once the first instance has gone, the name is free for the next one.
+    first.reset();
+    QVERIFY(second.Listen());
+    QCOMPARE(client.Request({{"type", 1}}, 5000).toMap().value("who"), QVariant("second"));
+}
+
+void TestLocalChannel::staleSocketIsReplaced()
+{
+    // A socket file whose process has died: nobody accepts on it any more.
+    const QString key = NewKey();
+    QString path;
+    {
+        QLocalServer dead;
+        QVERIFY(dead.listen(SingleInstance::GetServerName(key)));
+        path = dead.fullServerName();
+        QVERIFY(QFile::rename(path, path + ".keep"));
+    }
+    QVERIFY(QFile::rename(path + ".keep", path));
+    QLocalSocket probe;
+    probe.connectToServer(SingleInstance::GetServerName(key));
+    QVERIFY(!probe.waitForConnected(1000));
+
+    EchoServer echo(key);
+    QVERIFY(echo.server.Listen());
+    SingleInstanceClient client(key);
+    QVERIFY(client.Request({{"type", 1}}, 5000).isValid());
+    QCOMPARE(echo.calls, 1);
+}
+
+QTEST_GUILESS_MAIN(TestLocalChannel)
+#include "tst_localchannel.moc"
