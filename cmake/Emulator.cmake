@@ -5,8 +5,9 @@ function(emu_library name folder)
     ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${sources} ${ARGN})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/obj/lib/grpc)
-  target_link_libraries(${name} PUBLIC
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  # Any subsystem may include the generated protocol; it builds after it.
+  target_link_libraries(${name} PUBLIC emu_grpc
     Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Network Qt5::Concurrent Qt5::Svg Threads::Threads
     PkgConfig::MINIZIP)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)

@@ -1,0 +1,885 @@
+#include "engine/EmulatorClient.h"
+
+#include <grpcpp/grpcpp.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "gen/emulator-controller.grpc.pb.h"
+
+namespace ctl = android::emulation::control;
+using Stub = ctl::EmulatorController::Stub;
+using google::protobuf::BoolValue;
+using google::protobuf::Empty;
+
+struct EmulatorClient::Connection {
+    std::shared_ptr<grpc::Channel> channel;
+    std::unique_ptr<Stub> stub;
+};
+
+namespace {
+constexpr int kOk = 0;
+constexpr int kFailed = -1;
+constexpr int kVectorValues = 3;
+
+template <typename Request, typename Response>
+using UnaryMethod = grpc::Status (Stub::*)(grpc::ClientContext*, const Request&, Response*);
+
+// One blocking call with a fresh context and the call deadline; nothing else is
+// set on the context.
+template <typename Request, typename Response>
+bool Invoke(Stub& stub, UnaryMethod<Request, Response> method, const Request& request,
+            Response* response)
+{
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() +
+                         std::chrono::milliseconds(EmulatorClient::kCallDeadlineMs));
+    return (stub.*method)(&context, request, response).ok();
+}
+
+// A call that carries nothing either way; the connection's type is private to
+// the client, hence the template.
+template <typename ConnectionPtr>
+int EmptyCall(const ConnectionPtr& connection, UnaryMethod<Empty, Empty> method)
+{
+    if (!connection) {
+        return kFailed;
+    }
+    Empty request;
+    Empty reply;
+    return Invoke(*connection->stub, method, request, &reply) ? kOk : kFailed;
+}
+
+// Truncation towards zero; a value beyond int (or NaN) from the engine must
+// not make the conversion undefined.
+int TruncateToInt(float value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= static_cast<float>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (value <= static_cast<float>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
+
+void CopySensorAnswer(const ctl::SensorValue& answer, SensorValueClient& sensor)
+{
+    sensor.target = answer.target();
+    sensor.status = answer.status();
+    sensor.dataSize = answer.value().data_size();
+    for (int i = 0; i < kVectorValues; ++i) {
+        sensor.data[i] = i < sensor.dataSize ? answer.value().data(i) : 0.0f;
+    }
+}
+
+void CopySensorAnswer(const ctl::PhysicalModelValue& answer, SensorValueClient& sensor)
+{
+    sensor.target = answer.target();
+    sensor.status = answer.status();
+    sensor.dataSize = answer.value().data_size();
+    for (int i = 0; i < kVectorValues; ++i) {
+        sensor.data[i] = i < sensor.dataSize ? answer.value().data(i) : 0.0f;
+    }
+}
+
+void FillLogRequest(const LogMessageClient& log, ctl::LogMessage& request)
+{
+    request.set_start(log.start);
+    request.set_next(log.next);
+    request.set_sort(static_cast<ctl::LogMessage::LogType>(log.sort));
+}
+
+void AppendEntries(const ctl::LogMessage& answer, LogMessageClient& log)
+{
+    for (const ctl::LogcatEntry& entry : answer.entries()) {
+        LogcatEntryClient copy;
+        copy.timestamp = entry.timestamp();
+        copy.pid = entry.pid();
+        copy.tid = entry.tid();
+        copy.level = entry.level();
+        copy.tag = entry.tag();
+        copy.msg = entry.msg();
+        log.entries.push_back(std::move(copy));
+    }
+}
+
+ctl::SnapshotParam SnapshotRequest(const SnapshotParamClient& snapshot)
+{
+    ctl::SnapshotParam request;
+    request.set_filename(snapshot.fileName);
+    return request;
+}
+}  // namespace
+
+EmulatorClient* EmulatorClient::GetInstance()
+{
+    static EmulatorClient instance;
+    return &instance;
+}
+
+EmulatorClient::EmulatorClient(QObject* parent) : QObject(parent) {}
+
+EmulatorClient::~EmulatorClient() = default;
+
+std::shared_ptr<grpc::Channel> EmulatorClient::CreateChannel(int port)
+{
+    grpc::ChannelArguments arguments;
+    arguments.SetMaxReceiveMessageSize(kMaxReceiveMessageBytes);
+    arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, kReconnectBackoffMs);
+    arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, kReconnectBackoffMs);
+    arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, kMaxReconnectBackoffMs);
+    arguments.SetInt(GRPC_ARG_DNS_MIN_TIME_BETWEEN_RESOLUTIONS_MS, kMinResolutionIntervalMs);
+    // The engine is on the loopback address: a proxy from the user's
+    // environment must never stand in between.
+    arguments.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
+    return grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(port),
+                                     grpc::InsecureChannelCredentials(), arguments);
+}
+
+void EmulatorClient::SetChannel(std::shared_ptr<grpc::Channel> channel)
+{
+    std::shared_ptr<const Connection> connection;
+    if (channel) {
+        auto made = std::make_shared<Connection>();
+        made->stub = ctl::EmulatorController::NewStub(channel);
+        made->channel = std::move(channel);
+        connection = std::move(made);
+    }
+    std::atomic_store(&connection_, std::move(connection));
+}
+
+bool EmulatorClient::HasChannel() const
+{
+    return CurrentConnection() != nullptr;
+}
+
+std::shared_ptr<const EmulatorClient::Connection> EmulatorClient::CurrentConnection() const
+{
+    return std::atomic_load(&connection_);
+}
+
+int EmulatorClient::SendEmulatorState(const ctl::EmulatorState& state, int& qemuStatus)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::QemuState reply;
+    if (!Invoke(*connection->stub, &Stub::sendEmulatorState, state, &reply)) {
+        return kFailed;
+    }
+    qemuStatus = reply.qemustatus();
+    return kOk;
+}
+
+int EmulatorClient::ShutDownQemu()
+{
+    return EmptyCall(CurrentConnection(), &Stub::shutDownQemu);
+}
+
+int EmulatorClient::EmulatorRotateLeft()
+{
+    return EmptyCall(CurrentConnection(), &Stub::EmulatorRotateLeft);
+}
+
+int EmulatorClient::EmulatorRotateRight()
+{
+    return EmptyCall(CurrentConnection(), &Stub::EmulatorRotateRight);
+}
+
+int EmulatorClient::EmulatorRefreshSubWind()
+{
+    return EmptyCall(CurrentConnection(), &Stub::EmulatorRefreshSubWind);
+}
+
+int EmulatorClient::Repaint()
+{
+    return EmptyCall(CurrentConnection(), &Stub::repaint);
+}
+
+int EmulatorClient::StopRecord()
+{
+    return EmptyCall(CurrentConnection(), &Stub::stopRecord);
+}
+
+int EmulatorClient::EnableWASDInputHandler()
+{
+    return EmptyCall(CurrentConnection(), &Stub::enableWASDInputHandler);
+}
+
+int EmulatorClient::DisableWASDInputHandler()
+{
+    return EmptyCall(CurrentConnection(), &Stub::disableWASDInputHandler);
+}
+
+int EmulatorClient::GetVmState(int& state)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    Empty request;
+    ctl::VmRunState reply;
+    if (!Invoke(*connection->stub, &Stub::getVmState, request, &reply)) {
+        return kFailed;
+    }
+    state = reply.state();
+    return kOk;
+}
+
+int EmulatorClient::SetVmState(const int& state)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::VmRunState request;
+    request.set_state(static_cast<ctl::VmRunState::RunState>(state));
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::setVmState, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::SendMouse(int x, int y, int buttons)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::MouseEvent request;
+    request.set_x(x);
+    request.set_y(y);
+    request.set_buttons(buttons);
+    request.set_device(0);
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::sendMouse, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::SendKey(const KeyboardEventClient& event)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::KeyboardEvent request;
+    request.set_codetype(static_cast<ctl::KeyboardEvent::KeyCodeType>(event.codeType));
+    request.set_eventtype(static_cast<ctl::KeyboardEvent::KeyEventType>(event.eventType));
+    request.set_keycode(event.keyCode);
+    request.set_key(event.key);
+    request.set_text(event.text);
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::sendKey, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::SetGps(const GpsStateClient& gps)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::GpsState request;
+    request.set_passiveupdate(gps.passiveUpdate);
+    request.set_latitude(gps.latitude);
+    request.set_longitude(gps.longitude);
+    request.set_speed(gps.speed);
+    request.set_bearing(gps.bearing);
+    request.set_altitude(gps.altitude);
+    request.set_satellites(gps.satellites);
+    request.set_accuracy(gps.accuracy);
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::setGps, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::GetGps(GpsStateClient& gps)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    Empty request;
+    ctl::GpsState reply;
+    if (!Invoke(*connection->stub, &Stub::getGps, request, &reply)) {
+        return kFailed;
+    }
+    gps.passiveUpdate = reply.passiveupdate();
+    gps.latitude = reply.latitude();
+    gps.longitude = reply.longitude();
+    gps.speed = reply.speed();
+    gps.bearing = reply.bearing();
+    gps.altitude = reply.altitude();
+    gps.satellites = reply.satellites();
+    gps.accuracy = reply.accuracy();
+    return kOk;
+}
+
+int EmulatorClient::SetBattery(const BatteryStateClient& battery)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    // The guest always has a battery in good health; the panel sets only the
+    // charger, the level and the status.
+    ctl::BatteryState request;
+    request.set_hasbattery(true);
+    request.set_ispresent(true);
+    request.set_charger(static_cast<ctl::BatteryState::BatteryCharger>(battery.charger));
+    request.set_chargelevel(battery.chargeLevel);
+    request.set_health(ctl::BatteryState::GOOD);
+    request.set_status(static_cast<ctl::BatteryState::BatteryStatus>(battery.status));
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::setBattery, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::GetBattery(BatteryStateClient& battery)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    Empty request;
+    ctl::BatteryState reply;
+    if (!Invoke(*connection->stub, &Stub::getBattery, request, &reply)) {
+        return kFailed;
+    }
+    battery.hasBattery = reply.hasbattery();
+    battery.isPresent = reply.ispresent();
+    battery.charger = reply.charger();
+    battery.chargeLevel = reply.chargelevel();
+    battery.health = reply.health();
+    battery.status = reply.status();
+    return kOk;
+}
+
+int EmulatorClient::SetNetwork(const NetworkStateClient& network)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::NetworkState request;
+    request.set_type(static_cast<ctl::NetworkState::NetworkType>(network.type));
+    request.set_strength(static_cast<ctl::NetworkState::NetworkStrength>(network.strength));
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::setNetwork, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::GetNetwork(NetworkStateClient& network)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    Empty request;
+    ctl::NetworkState reply;
+    if (!Invoke(*connection->stub, &Stub::getNetwork, request, &reply)) {
+        return kFailed;
+    }
+    network.type = reply.type();
+    network.strength = reply.strength();
+    return kOk;
+}
+
+int EmulatorClient::SetSensor(const SensorValueClient& sensor, const std::vector<float>& values)
+{
+    const auto connection = CurrentConnection();
+    if (!connection || values.size() < kVectorValues) {
+        return kFailed;
+    }
+    ctl::SensorValue request;
+    request.set_target(static_cast<ctl::SensorValue::SensorType>(sensor.target));
+    request.set_status(ctl::SensorValue::OK);
+    for (int i = 0; i < kVectorValues; ++i) {
+        request.mutable_value()->add_data(values[i]);
+    }
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::setSensor, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::SetSensor(const SensorValueClient& sensor)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::SensorValue request;
+    request.set_target(static_cast<ctl::SensorValue::SensorType>(sensor.target));
+    for (float value : sensor.data) {
+        request.mutable_value()->add_data(value);
+    }
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::setSensor, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::GetSensor(SensorValueClient& sensor)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::SensorValue request;
+    request.set_target(static_cast<ctl::SensorValue::SensorType>(sensor.target));
+    ctl::SensorValue reply;
+    if (!Invoke(*connection->stub, &Stub::getSensor, request, &reply)) {
+        return kFailed;
+    }
+    CopySensorAnswer(reply, sensor);
+    return kOk;
+}
+
+int EmulatorClient::SetPhysicalModel(const PhysicalModelValueClient& model,
+                                     const std::vector<int>& values)
+{
+    const auto connection = CurrentConnection();
+    if (!connection || values.size() < kVectorValues) {
+        return kFailed;
+    }
+    ctl::PhysicalModelValue request;
+    request.set_status(static_cast<ctl::PhysicalModelValue::State>(model.status));
+    request.set_target(static_cast<ctl::PhysicalModelValue::PhysicalType>(model.target));
+    for (int i = 0; i < kVectorValues; ++i) {
+        request.mutable_value()->add_data(static_cast<float>(values[i]));
+    }
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::setPhysicalModel, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::SetPhysicalModel(const SensorValueClient& model)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::PhysicalModelValue request;
+    request.set_target(static_cast<ctl::PhysicalModelValue::PhysicalType>(model.target));
+    for (float value : model.data) {
+        request.mutable_value()->add_data(value);
+    }
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::setPhysicalModel, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::GetPhysicalModel(PhysicalModelValueClient& model, std::vector<int>& values)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::PhysicalModelValue request;
+    request.set_target(static_cast<ctl::PhysicalModelValue::PhysicalType>(model.target));
+    ctl::PhysicalModelValue reply;
+    if (!Invoke(*connection->stub, &Stub::getPhysicalModel, request, &reply)) {
+        return kFailed;
+    }
+    const int count = reply.value().data_size();
+    for (int i = 0; i < kVectorValues; ++i) {
+        values.push_back(i < count ? TruncateToInt(reply.value().data(i)) : 0);
+    }
+    return kOk;
+}
+
+int EmulatorClient::GetPhysicalModel(SensorValueClient& model)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::PhysicalModelValue request;
+    request.set_target(static_cast<ctl::PhysicalModelValue::PhysicalType>(model.target));
+    ctl::PhysicalModelValue reply;
+    if (!Invoke(*connection->stub, &Stub::getPhysicalModel, request, &reply)) {
+        return kFailed;
+    }
+    CopySensorAnswer(reply, model);
+    return kOk;
+}
+
+int EmulatorClient::GetScreenShot(const ImageFormatClient& format, ImageClient& image)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::ImageFormat request;
+    request.set_format(static_cast<ctl::ImageFormat::ImgFormat>(format.format));
+    ctl::Image reply;
+    if (!Invoke(*connection->stub, &Stub::getScreenshot, request, &reply)) {
+        return kFailed;
+    }
+    // The size is read from the nested format, where the engine reports it.
+    image.width = reply.format().width();
+    image.height = reply.format().height();
+    image.image = reply.image();
+    image.seq = reply.seq();
+    return kOk;
+}
+
+int EmulatorClient::GetLogcat(LogMessageClient& log)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::LogMessage request;
+    FillLogRequest(log, request);
+    ctl::LogMessage reply;
+    if (!Invoke(*connection->stub, &Stub::getLogcat, request, &reply)) {
+        return kFailed;
+    }
+    if (log.sort == ctl::LogMessage::Parsed) {
+        AppendEntries(reply, log);
+    } else {
+        log.contents = reply.contents();
+    }
+    log.start = reply.start();
+    log.next = reply.next();
+    return kOk;
+}
+
+int EmulatorClient::SendPhone(const std::string& number, int operation, int& response)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::PhoneCall request;
+    request.set_number(number);
+    request.set_operation(static_cast<ctl::PhoneCall::Operation>(operation));
+    ctl::PhoneResponse reply;
+    if (!Invoke(*connection->stub, &Stub::sendPhone, request, &reply)) {
+        return kFailed;
+    }
+    response = reply.response();
+    return kOk;
+}
+
+int EmulatorClient::SendSms(const std::string& srcAddress, const std::string& text, int& response)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::SmsMessage request;
+    request.set_srcaddress(srcAddress);
+    request.set_text(text);
+    ctl::PhoneResponse reply;
+    if (!Invoke(*connection->stub, &Stub::sendSms, request, &reply)) {
+        return kFailed;
+    }
+    response = reply.response();
+    return kOk;
+}
+
+int EmulatorClient::SetRecord(const RecordParamClient& record)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::RecordParam request;
+    request.set_filename(record.fileName);
+    request.set_width(record.width);
+    request.set_height(record.height);
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::setRecord, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::SetSavePath(const RecordParamClient& record)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::RecordParam request;
+    request.set_filename(record.fileName);
+    request.set_endfilename(record.endFileName);
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::setSavePath, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::SetInitialPoster(std::string posterName, std::string filename)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::VirtualSceneInfo request;
+    request.set_postername(std::move(posterName));
+    request.set_filename(std::move(filename));
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::setInitialPoster, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::LoadPoster(std::string posterName, std::string filename)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::VirtualSceneInfo request;
+    request.set_postername(std::move(posterName));
+    request.set_filename(std::move(filename));
+    BoolValue reply;
+    return Invoke(*connection->stub, &Stub::loadPoster, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::SetPosterScale(std::string posterName, float scale)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::VirtualSceneInfo request;
+    request.set_postername(std::move(posterName));
+    request.set_scale(scale);
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::setPosterScale, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::SetAnimationState(bool state)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::VirtualSceneInfo request;
+    request.set_state(state);
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::setAnimationState, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::GetAnimationState(bool& state)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    Empty request;
+    BoolValue reply;
+    if (!Invoke(*connection->stub, &Stub::getAnimationState, request, &reply)) {
+        return kFailed;
+    }
+    state = reply.value();
+    return kOk;
+}
+
+int EmulatorClient::MouseMove(int x, int y)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::Point request;
+    request.set_x(x);
+    request.set_y(y);
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::mouseMove, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::KeyDown(int key)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::VirtualSceneKey request;
+    request.set_key(static_cast<ctl::VirtualSceneKey::Key>(key));
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::keyDown, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::KeyUp(int key)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::VirtualSceneKey request;
+    request.set_key(static_cast<ctl::VirtualSceneKey::Key>(key));
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::keyUp, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::GetSnapshotParam(SnapshotParamClient& snapshot)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
+    ctl::SnapshotParam reply;
+    if (!Invoke(*connection->stub, &Stub::GetSnapshotParam, request, &reply)) {
+        return kFailed;
+    }
+    snapshot.creationTime = reply.creationtime();
+    snapshot.logicalName = reply.logicalname();
+    snapshot.snapshotIsValid = reply.snapshotisvalid();
+    snapshot.displayWidget = reply.displaywidget();
+    snapshot.snapshotIsParent = reply.snapshotisparent();
+    snapshot.description = reply.description();
+    snapshot.folderSize = reply.foldersize();
+    return kOk;
+}
+
+int EmulatorClient::DelSnapshot(const SnapshotParamClient& snapshot)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::DelSnapshot, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::TakeSnapshot(SnapshotParamClient& snapshot)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
+    ctl::SnapshotParam reply;
+    if (!Invoke(*connection->stub, &Stub::TakeSnapshot, request, &reply)) {
+        return kFailed;
+    }
+    snapshot.retValue = reply.retvalue();
+    return kOk;
+}
+
+int EmulatorClient::SetSnapshotAsParent(const SnapshotParamClient& snapshot)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::SetSnapshotAsParent, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::GetSnapshotDescription(SnapshotParamClient& snapshot)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
+    ctl::SnapshotParam reply;
+    if (!Invoke(*connection->stub, &Stub::GetSnapshotDescription, request, &reply)) {
+        return kFailed;
+    }
+    snapshot.description = reply.description();
+    return kOk;
+}
+
+int EmulatorClient::EditSnapshot(const SnapshotParamClient& snapshot)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::SnapshotParam request = SnapshotRequest(snapshot);
+    request.set_logicalname(snapshot.logicalName);
+    request.set_description(snapshot.description);
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::EditSnapshot, request, &reply) ? kOk : kFailed;
+}
+
+int EmulatorClient::LoadSnapshot(SnapshotParamClient& snapshot)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
+    ctl::SnapshotParam reply;
+    if (!Invoke(*connection->stub, &Stub::LoadSnapshot, request, &reply)) {
+        return kFailed;
+    }
+    snapshot.retValue = reply.retvalue();
+    return kOk;
+}
+
+int EmulatorClient::GetSnapshotFolderSize(SnapshotParamClient& snapshot)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
+    ctl::SnapshotParam reply;
+    if (!Invoke(*connection->stub, &Stub::GetSnapshotFolderSize, request, &reply)) {
+        return kFailed;
+    }
+    snapshot.folderSize = reply.foldersize();
+    return kOk;
+}
+
+int EmulatorClient::GetSnapshotImagePath(SnapshotParamClient& snapshot)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
+    ctl::SnapshotParam reply;
+    if (!Invoke(*connection->stub, &Stub::GetSnapshotImagePath, request, &reply)) {
+        return kFailed;
+    }
+    snapshot.imagePath = reply.imagepath();
+    return kOk;
+}
+
+int EmulatorClient::SetSaveSnapshotOnExit(const SaveSnapshotOnExitClient& param)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    ctl::SaveSnapshotOnExitParam request;
+    request.set_savecmd(param.saveCmd);
+    request.set_metricsreport(param.metricsReport);
+    Empty reply;
+    return Invoke(*connection->stub, &Stub::SetSaveSnapshotOnExit, request, &reply) ? kOk
+                                                                                   : kFailed;
+}
+
+void EmulatorClient::StreamCameraActiveEvent()
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return;
+    }
+    grpc::ClientContext context;
+    Empty request;
+    std::unique_ptr<grpc::ClientReader<BoolValue>> reader =
+        connection->stub->streamCameraActiveEvent(&context, request);
+    BoolValue event;
+    while (reader->Read(&event)) {
+        emit CameraActiveEvent(event.value());
+    }
+    reader->Finish();
+}
+
+int EmulatorClient::StreamLogcat(LogMessageClient& log)
+{
+    const auto connection = CurrentConnection();
+    if (!connection) {
+        return kFailed;
+    }
+    grpc::ClientContext context;
+    ctl::LogMessage request;
+    FillLogRequest(log, request);
+    std::unique_ptr<grpc::ClientReader<ctl::LogMessage>> reader =
+        connection->stub->streamLogcat(&context, request);
+    ctl::LogMessage message;
+    while (reader->Read(&message)) {
+        AppendEntries(message, log);
+    }
+    return reader->Finish().ok() ? kOk : kFailed;
+}

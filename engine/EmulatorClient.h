@@ -1,0 +1,118 @@
+// The front end's only caller of the engine's control service. Each operation
+// makes one blocking call (unary ones with a 3000 ms deadline) and returns 0 on
+// success, -1 on any failure, writing its out-arguments only on success; it
+// never throws and never logs. Safe on any thread, also while the status
+// thread hands over the channel.
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/EmulatorClientRecords.h"
+
+namespace grpc {
+class Channel;
+}
+namespace android::emulation::control {
+class EmulatorState;
+}
+
+class EmulatorClient : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kCallDeadlineMs = 3000;
+    static constexpr int kMaxReceiveMessageBytes = 104857600;
+    // Reconnect backoff of the channel, and how soon the (literal) address
+    // may be resolved again after a failed connection: together they let a
+    // late engine be noticed within one 500 ms poll instead of gRPC's
+    // defaults of up to two minutes and 30 seconds.
+    static constexpr int kReconnectBackoffMs = 250;
+    static constexpr int kMaxReconnectBackoffMs = 500;
+    static constexpr int kMinResolutionIntervalMs = 100;
+
+    static EmulatorClient* GetInstance();
+
+    // The process-wide instance comes from GetInstance; tests make their own.
+    explicit EmulatorClient(QObject* parent = nullptr);
+    ~EmulatorClient() override;
+
+    // An insecure channel to 127.0.0.1:port with the receive limit and the
+    // reconnect timing above; the connection set-up passes it to SetChannel.
+    static std::shared_ptr<grpc::Channel> CreateChannel(int port);
+    // Replaces the stub by one on this channel; readers on other threads see
+    // either the old stub or the new one, complete.
+    void SetChannel(std::shared_ptr<grpc::Channel> channel);
+    bool HasChannel() const;
+
+    int SendEmulatorState(const android::emulation::control::EmulatorState& state,
+                          int& qemuStatus);
+    int ShutDownQemu();
+    int EmulatorRotateLeft();
+    int EmulatorRotateRight();
+    int EmulatorRefreshSubWind();
+    int Repaint();
+    int GetVmState(int& state);
+    int SetVmState(const int& state);
+    int SendMouse(int x, int y, int buttons);
+    int SendKey(const KeyboardEventClient& event);
+    int SetGps(const GpsStateClient& gps);
+    int GetGps(GpsStateClient& gps);
+    int SetBattery(const BatteryStateClient& battery);
+    int GetBattery(BatteryStateClient& battery);
+    int SetNetwork(const NetworkStateClient& network);
+    int GetNetwork(NetworkStateClient& network);
+    // The vector forms send values[0..2]; fewer than three values fail.
+    int SetSensor(const SensorValueClient& sensor, const std::vector<float>& values);
+    int SetSensor(const SensorValueClient& sensor);
+    int GetSensor(SensorValueClient& sensor);
+    int SetPhysicalModel(const PhysicalModelValueClient& model, const std::vector<int>& values);
+    int SetPhysicalModel(const SensorValueClient& model);
+    // Appends three values, each truncated towards zero, 0 for a missing one.
+    int GetPhysicalModel(PhysicalModelValueClient& model, std::vector<int>& values);
+    int GetPhysicalModel(SensorValueClient& model);
+    int GetScreenShot(const ImageFormatClient& format, ImageClient& image);
+    int GetLogcat(LogMessageClient& log);
+    int SendPhone(const std::string& number, int operation, int& response);
+    int SendSms(const std::string& srcAddress, const std::string& text, int& response);
+    int SetRecord(const RecordParamClient& record);
+    int StopRecord();
+    int SetSavePath(const RecordParamClient& record);
+    int SetInitialPoster(std::string posterName, std::string filename);
+    int LoadPoster(std::string posterName, std::string filename);
+    int SetPosterScale(std::string posterName, float scale);
+    int SetAnimationState(bool state);
+    int GetAnimationState(bool& state);
+    int EnableWASDInputHandler();
+    int DisableWASDInputHandler();
+    int MouseMove(int x, int y);
+    int KeyDown(int key);
+    int KeyUp(int key);
+    int GetSnapshotParam(SnapshotParamClient& snapshot);
+    int DelSnapshot(const SnapshotParamClient& snapshot);
+    int TakeSnapshot(SnapshotParamClient& snapshot);
+    int SetSnapshotAsParent(const SnapshotParamClient& snapshot);
+    int GetSnapshotDescription(SnapshotParamClient& snapshot);
+    int EditSnapshot(const SnapshotParamClient& snapshot);
+    int LoadSnapshot(SnapshotParamClient& snapshot);
+    int GetSnapshotFolderSize(SnapshotParamClient& snapshot);
+    int GetSnapshotImagePath(SnapshotParamClient& snapshot);
+    int SetSaveSnapshotOnExit(const SaveSnapshotOnExitClient& param);
+
+    // Blocks the calling thread for the stream's whole life (no deadline).
+    void StreamCameraActiveEvent();
+    int StreamLogcat(LogMessageClient& log);
+
+signals:
+    void CameraActiveEvent(bool active);
+
+private:
+    struct Connection;
+    std::shared_ptr<const Connection> CurrentConnection() const;
+
+    // Written by SetChannel, read by every call; std::atomic_load/store only.
+    std::shared_ptr<const Connection> connection_;
+};

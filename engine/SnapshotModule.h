@@ -1,0 +1,64 @@
+// Asks the engine to describe, take, load, edit and delete its named snapshots
+// and to set the snapshot-on-exit parameters, while the snapshot capability is
+// on. Operations are called on the GUI thread and return at once; the engine
+// call runs on the global thread pool and its answer comes back only as a
+// signal, emitted on that pool thread.
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QWaitCondition>
+
+#include <functional>
+#include <string>
+
+#include "engine/EmulatorClientRecords.h"
+
+class VirtualDeviceCapabilities;
+
+class SnapshotModule : public QObject {
+    Q_OBJECT
+
+public:
+    SnapshotModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
+    // Waits for the engine calls still running: they emit on this object.
+    ~SnapshotModule() override;
+
+    // None of these writes into the caller's record.
+    void GetSnapshotDescription(SnapshotParamClient& snapshot);
+    void GetInfoAfterSelectChanged(SnapshotParamClient& snapshot);
+    void DelSnapshot(const SnapshotParamClient& snapshot);
+    void GetSnapshotParam(SnapshotParamClient& snapshot);
+    void GetSnapshotFolderSize(SnapshotParamClient& snapshot);
+    void GetSnapshotImagePath(SnapshotParamClient& snapshot);
+    void EditSnapshot(const SnapshotParamClient& snapshot);
+    void SetSaveSnapshotOnExit(const SaveSnapshotOnExitClient& param);
+    void SetSnapshotAsParent(const SnapshotParamClient& snapshot);
+    void TakeSnapshot(SnapshotParamClient& snapshot);
+    void LoadSnapshot(SnapshotParamClient& snapshot);
+
+signals:
+    void GetImagePath(std::string);
+    void GetFolderSizeSuccess(qulonglong);
+    void GetSnapshotParamSuccess(qlonglong, std::string, bool, std::string, int, bool);
+    void SnapshotDelSuccess();
+    void GetInfoAfterSelectSuccess(std::string, qulonglong);
+    void GetDescripForEditSuccess(std::string);
+    void EditSnapshotComplete(std::string);
+    void SetSnapshotAsParentComplete(std::string);
+    void SaveCompleted(int, std::string);
+    void LoadCompleted(int, std::string);
+    void SaveSnapshotOnExitParamComplete(int, int);
+
+private:
+    // Checks the capability, then runs work on a copy of the record in a pool task.
+    template <typename Record>
+    void Start(const Record& record, std::function<void(Record&)> work);
+    void TaskFinished();
+
+    VirtualDeviceCapabilities* const capabilities_;
+
+    QMutex tasksMutex_;  // guards runningTasks_
+    QWaitCondition tasksDone_;
+    int runningTasks_ = 0;
+};

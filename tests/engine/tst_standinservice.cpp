@@ -1,0 +1,334 @@
+// The stand-in engine's own behaviour, served in process: the guest state it
+// shares with the stand-in connector, the power key, the window record it
+// reads from shared memory, its screenshots and its boot.
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QSharedMemory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent>
+
+#include "InProcessEngine.h"
+#include "gen/emulator-controller.grpc.pb.h"
+#include "tools/standin/GuestState.h"
+
+namespace ctl = android::emulation::control;
+
+namespace {
+KeyboardEventClient PowerKey(int eventType)
+{
+    KeyboardEventClient key;
+    key.codeType = 1;
+    key.eventType = eventType;
+    key.key = "Power";
+    return key;
+}
+
+QByteArray WindowRecord(qint32 windowId, qint32 width, qint32 height, double rotation)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    QDataStream out(&buffer);
+    out << windowId << qint32(2) << qint32(3) << width << height << width << height
+        << float(1.0) << float(rotation) << true;
+    return bytes;
+}
+}  // namespace
+
+class TestStandinService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsSwitches();
+    void namesSwitchesItCannotUse_data();
+    void namesSwitchesItCannotUse();
+    void guestStateKeepsOtherKeys();
+    void guestStateRefusesMalformedFile();
+    void guestStateLosesNoConcurrentChange();
+    void bootsThenTurnsScreenOn();
+    void neverRunningWritesNoRunFile();
+    void powerKeyTurnsScreenOver_data();
+    void powerKeyTurnsScreenOver();
+    void readsWindowRecord();
+    void screenshotFollowsScreenAndFormat();
+};
+
+void TestStandinService::readsSwitches()
+{
+    QProcessEnvironment env;
+    env.insert("STANDIN_ENGINE_FAIL", "getGps:UNAVAILABLE, setBattery ,sendKey:5");
+    env.insert("STANDIN_ENGINE_DELAY", "getVmState:250");
+    env.insert("STANDIN_ENGINE_SHUTDOWN", "Hang");
+    env.insert("STANDIN_ENGINE_CAMERA_EVENTS", "1,0,true");
+    env.insert("STANDIN_ENGINE_SCREEN_ON", "off");
+    QStringList errors;
+    const EngineFaults faults = EngineFaults::FromEnvironment(env, &errors);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QCOMPARE(faults.failCalls.value("getGps"), 14);
+    QCOMPARE(faults.failCalls.value("setBattery"), 13);
+    QCOMPARE(faults.failCalls.value("sendKey"), 5);
+    QCOMPARE(faults.delayCalls.value("getVmState"), 250);
+    QVERIFY(faults.shutdown == EngineFaults::Shutdown::Hang);
+    QCOMPARE(faults.cameraEvents, (QList<bool>{true, false, true}));
+    QVERIFY(!faults.screenOnAtBoot);
+    QCOMPARE(faults.bootMs, 300);
+    QCOMPARE(faults.serialPort, 5554);
+}
+
+void TestStandinService::namesSwitchesItCannotUse_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("negative time") << "STANDIN_ENGINE_BOOT_MS" << "-5";
+    QTest::newRow("not a number") << "STANDIN_ENGINE_CRASH_AFTER_MS" << "soon";
+    QTest::newRow("not a mode") << "STANDIN_ENGINE_SHUTDOWN" << "maybe";
+    QTest::newRow("not a yes or no") << "STANDIN_ENGINE_HEARTBEAT_FAIL" << "perhaps";
+    QTest::newRow("unknown status") << "STANDIN_ENGINE_FAIL" << "getGps:BOGUS";
+    QTest::newRow("OK is no fault") << "STANDIN_ENGINE_FAIL" << "getGps:OK";
+    QTest::newRow("delay without time") << "STANDIN_ENGINE_DELAY" << "getGps";
+    QTest::newRow("camera word") << "STANDIN_ENGINE_CAMERA_EVENTS" << "1,yes";
+}
+
+void TestStandinService::namesSwitchesItCannotUse()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QProcessEnvironment env;
+    env.insert(name, value);
+    QStringList errors;
+    const EngineFaults faults = EngineFaults::FromEnvironment(env, &errors);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.first().contains(name));
+    // The defaults hold.
+    QCOMPARE(faults.bootMs, 300);
+    QCOMPARE(faults.crashAfterMs, -1);
+    QVERIFY(faults.shutdown == EngineFaults::Shutdown::Normal);
+    QVERIFY(!faults.heartbeatFails);
+    QVERIFY(faults.failCalls.isEmpty());
+    QVERIFY(faults.delayCalls.isEmpty());
+}
+
+void TestStandinService::guestStateKeepsOtherKeys()
+{
+    QTemporaryDir dir;
+    Standin::GuestState state(dir.path() + "/state");
+    // Nothing written yet: the guest has not booted.
+    QCOMPARE(state.Read(), Standin::GuestState::Defaults());
+    QVERIFY(!state.ScreenOn());
+
+    QVERIFY(state.SetValue("focusedWindow", "com.example/.Main"));
+    QVERIFY(state.SetValue(Standin::GuestState::kScreenOn, true));
+    const QJsonObject read = state.Read();
+    QCOMPARE(read.value("focusedWindow").toString(), QStringLiteral("com.example/.Main"));
+    QVERIFY(state.ScreenOn());
+    QVERIFY(!state.BootCompleted());
+}
+
+void TestStandinService::guestStateRefusesMalformedFile()
+{
+    QTemporaryDir dir;
+    Standin::GuestState state(dir.path());
+    QFile file(state.FilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"screenOn\": tru");
+    file.close();
+
+    QJsonObject read;
+    QString error;
+    QVERIFY(!state.Read(&read, &error));
+    QCOMPARE(read, Standin::GuestState::Defaults());
+    QVERIFY(error.contains("guest.json"));
+    // A change is refused and the file stays as it was, for someone to look at.
+    QVERIFY(!state.SetValue(Standin::GuestState::kScreenOn, true, &error));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("{\"screenOn\": tru"));
+}
+
+// Read-modify-write from many writers at once: every increment lands.
+void TestStandinService::guestStateLosesNoConcurrentChange()
+{
+    QTemporaryDir dir;
+    constexpr int kWriters = 4;
+    constexpr int kIncrements = 25;
+    QList<QFuture<bool>> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers << QtConcurrent::run([path = dir.path()] {
+            Standin::GuestState state(path);
+            for (int i = 0; i < kIncrements; ++i) {
+                const bool ok = state.Update([](QJsonObject& s) {
+                    s.insert("count", s.value("count").toInt() + 1);
+                });
+                if (!ok) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+    for (QFuture<bool>& writer : writers) {
+        QVERIFY(writer.result());
+    }
+    QCOMPARE(Standin::GuestState(dir.path()).Read().value("count").toInt(), kWriters * kIncrements);
+}
+
+void TestStandinService::bootsThenTurnsScreenOn()
+{
+    EngineFaults faults = InProcessEngine::QuickBoot();
+    faults.bootMs = 200;
+    faults.serialPort = 5560;
+    InProcessEngine engine(faults);
+    QVERIFY(engine.IsStarted());
+    int state = 42;
+    QCOMPARE(engine.Client().GetVmState(state), 0);
+    QCOMPARE(state, 0);
+    QVERIFY(!QFile::exists(engine.Settings().runFilePath));
+    QVERIFY(!engine.Service().Guest().BootCompleted());
+
+    QVERIFY(engine.WaitRunning());
+    // The run file comes before RUNNING, in the record and on disk.
+    QStringList order;
+    for (const QJsonObject& event : engine.Record().Events()) {
+        const QString name = event.value("event").toString();
+        if (name == "runfile" || (name == "state" && event.value("name") == "RUNNING")) {
+            order << name;
+        }
+    }
+    QCOMPARE(order, (QStringList{"runfile", "state"}));
+    QFile run(engine.Settings().runFilePath);
+    QVERIFY(run.open(QIODevice::ReadOnly));
+    QCOMPARE(run.readAll(), QByteArray("port.serial=5560\n"));
+    QVERIFY(engine.WaitBooted());
+    QVERIFY(engine.Service().Guest().BootCompleted());
+
+    // Ending: snapshot saved, run file gone, guest off.
+    engine.Engine().Finish(true);
+    QVERIFY(QFile::exists(engine.Settings().deviceDir + "/snapshots/default_boot/textures.bin"));
+    QVERIFY(!QFile::exists(engine.Settings().runFilePath));
+    QVERIFY(!engine.Service().Guest().ScreenOn());
+    QVERIFY(!engine.Service().Guest().BootCompleted());
+}
+
+void TestStandinService::neverRunningWritesNoRunFile()
+{
+    EngineFaults faults = InProcessEngine::QuickBoot();
+    faults.neverRunning = true;
+    InProcessEngine engine(faults);
+    QVERIFY(engine.IsStarted());
+    QTest::qWait(300);
+    int state = 42;
+    QCOMPARE(engine.Client().GetVmState(state), 0);
+    QCOMPARE(state, 0);
+    QVERIFY(!QFile::exists(engine.Settings().runFilePath));
+}
+
+void TestStandinService::powerKeyTurnsScreenOver_data()
+{
+    QTest::addColumn<QList<int>>("events");  // event types, in order
+    QTest::addColumn<int>("holdMs");         // before the last event
+    QTest::addColumn<bool>("screenOn");      // starting from on
+
+    QTest::newRow("press and release") << QList<int>{0, 1} << 0 << false;
+    QTest::newRow("two presses") << QList<int>{0, 1, 0, 1} << 0 << true;
+    QTest::newRow("keypress") << QList<int>{2} << 0 << false;
+    QTest::newRow("release before press") << QList<int>{1, 0} << 0 << false;
+    QTest::newRow("long press") << QList<int>{0, 1} << EngineService::kLongPressMs + 100 << true;
+}
+
+void TestStandinService::powerKeyTurnsScreenOver()
+{
+    QFETCH(QList<int>, events);
+    QFETCH(int, holdMs);
+    QFETCH(bool, screenOn);
+    InProcessEngine engine;
+    QVERIFY(engine.IsStarted());
+    QVERIFY(engine.WaitBooted());
+
+    for (int i = 0; i < events.size(); ++i) {
+        if (i == events.size() - 1 && holdMs > 0) {
+            QTest::qWait(holdMs);
+        }
+        QCOMPARE(engine.Client().SendKey(PowerKey(events.at(i))), 0);
+    }
+    QCOMPARE(engine.Service().Guest().ScreenOn(), screenOn);
+    // Other keys leave the screen alone.
+    KeyboardEventClient home = PowerKey(2);
+    home.key = "GoHome";
+    QCOMPARE(engine.Client().SendKey(home), 0);
+    QCOMPARE(engine.Service().Guest().ScreenOn(), screenOn);
+}
+
+void TestStandinService::readsWindowRecord()
+{
+    InProcessEngine engine;
+    QVERIFY(engine.IsStarted());
+
+    QCOMPARE(engine.Client().EmulatorRefreshSubWind(), 0);
+    QCOMPARE(engine.Service().LastWindowRecord().value("found").toBool(true), false);
+
+    const QByteArray bytes = WindowRecord(-2147482414, 1080, 2340, 270);
+    QCOMPARE(bytes.size(), EngineService::kWindowRecordBytes);
+    QSharedMemory segment(EngineService::kWindowRecordKeyPrefix + engine.Settings().ovmName);
+    QVERIFY2(segment.create(bytes.size()), qPrintable(segment.errorString()));
+    segment.lock();
+    memcpy(segment.data(), bytes.constData(), size_t(bytes.size()));
+    segment.unlock();
+
+    QCOMPARE(engine.Client().EmulatorRefreshSubWind(), 0);
+    const QJsonObject read = engine.Service().LastWindowRecord();
+    QCOMPARE(read.value("found").toBool(), true);
+    QCOMPARE(read.value("windowId").toInt(), -2147482414);
+    QCOMPARE(read.value("x").toInt(), 2);
+    QCOMPARE(read.value("y").toInt(), 3);
+    QCOMPARE(read.value("width").toInt(), 1080);
+    QCOMPARE(read.value("height2").toInt(), 2340);
+    QCOMPARE(read.value("scale").toDouble(), 1.0);
+    QCOMPARE(read.value("rotation").toDouble(), 270.0);
+    QCOMPARE(read.value("flag").toBool(), true);
+    QList<QJsonObject> recorded;
+    for (const QJsonObject& event : engine.Record().Events()) {
+        if (event.value("event") == "subwind") {
+            recorded << event;
+        }
+    }
+    QCOMPARE(recorded.size(), 2);
+    QCOMPARE(recorded.last().value("windowId").toInt(), -2147482414);
+
+    // The engine let go of the segment: the publisher can create it anew.
+    QVERIFY(segment.detach());
+    QVERIFY2(segment.create(bytes.size()), qPrintable(segment.errorString()));
+}
+
+void TestStandinService::screenshotFollowsScreenAndFormat()
+{
+    InProcessEngine engine(InProcessEngine::QuickBoot(), 320, 480);
+    QVERIFY(engine.IsStarted());
+    QVERIFY(engine.WaitBooted());
+
+    ImageClient image;
+    QCOMPARE(engine.Client().GetScreenShot(ImageFormatClient(), image), 0);
+    QImage on = QImage::fromData(reinterpret_cast<const uchar*>(image.image.data()),
+                                 int(image.image.size()), "png");
+    QCOMPARE(on.size(), QSize(320, 480));
+    QVERIFY(on.pixelColor(160, 400) != QColor(Qt::black));
+
+    QCOMPARE(engine.Client().SendKey(PowerKey(2)), 0);
+    QCOMPARE(engine.Client().GetScreenShot(ImageFormatClient(), image), 0);
+    QImage off = QImage::fromData(reinterpret_cast<const uchar*>(image.image.data()),
+                                  int(image.image.size()), "png");
+    QCOMPARE(off.pixelColor(160, 400), QColor(Qt::black));
+
+    ImageFormatClient raw;
+    raw.format = ctl::ImageFormat::RGBA8888;
+    QCOMPARE(engine.Client().EmulatorRotateRight(), 0);
+    QCOMPARE(engine.Client().GetScreenShot(raw, image), 0);
+    QCOMPARE(image.width, 480u);
+    QCOMPARE(image.height, 320u);
+    QCOMPARE(image.image.size(), size_t(480 * 320 * 4));
+}
+
+QTEST_GUILESS_MAIN(TestStandinService)
+#include "tst_standinservice.moc"

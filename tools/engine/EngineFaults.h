@@ -1,0 +1,44 @@
+// How the stand-in engine behaves and misbehaves on request, read from the
+// environment variables STANDIN_ENGINE_* (documented in tools/engine/README.md).
+// A plain value; the engine copies what it needs.
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+struct EngineFaults {
+    static constexpr char kPrefix[] = "STANDIN_ENGINE_";
+
+    enum class Shutdown {
+        Normal,  // answer, save the snapshot, exit
+        Fail,    // answer with an error status and keep running
+        Hang,    // never answer (the caller's deadline ends the call); keep running
+        Ignore,  // answer success but keep running
+    };
+
+    int listenDelayMs = 0;
+    int bootMs = 300;
+    bool neverRunning = false;
+    int guestBootMs = 0;        // from RUNNING until the guest reports booted
+    bool screenOnAtBoot = true;
+    Shutdown shutdown = Shutdown::Normal;
+    int saveMs = 100;           // saving the snapshot takes this long
+    int crashAfterMs = -1;      // abort() this long after start
+    int exitAfterMs = -1;       // end by itself this long after start
+    int exitCode = 0;           // of every end the engine chooses
+    int serialPort = 5554;      // "port.serial" of the run file
+    bool heartbeatFails = false;
+    QMap<QString, int> failCalls;   // method -> gRPC status code
+    QMap<QString, int> delayCalls;  // method -> ms before the answer
+    bool hasCameraEvents = false;
+    QList<bool> cameraEvents;       // sent by streamCameraActiveEvent, then it ends
+
+    // Values that do not parse keep their default and are listed in errors.
+    static EngineFaults FromEnvironment(const QProcessEnvironment& env, QStringList* errors);
+
+    // "UNAVAILABLE" or "14"; -1 when it is neither.
+    static int ParseStatusCode(const QString& text);
+};

@@ -1,0 +1,41 @@
+// The stand-in engine's record: one compact JSON object per line, flushed line
+// by line, so a test can read what the engine was asked while it still runs.
+// Every line has "event", "time" (ms since the epoch) and "elapsedMs" (since
+// the record was opened). Safe on any thread.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+class EngineRecord {
+public:
+    static constexpr char kPathEnv[] = "STANDIN_ENGINE_RECORD";
+    static constexpr char kDefaultFileName[] = "engine-record.jsonl";  // in the device folder
+
+    // An empty path writes nothing to disk. keepInMemory makes Events() work
+    // (in-process tests); the program itself keeps nothing.
+    explicit EngineRecord(const QString& path = QString(), bool keepInMemory = false);
+
+    bool IsOpen() const { return file_.isOpen(); }
+    QString Path() const { return file_.fileName(); }
+    QString ErrorString() const { return error_; }
+
+    void Write(const QString& event, QJsonObject fields = QJsonObject());
+
+    QList<QJsonObject> Events() const;
+    // The "call" events of one method, in arrival order.
+    QList<QJsonObject> Calls(const QString& method) const;
+    void Clear();
+
+private:
+    const bool keepInMemory_;
+    mutable QMutex mutex_;  // guards file_ and events_
+    QFile file_;
+    QString error_;
+    QElapsedTimer clock_;
+    QList<QJsonObject> events_;
+};

@@ -1,0 +1,212 @@
+#include "tools/engine/StandinEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <grpcpp/grpcpp.h>
+
+#include <chrono>
+
+#include "tools/engine/EngineRecord.h"
+
+namespace ctl = android::emulation::control;
+
+StandinEngine::StandinEngine(const EngineSettings& settings, const EngineFaults& faults,
+                             EngineRecord* record)
+    : settings_(settings),
+      faults_(faults),
+      record_(record),
+      service_(std::make_unique<EngineService>(settings, faults, record))
+{
+    // Runs before shutDownQemu is answered: from the answer on, getVmState
+    // says the engine is saving.
+    service_->SetShutdownHandler([this] {
+        if (!settings_.noSnapshot) {
+            service_->SetVmState(ctl::VmRunState::SAVE_VM);
+        }
+        RequestEnd(End::ShutdownRequested);
+    });
+}
+
+StandinEngine::~StandinEngine()
+{
+    StopServing();
+}
+
+bool StandinEngine::Start(int port, QString* error)
+{
+    const QString snapshot = settings_.deviceDir + QLatin1Char('/') + QLatin1String(kSnapshotFile);
+    if (QFileInfo::exists(snapshot)) {
+        service_->AddSnapshot("default_boot", static_cast<quint64>(QFileInfo(snapshot).size()));
+    }
+    // A fresh engine means a guest that has not booted yet, whatever an
+    // earlier run left in the shared state.
+    service_->SetScreenOn(false);
+    service_->SetGuestBooted(false);
+
+    grpc::ServerBuilder builder;
+    int selected = 0;
+    builder.AddListeningPort("127.0.0.1:" + std::to_string(port),
+                             grpc::InsecureServerCredentials(), &selected);
+    // Two engines must not share a port silently.
+    builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
+    builder.RegisterService(service_.get());
+    server_ = builder.BuildAndStart();
+    if (!server_ || selected == 0) {
+        server_.reset();
+        *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
+        return false;
+    }
+    port_ = selected;
+    if (record_) {
+        record_->Write(QStringLiteral("listening"), {{QStringLiteral("port"), port_}});
+    }
+    bootThread_ = std::thread([this] { Boot(); });
+    return true;
+}
+
+bool StandinEngine::WaitBoot(int ms)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return !changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+}
+
+void StandinEngine::Boot()
+{
+    const bool fromSnapshot =
+        !settings_.noSnapshot &&
+        QFileInfo::exists(settings_.deviceDir + QLatin1Char('/') + QLatin1String(kSnapshotFile));
+    service_->SetVmState(fromSnapshot ? ctl::VmRunState::RESTORE_VM : ctl::VmRunState::UNKNOWN);
+    service_->AddLogcat(ctl::LogcatEntry::INFO, "init", "OrvaneOS booting");
+    if (faults_.neverRunning || !WaitBoot(faults_.bootMs)) {
+        return;
+    }
+    // The front end reads the run file as soon as it sees RUNNING.
+    WriteRunFile();
+    service_->SetVmState(ctl::VmRunState::RUNNING);
+    if (!WaitBoot(faults_.guestBootMs)) {
+        return;
+    }
+    service_->SetGuestBooted(true);
+    service_->AddLogcat(ctl::LogcatEntry::INFO, "ActivityManager", "boot completed");
+    if (faults_.screenOnAtBoot) {
+        service_->SetScreenOn(true);
+    }
+}
+
+void StandinEngine::WriteRunFile()
+{
+    if (settings_.runFilePath.isEmpty()) {
+        return;
+    }
+    QJsonObject fields{{QStringLiteral("path"), settings_.runFilePath},
+                       {QStringLiteral("serial"), faults_.serialPort}};
+    QDir().mkpath(QFileInfo(settings_.runFilePath).absolutePath());
+    QSaveFile file(settings_.runFilePath);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        file.write(QStringLiteral("%1=%2\n")
+                       .arg(QLatin1String(kSerialKey))
+                       .arg(faults_.serialPort)
+                       .toUtf8());
+        written = file.commit();
+    }
+    if (!written) {
+        fields.insert(QStringLiteral("error"), file.errorString());
+    }
+    if (record_) {
+        record_->Write(QStringLiteral("runfile"), fields);
+    }
+}
+
+void StandinEngine::RequestEnd(End reason)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (end_ == End::TimedOut) {
+            end_ = reason;
+        }
+    }
+    changed_.notify_all();
+}
+
+StandinEngine::End StandinEngine::WaitForEnd(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto requested = [this] { return end_ != End::TimedOut; };
+    if (timeoutMs < 0) {
+        changed_.wait(lock, requested);
+    } else {
+        changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), requested);
+    }
+    return end_;
+}
+
+void StandinEngine::SaveSnapshot()
+{
+    const QString path = settings_.deviceDir + QLatin1Char('/') + QLatin1String(kSnapshotFile);
+    QJsonObject fields{{QStringLiteral("path"), path}};
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        file.write(QByteArrayLiteral("standin quick-boot snapshot\n"));
+        written = file.commit();
+    }
+    if (!written) {
+        fields.insert(QStringLiteral("error"), file.errorString());
+    }
+    if (record_) {
+        record_->Write(QStringLiteral("snapshot"), fields);
+    }
+}
+
+void StandinEngine::Finish(bool saveSnapshot)
+{
+    if (saveSnapshot && !settings_.noSnapshot) {
+        // getVmState goes on answering while the snapshot is written.
+        if (service_->VmState() != ctl::VmRunState::SAVE_VM) {
+            service_->SetVmState(ctl::VmRunState::SAVE_VM);
+        }
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait_for(lock, std::chrono::milliseconds(faults_.saveMs),
+                              [this] { return stopping_; });
+        }
+        SaveSnapshot();
+    }
+    service_->SetVmState(ctl::VmRunState::SHUTDOWN);
+    if (!settings_.runFilePath.isEmpty() && QFile::exists(settings_.runFilePath)) {
+        const bool removed = QFile::remove(settings_.runFilePath);
+        if (record_) {
+            record_->Write(QStringLiteral("runfile-removed"),
+                           {{QStringLiteral("path"), settings_.runFilePath},
+                            {QStringLiteral("removed"), removed}});
+        }
+    }
+    service_->SetScreenOn(false);
+    service_->SetGuestBooted(false);
+    StopServing();
+}
+
+void StandinEngine::StopServing()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    service_->BeginStopping();
+    if (server_) {
+        server_->Shutdown(std::chrono::system_clock::now() +
+                          std::chrono::milliseconds(kServerStopGraceMs));
+        server_->Wait();
+        server_.reset();
+    }
+    if (bootThread_.joinable()) {
+        bootThread_.join();
+    }
+}

@@ -1,0 +1,189 @@
+#include "tools/standin/GuestState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QProcessEnvironment>
+#include <QSaveFile>
+
+// The lock must hold across processes that are not Qt's to coordinate (the
+// connector runs once per command): a plain flock on a lock file next to the
+// state. This is a stand-in tool, not the product, so it may say so directly.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace Standin {
+
+namespace {
+// Holds flock on the lock file for its lifetime.
+class FileLock {
+public:
+    FileLock(const QString& path, bool exclusive)
+    {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            error_ = QStringLiteral("cannot open lock file %1: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        int result;
+        do {
+            result = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            error_ = QStringLiteral("cannot lock %1: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FileLock()
+    {
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_UN);
+            ::close(fd_);
+        }
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool IsLocked() const { return fd_ >= 0; }
+    QString Error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    QString error_;
+};
+
+void SetError(QString* error, const QString& text)
+{
+    if (error) {
+        *error = text;
+    }
+}
+}  // namespace
+
+QString GuestState::StateDir(const QString& deviceDir)
+{
+    const QString fromEnv =
+        QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(kStateDirEnv));
+    if (!fromEnv.isEmpty()) {
+        return QDir::cleanPath(fromEnv);
+    }
+    return deviceDir + QLatin1Char('/') + QLatin1String(kDefaultSubDir);
+}
+
+GuestState::GuestState(const QString& stateDir) : dir_(stateDir) {}
+
+QString GuestState::FilePath() const
+{
+    return dir_ + QLatin1Char('/') + QLatin1String(kFileName);
+}
+
+QString GuestState::LockPath() const
+{
+    return dir_ + QLatin1Char('/') + QLatin1String(kLockFileName);
+}
+
+QJsonObject GuestState::Defaults()
+{
+    return QJsonObject{{QLatin1String(kScreenOn), false}, {QLatin1String(kBootCompleted), false}};
+}
+
+bool GuestState::ReadUnlocked(QJsonObject* state, QString* error) const
+{
+    *state = Defaults();
+    QFile file(FilePath());
+    if (!file.exists()) {
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        SetError(error, QStringLiteral("cannot read %1: %2").arg(FilePath(), file.errorString()));
+        return false;
+    }
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
+        SetError(error, QStringLiteral("%1 is not a JSON object: %2")
+                            .arg(FilePath(), parse.errorString()));
+        return false;
+    }
+    const QJsonObject stored = doc.object();
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        state->insert(it.key(), it.value());
+    }
+    return true;
+}
+
+bool GuestState::Read(QJsonObject* state, QString* error) const
+{
+    if (!QFile::exists(FilePath())) {
+        *state = Defaults();
+        return true;
+    }
+    FileLock lock(LockPath(), false);
+    if (!lock.IsLocked()) {
+        *state = Defaults();
+        SetError(error, lock.Error());
+        return false;
+    }
+    return ReadUnlocked(state, error);
+}
+
+QJsonObject GuestState::Read() const
+{
+    QJsonObject state;
+    Read(&state);
+    return state;
+}
+
+bool GuestState::Update(const std::function<void(QJsonObject&)>& change, QString* error)
+{
+    if (!QDir().mkpath(dir_)) {
+        SetError(error, QStringLiteral("cannot create %1").arg(dir_));
+        return false;
+    }
+    FileLock lock(LockPath(), true);
+    if (!lock.IsLocked()) {
+        SetError(error, lock.Error());
+        return false;
+    }
+    QJsonObject state;
+    if (!ReadUnlocked(&state, error)) {
+        return false;
+    }
+    change(state);
+    QSaveFile file(FilePath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        SetError(error, QStringLiteral("cannot write %1: %2").arg(FilePath(), file.errorString()));
+        return false;
+    }
+    file.write(QJsonDocument(state).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        SetError(error, QStringLiteral("cannot write %1: %2").arg(FilePath(), file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool GuestState::SetValue(const QString& key, const QJsonValue& value, QString* error)
+{
+    return Update([&](QJsonObject& state) { state.insert(key, value); }, error);
+}
+
+bool GuestState::ScreenOn() const
+{
+    return Read().value(QLatin1String(kScreenOn)).toBool();
+}
+
+bool GuestState::BootCompleted() const
+{
+    return Read().value(QLatin1String(kBootCompleted)).toBool();
+}
+
+}  // namespace Standin
