@@ -11,4 +11,11 @@ function(emu_library name folder)
     Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Network Qt5::Concurrent Qt5::Svg Threads::Threads
     PkgConfig::MINIZIP)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  # A header added to the folder must reach moc, whose step reruns only when a
+  # file it already scans changes: a generated source naming every file of the
+  # folder changes whenever the folder's list does.
+  string(REPLACE ";" "\n// " listing "${sources}")
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.cpp)
+  file(CONFIGURE OUTPUT ${list_file} CONTENT "// ${listing}\n")
+  target_sources(${name} PRIVATE ${list_file})
 endfunction()
