@@ -9,12 +9,15 @@
 #include "app/LaunchOptions.h"
 #include "app/LogUtil.h"
 #include "app/SubCommands.h"
+#include "engine/PortReservation.h"
 #include "panels/AppTranslator.h"
+#include "uikit/ThemeController.h"
+#include "uikit/ThemeResources.h"
+#include "uikit/WidgetUtils.h"
 #include "window/MainWindow.h"
 
 namespace {
 constexpr char kTranslationBaseName[] = "emulator";
-constexpr int kDefaultGrpcPort = 8554;
 
 QStringList ArgumentList(int argc, char** argv)
 {
@@ -41,7 +44,15 @@ void StartDiskWatcher() {}
 // The engine's gRPC port, held until the engine starts; -1 when none is free.
 int ReservePort()
 {
-    return kDefaultGrpcPort;
+    if (InitSocket() != 0) {
+        return -1;
+    }
+    const int port = FindFreePort(GetDefaultGrpcPort());
+    if (port < 0) {
+        return -1;
+    }
+    SetGrpcPort(port);
+    return port;
 }
 
 // The local command server of this device, through which a second process
@@ -74,7 +85,11 @@ struct ServicesGuard {
 
 void SetupApplication(QApplication& app)
 {
+    ThemeController::Init(0);
+    RegisterThemeFonts();
     InstallAppTranslator(&app, QString::fromLatin1(kTranslationBaseName));
+    QApplication::setWindowIcon(
+        CreateMultiSizeIcon(QStringLiteral(":/icon/themes/light/logo/icon.png")));
 }
 
 int RunEmulator(QApplication& app, int argc, char** argv)

@@ -42,4 +42,492 @@
         <translation>TB</translation>
     </message>
 </context>
+<context>
+    <name>ErrorHandler</name>
+    <message>
+        <source>sdk_missing_cause</source>
+        <translation>在此计算机上找不到 OrvaneOS SDK。</translation>
+    </message>
+    <message>
+        <source>sdk_missing_solution</source>
+        <translation>请安装 OrvaneOS SDK，或在设备管理器中重新设置其文件夹，然后重新启动设备。</translation>
+    </message>
+    <message>
+        <source>no_enough_disk_space_cause</source>
+        <translation>磁盘可用空间不足，虚拟设备无法正常运行。</translation>
+    </message>
+    <message>
+        <source>no_enough_disk_space_solution</source>
+        <translation>请清理设备文件夹所在磁盘的空间，然后重试。</translation>
+    </message>
+    <message>
+        <source>invalid_image_cause</source>
+        <translation>此设备的系统镜像缺失或已损坏。</translation>
+    </message>
+    <message>
+        <source>invalid_image_solution</source>
+        <translation>请在 SDK 管理器中重新下载系统镜像，或重新创建该设备。</translation>
+    </message>
+    <message>
+        <source>sdk_path_changed_cause.%1</source>
+        <translation>此设备的 SDK 文件夹已更改：%1</translation>
+    </message>
+    <message>
+        <source>sdk_path_changed_solution</source>
+        <translation>请使用当前 SDK 重新创建设备，或将 SDK 移回原来的文件夹。</translation>
+    </message>
+    <message>
+        <source>gpu_driver_not_support_cause</source>
+        <translation>此计算机的显卡驱动不支持模拟器的显示。</translation>
+    </message>
+    <message>
+        <source>gpu_driver_not_support_solution</source>
+        <translation>请将显卡驱动更新到最新版本，然后重新启动设备。</translation>
+    </message>
+    <message>
+        <source>emulator_start_err_info</source>
+        <translation>模拟器无法启动，详细信息请查看设备日志。</translation>
+    </message>
+    <message>
+        <source>emulator_init_err_info</source>
+        <translation>模拟器无法连接到虚拟设备。请关闭后重新启动设备。</translation>
+    </message>
+    <message>
+        <source>haxm_install_err_info</source>
+        <translation>无法安装 HAXM 加速驱动。请确认已在 BIOS 中开启虚拟化，然后重新安装驱动。</translation>
+    </message>
+    <message>
+        <source>vt_nx_not_enable_info</source>
+        <translation>硬件虚拟化（VT-x）或 NX 功能未开启。请在此计算机的 BIOS 或 UEFI 设置中开启这两项功能。</translation>
+    </message>
+    <message>
+        <source>gvm_install_err_info</source>
+        <translation>无法安装 GVM 加速驱动。请确认已在 BIOS 中开启虚拟化，然后重新安装驱动。</translation>
+    </message>
+    <message>
+        <source>command_err_info</source>
+        <translation>模拟器的启动参数无效。请从设备管理器启动设备。</translation>
+    </message>
+    <message>
+        <source>device_not_exist_info</source>
+        <translation>虚拟设备不存在或其文件不完整。请在设备管理器中重新创建设备。</translation>
+    </message>
+    <message>
+        <source>drag_file_empty_info</source>
+        <translation>没有可传输的内容：请将应用安装包或文件拖放到设备屏幕上。</translation>
+    </message>
+    <message>
+        <source>drag_file_too_large_info</source>
+        <translation>拖放的文件超过 3 GB，无法复制到设备。</translation>
+    </message>
+    <message>
+        <source>select_files_err_info</source>
+        <translation>应用安装包和其他文件不能同时拖放，请分开拖放。</translation>
+    </message>
+    <message>
+        <source>file_path_err_info</source>
+        <translation>无法将文件安装或复制到设备。请检查文件后重试。</translation>
+    </message>
+    <message>
+        <source>bug_report_save_info.%1</source>
+        <translation>问题报告已保存到 %1</translation>
+    </message>
+    <message>
+        <source>path_not_writable_cause.%1</source>
+        <translation>无法写入该文件夹：%1</translation>
+    </message>
+    <message>
+        <source>path_not_writable_solution</source>
+        <translation>请选择一个有写入权限的文件夹。</translation>
+    </message>
+    <message>
+        <source>kup_run_abnormal</source>
+        <translation>设备连接工具无法连接到设备。</translation>
+    </message>
+    <message>
+        <source>kup_run_abnormal_solution</source>
+        <translation>请等待设备完全启动后重试，或重新启动模拟器。</translation>
+    </message>
+    <message>
+        <source>video_controller_fail_info</source>
+        <translation>此计算机有多个显卡，模拟器可能无法正常显示。请让模拟器使用独立显卡。</translation>
+    </message>
+    <message>
+        <source>snapshot_save_error</source>
+        <translation>无法保存设备快照。</translation>
+    </message>
+    <message>
+        <source>snapshot_save_error_solution</source>
+        <translation>请检查设备文件夹所在磁盘的可用空间，然后再次关闭设备。</translation>
+    </message>
+    <message>
+        <source>snapshot_load_error</source>
+        <translation>无法加载快照，设备已重新启动。</translation>
+    </message>
+    <message>
+        <source>adbkey_missing_error</source>
+        <translation>缺少设备连接工具的密钥。</translation>
+    </message>
+    <message>
+        <source>adbkey_missing_error_solution</source>
+        <translation>请重新安装 SDK 平台工具以重新生成密钥，然后重新启动设备。</translation>
+    </message>
+    <message>
+        <source>unsupported_cpu_error</source>
+        <translation>模拟器不支持此计算机的处理器。</translation>
+    </message>
+</context>
+<context>
+    <name>WarnHandler</name>
+    <message>
+        <source>sdk_missing_cause</source>
+        <translation>在此计算机上找不到 OrvaneOS SDK。</translation>
+    </message>
+    <message>
+        <source>sdk_missing_solution</source>
+        <translation>请安装 OrvaneOS SDK，或在设备管理器中重新设置其文件夹，然后重新启动设备。</translation>
+    </message>
+    <message>
+        <source>no_enough_disk_space_cause</source>
+        <translation>磁盘可用空间不足，虚拟设备无法正常运行。</translation>
+    </message>
+    <message>
+        <source>no_enough_disk_space_solution</source>
+        <translation>请清理设备文件夹所在磁盘的空间，然后重试。</translation>
+    </message>
+    <message>
+        <source>invalid_image_cause</source>
+        <translation>此设备的系统镜像缺失或已损坏。</translation>
+    </message>
+    <message>
+        <source>invalid_image_solution</source>
+        <translation>请在 SDK 管理器中重新下载系统镜像，或重新创建该设备。</translation>
+    </message>
+    <message>
+        <source>sdk_path_changed_cause.%1</source>
+        <translation>此设备的 SDK 文件夹已更改：%1</translation>
+    </message>
+    <message>
+        <source>sdk_path_changed_solution</source>
+        <translation>请使用当前 SDK 重新创建设备，或将 SDK 移回原来的文件夹。</translation>
+    </message>
+    <message>
+        <source>gpu_driver_not_support_cause</source>
+        <translation>此计算机的显卡驱动不支持模拟器的显示。</translation>
+    </message>
+    <message>
+        <source>gpu_driver_not_support_solution</source>
+        <translation>请将显卡驱动更新到最新版本，然后重新启动设备。</translation>
+    </message>
+    <message>
+        <source>emulator_start_err_info</source>
+        <translation>模拟器无法启动，详细信息请查看设备日志。</translation>
+    </message>
+    <message>
+        <source>emulator_init_err_info</source>
+        <translation>模拟器无法连接到虚拟设备。请关闭后重新启动设备。</translation>
+    </message>
+    <message>
+        <source>haxm_install_err_info</source>
+        <translation>无法安装 HAXM 加速驱动。请确认已在 BIOS 中开启虚拟化，然后重新安装驱动。</translation>
+    </message>
+    <message>
+        <source>vt_nx_not_enable_info</source>
+        <translation>硬件虚拟化（VT-x）或 NX 功能未开启。请在此计算机的 BIOS 或 UEFI 设置中开启这两项功能。</translation>
+    </message>
+    <message>
+        <source>gvm_install_err_info</source>
+        <translation>无法安装 GVM 加速驱动。请确认已在 BIOS 中开启虚拟化，然后重新安装驱动。</translation>
+    </message>
+    <message>
+        <source>command_err_info</source>
+        <translation>模拟器的启动参数无效。请从设备管理器启动设备。</translation>
+    </message>
+    <message>
+        <source>device_not_exist_info</source>
+        <translation>虚拟设备不存在或其文件不完整。请在设备管理器中重新创建设备。</translation>
+    </message>
+    <message>
+        <source>drag_file_empty_info</source>
+        <translation>没有可传输的内容：请将应用安装包或文件拖放到设备屏幕上。</translation>
+    </message>
+    <message>
+        <source>drag_file_too_large_info</source>
+        <translation>拖放的文件超过 3 GB，无法复制到设备。</translation>
+    </message>
+    <message>
+        <source>select_files_err_info</source>
+        <translation>应用安装包和其他文件不能同时拖放，请分开拖放。</translation>
+    </message>
+    <message>
+        <source>file_path_err_info</source>
+        <translation>无法将文件安装或复制到设备。请检查文件后重试。</translation>
+    </message>
+    <message>
+        <source>bug_report_save_info.%1</source>
+        <translation>问题报告已保存到 %1</translation>
+    </message>
+    <message>
+        <source>path_not_writable_cause.%1</source>
+        <translation>无法写入该文件夹：%1</translation>
+    </message>
+    <message>
+        <source>path_not_writable_solution</source>
+        <translation>请选择一个有写入权限的文件夹。</translation>
+    </message>
+    <message>
+        <source>kup_run_abnormal</source>
+        <translation>设备连接工具无法连接到设备。</translation>
+    </message>
+    <message>
+        <source>kup_run_abnormal_solution</source>
+        <translation>请等待设备完全启动后重试，或重新启动模拟器。</translation>
+    </message>
+    <message>
+        <source>video_controller_fail_info</source>
+        <translation>此计算机有多个显卡，模拟器可能无法正常显示。请让模拟器使用独立显卡。</translation>
+    </message>
+    <message>
+        <source>snapshot_save_error</source>
+        <translation>无法保存设备快照。</translation>
+    </message>
+    <message>
+        <source>snapshot_save_error_solution</source>
+        <translation>请检查设备文件夹所在磁盘的可用空间，然后再次关闭设备。</translation>
+    </message>
+    <message>
+        <source>snapshot_load_error</source>
+        <translation>无法加载快照，设备已重新启动。</translation>
+    </message>
+    <message>
+        <source>adbkey_missing_error</source>
+        <translation>缺少设备连接工具的密钥。</translation>
+    </message>
+    <message>
+        <source>adbkey_missing_error_solution</source>
+        <translation>请重新安装 SDK 平台工具以重新生成密钥，然后重新启动设备。</translation>
+    </message>
+    <message>
+        <source>unsupported_cpu_error</source>
+        <translation>模拟器不支持此计算机的处理器。</translation>
+    </message>
+</context>
+<context>
+    <name>InfoHandler</name>
+    <message>
+        <source>sdk_missing_cause</source>
+        <translation>在此计算机上找不到 OrvaneOS SDK。</translation>
+    </message>
+    <message>
+        <source>sdk_missing_solution</source>
+        <translation>请安装 OrvaneOS SDK，或在设备管理器中重新设置其文件夹，然后重新启动设备。</translation>
+    </message>
+    <message>
+        <source>no_enough_disk_space_cause</source>
+        <translation>磁盘可用空间不足，虚拟设备无法正常运行。</translation>
+    </message>
+    <message>
+        <source>no_enough_disk_space_solution</source>
+        <translation>请清理设备文件夹所在磁盘的空间，然后重试。</translation>
+    </message>
+    <message>
+        <source>invalid_image_cause</source>
+        <translation>此设备的系统镜像缺失或已损坏。</translation>
+    </message>
+    <message>
+        <source>invalid_image_solution</source>
+        <translation>请在 SDK 管理器中重新下载系统镜像，或重新创建该设备。</translation>
+    </message>
+    <message>
+        <source>sdk_path_changed_cause.%1</source>
+        <translation>此设备的 SDK 文件夹已更改：%1</translation>
+    </message>
+    <message>
+        <source>sdk_path_changed_solution</source>
+        <translation>请使用当前 SDK 重新创建设备，或将 SDK 移回原来的文件夹。</translation>
+    </message>
+    <message>
+        <source>gpu_driver_not_support_cause</source>
+        <translation>此计算机的显卡驱动不支持模拟器的显示。</translation>
+    </message>
+    <message>
+        <source>gpu_driver_not_support_solution</source>
+        <translation>请将显卡驱动更新到最新版本，然后重新启动设备。</translation>
+    </message>
+    <message>
+        <source>emulator_start_err_info</source>
+        <translation>模拟器无法启动，详细信息请查看设备日志。</translation>
+    </message>
+    <message>
+        <source>emulator_init_err_info</source>
+        <translation>模拟器无法连接到虚拟设备。请关闭后重新启动设备。</translation>
+    </message>
+    <message>
+        <source>haxm_install_err_info</source>
+        <translation>无法安装 HAXM 加速驱动。请确认已在 BIOS 中开启虚拟化，然后重新安装驱动。</translation>
+    </message>
+    <message>
+        <source>vt_nx_not_enable_info</source>
+        <translation>硬件虚拟化（VT-x）或 NX 功能未开启。请在此计算机的 BIOS 或 UEFI 设置中开启这两项功能。</translation>
+    </message>
+    <message>
+        <source>gvm_install_err_info</source>
+        <translation>无法安装 GVM 加速驱动。请确认已在 BIOS 中开启虚拟化，然后重新安装驱动。</translation>
+    </message>
+    <message>
+        <source>command_err_info</source>
+        <translation>模拟器的启动参数无效。请从设备管理器启动设备。</translation>
+    </message>
+    <message>
+        <source>device_not_exist_info</source>
+        <translation>虚拟设备不存在或其文件不完整。请在设备管理器中重新创建设备。</translation>
+    </message>
+    <message>
+        <source>drag_file_empty_info</source>
+        <translation>没有可传输的内容：请将应用安装包或文件拖放到设备屏幕上。</translation>
+    </message>
+    <message>
+        <source>drag_file_too_large_info</source>
+        <translation>拖放的文件超过 3 GB，无法复制到设备。</translation>
+    </message>
+    <message>
+        <source>select_files_err_info</source>
+        <translation>应用安装包和其他文件不能同时拖放，请分开拖放。</translation>
+    </message>
+    <message>
+        <source>file_path_err_info</source>
+        <translation>无法将文件安装或复制到设备。请检查文件后重试。</translation>
+    </message>
+    <message>
+        <source>bug_report_save_info.%1</source>
+        <translation>问题报告已保存到 %1</translation>
+    </message>
+    <message>
+        <source>path_not_writable_cause.%1</source>
+        <translation>无法写入该文件夹：%1</translation>
+    </message>
+    <message>
+        <source>path_not_writable_solution</source>
+        <translation>请选择一个有写入权限的文件夹。</translation>
+    </message>
+    <message>
+        <source>kup_run_abnormal</source>
+        <translation>设备连接工具无法连接到设备。</translation>
+    </message>
+    <message>
+        <source>kup_run_abnormal_solution</source>
+        <translation>请等待设备完全启动后重试，或重新启动模拟器。</translation>
+    </message>
+    <message>
+        <source>video_controller_fail_info</source>
+        <translation>此计算机有多个显卡，模拟器可能无法正常显示。请让模拟器使用独立显卡。</translation>
+    </message>
+    <message>
+        <source>snapshot_save_error</source>
+        <translation>无法保存设备快照。</translation>
+    </message>
+    <message>
+        <source>snapshot_save_error_solution</source>
+        <translation>请检查设备文件夹所在磁盘的可用空间，然后再次关闭设备。</translation>
+    </message>
+    <message>
+        <source>snapshot_load_error</source>
+        <translation>无法加载快照，设备已重新启动。</translation>
+    </message>
+    <message>
+        <source>adbkey_missing_error</source>
+        <translation>缺少设备连接工具的密钥。</translation>
+    </message>
+    <message>
+        <source>adbkey_missing_error_solution</source>
+        <translation>请重新安装 SDK 平台工具以重新生成密钥，然后重新启动设备。</translation>
+    </message>
+    <message>
+        <source>unsupported_cpu_error</source>
+        <translation>模拟器不支持此计算机的处理器。</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>MsgBox</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>help.website</source>
+        <translation>file:README.md</translation>
+    </message>
+</context>
+<context>
+    <name>DragProcessDlg</name>
+    <message>
+        <source>app.drag.dialog.title</source>
+        <translation>正在安装应用</translation>
+    </message>
+    <message>
+        <source>app.drag.dialog.text</source>
+        <translation>正在将应用安装到设备…</translation>
+    </message>
+    <message>
+        <source>file.drag.dialog.title</source>
+        <translation>正在传输文件</translation>
+    </message>
+    <message>
+        <source>file.drag.dialog.text</source>
+        <translation>正在将文件复制到设备的 Download 文件夹…</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingWidget</name>
+    <message>
+        <source>saving</source>
+        <translation>正在保存…</translation>
+    </message>
+</context>
+<context>
+    <name>InfoDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>help.website</source>
+        <translation>file:README.md</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,227 @@
+// The frameless dialog base: its frame, the feature flag, the visibility
+// signal, dragging by the title bar, the title buttons' keys and the title cut
+// to the content's width.
+#include <QtTest>
+
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "UikitFixture.h"
+#include "uikit/Panel.h"
+
+namespace {
+
+// A mouse event with the cursor at a global point, given in the target's
+// coordinates of the moment, as the window system delivers it.
+void SendMouse(QWidget* target, QEvent::Type type, const QPoint& global, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, target->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// A panel with content of a known width.
+class WidePanel : public Panel {
+public:
+    explicit WidePanel(int contentWidth) : Panel(nullptr)
+    {
+        auto* layout = new QVBoxLayout;
+        content = new QLabel(QStringLiteral("content"));
+        content->setFixedSize(contentWidth, 40);
+        layout->addWidget(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        SetContentLayout(layout);
+    }
+    QLabel* content = nullptr;
+};
+
+}  // namespace
+
+class TestPanel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void newPanelShowsTheDeviceAndOnlyTheCloseButton();
+    void featureFlagSignalsOnlyChanges();
+    void visibilitySignalOnEveryCall();
+    void closeButtonHidesAndRejects();
+    void titleBarDrags_data();
+    void titleBarDrags();
+    void returnOnTitleButtonIsSwallowed_data();
+    void returnOnTitleButtonIsSwallowed();
+    void longTitleIsCutToTheContent();
+    void contentLayoutAndFrameWidgets();
+
+private:
+    std::unique_ptr<UikitFixture::Device> device;
+};
+
+void TestPanel::initTestCase()
+{
+    device = std::make_unique<UikitFixture::Device>();
+    QVERIFY(device->IsValid());
+}
+
+void TestPanel::newPanelShowsTheDeviceAndOnlyTheCloseButton()
+{
+    Panel panel(nullptr);
+    panel.show();
+    QCOMPARE(panel.findChild<QLabel*>(QStringLiteral("LabelTitle"))->text(), g_ovmName);
+    QVERIFY(!panel.findChild<QToolButton*>(QStringLiteral("buttonMinimize"))->isVisible());
+    QVERIFY(!panel.findChild<QToolButton*>(QStringLiteral("buttonMaximize"))->isVisible());
+    QVERIFY(panel.findChild<QToolButton*>(QStringLiteral("buttonClose"))->isVisible());
+    QVERIFY(!panel.isActive());
+    QVERIFY(!panel.property("isActive").toBool());
+    QVERIFY(panel.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(panel.testAttribute(Qt::WA_TranslucentBackground));
+    auto* logo = panel.findChild<QLabel*>(QStringLiteral("FrameIcon"));
+    QCOMPARE(logo->size(), QSize(22, 22));
+    QVERIFY(!logo->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(panel.findChild<QFrame*>(QStringLiteral("frameTitle"))->height(), 40);
+}
+
+void TestPanel::featureFlagSignalsOnlyChanges()
+{
+    Panel panel(nullptr);
+    QSignalSpy spy(&panel, &Panel::FeatureActiveChanged);
+    panel.SetFeatureActive(true);
+    panel.SetFeatureActive(true);
+    panel.SetFeatureActive(false);
+    panel.SetFeatureActive(false);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+    QVERIFY(!panel.isActive());
+}
+
+void TestPanel::visibilitySignalOnEveryCall()
+{
+    Panel panel(nullptr);
+    QSignalSpy spy(&panel, &Panel::VisibleChanged);
+    panel.show();
+    panel.hide();
+    panel.hide();
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+    QCOMPARE(spy.at(2).at(0).toBool(), false);
+}
+
+void TestPanel::closeButtonHidesAndRejects()
+{
+    Panel panel(nullptr);
+    panel.show();
+    QSignalSpy visible(&panel, &Panel::VisibleChanged);
+    QSignalSpy rejected(&panel, &QDialog::rejected);
+    panel.findChild<QToolButton*>(QStringLiteral("buttonClose"))->click();
+    QVERIFY(!panel.isVisible());
+    QCOMPARE(visible.count(), 1);
+    QCOMPARE(visible.at(0).at(0).toBool(), false);
+    QCOMPARE(rejected.count(), 1);
+}
+
+void TestPanel::titleBarDrags_data()
+{
+    QTest::addColumn<int>("buttonValue");
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("moved");
+    QTest::newRow("left button drags") << int(Qt::LeftButton) << QPoint(60, 20) << QPoint(40, 25);
+    QTest::newRow("right button does not") << int(Qt::RightButton) << QPoint(60, 20) << QPoint();
+    QTest::newRow("corner pixel starts no drag") << int(Qt::LeftButton) << QPoint(0, 0) << QPoint();
+}
+
+void TestPanel::titleBarDrags()
+{
+    QFETCH(int, buttonValue);
+    const auto button = static_cast<Qt::MouseButton>(buttonValue);
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, moved);
+
+    Panel panel(nullptr);
+    panel.move(200, 150);
+    panel.show();
+    auto* title = panel.findChild<QFrame*>(QStringLiteral("frameTitle"));
+    const QPoint start = panel.pos();
+    const QPoint cursor = title->mapToGlobal(press);
+    SendMouse(title, QEvent::MouseButtonPress, cursor, button, button);
+    SendMouse(title, QEvent::MouseMove, cursor + QPoint(15, 5), Qt::NoButton, button);
+    SendMouse(title, QEvent::MouseMove, cursor + QPoint(40, 25), Qt::NoButton, button);
+    QCOMPARE(panel.pos() - start, moved);
+
+    // After the release further moves do nothing.
+    SendMouse(title, QEvent::MouseButtonRelease, cursor + QPoint(40, 25), button, Qt::NoButton);
+    const QPoint released = panel.pos();
+    SendMouse(title, QEvent::MouseMove, cursor + QPoint(90, 60), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(panel.pos(), released);
+}
+
+void TestPanel::returnOnTitleButtonIsSwallowed_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestPanel::returnOnTitleButtonIsSwallowed()
+{
+    QFETCH(int, key);
+    Panel panel(nullptr);
+    panel.show();
+    auto* close = panel.findChild<QToolButton*>(QStringLiteral("buttonClose"));
+    QSignalSpy clicked(close, &QToolButton::clicked);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCOMPARE(panel.eventFilter(close, &press), true);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QCOMPARE(panel.eventFilter(close, &space), false);
+    QCoreApplication::sendEvent(close, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(close, &release);
+    QCOMPARE(clicked.count(), 0);
+    QVERIFY(panel.isVisible());
+}
+
+void TestPanel::longTitleIsCutToTheContent()
+{
+    WidePanel panel(300);
+    const QString longTitle = QStringLiteral("A device name that is far too long to fit into the title bar");
+    panel.SetTitle(longTitle);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    auto* label = panel.findChild<QLabel*>(QStringLiteral("LabelTitle"));
+    auto* content = panel.findChild<QFrame*>(QStringLiteral("frameMainContent"));
+    QVERIFY(QTest::qWaitFor([&] { return label->text() != longTitle; }));
+    QVERIFY(label->text().endsWith(QChar(0x2026)));
+    QVERIFY(QTest::qWaitFor([&] {
+        return panel.findChild<QFrame*>(QStringLiteral("frameTitle"))->width() == content->width();
+    }));
+    QCOMPARE(content->width(), 300);
+
+    panel.SetTitle(QStringLiteral("Dev1"));
+    QCOMPARE(label->text(), QStringLiteral("Dev1"));
+}
+
+void TestPanel::contentLayoutAndFrameWidgets()
+{
+    WidePanel panel(120);
+    auto* content = panel.findChild<QFrame*>(QStringLiteral("frameMainContent"));
+    QLayout* before = content->layout();
+    QVERIFY(before);
+    panel.SetContentLayout(nullptr);
+    QCOMPARE(content->layout(), before);
+
+    QVERIFY(!panel.IsFrameWidget(panel.content));
+    QVERIFY(!panel.IsFrameWidget(nullptr));
+    for (const char* name : {"frameBackground", "frameTitle", "frameMainContent", "FrameIcon",
+                             "LabelTitle", "buttonMinimize", "buttonMaximize", "buttonClose"}) {
+        QObject* widget = panel.findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY2(widget && panel.IsFrameWidget(widget), name);
+    }
+}
+
+QTEST_MAIN(TestPanel)
+#include "tst_panel.moc"

@@ -1,0 +1,76 @@
+#include "ArtworkSet.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+ArtworkSet::ArtworkSet(const QString& outputDir) : outputDir_(outputDir) {}
+
+void ArtworkSet::AddFile(const QString& alias, const QString& file, const QByteArray& content)
+{
+    const QString path = outputDir_ + QLatin1Char('/') + file;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Unchanged files keep their time stamps, so the resources rebuild only
+    // for pictures that really changed.
+    QFile existing(path);
+    if (!(existing.open(QIODevice::ReadOnly) && existing.readAll() == content)) {
+        existing.close();
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() ||
+            !out.commit()) {
+            std::fprintf(stderr, "artwork: cannot write %s: %s\n", qPrintable(path),
+                         qPrintable(out.errorString()));
+            ok_ = false;
+        }
+    }
+    entries_.append({alias, file});
+}
+
+void ArtworkSet::AddPng(const QString& alias, const QString& file, const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(0);  // PNG: the strongest compression
+    if (!writer.write(image)) {
+        std::fprintf(stderr, "artwork: cannot encode %s: %s\n", qPrintable(file),
+                     qPrintable(writer.errorString()));
+        ok_ = false;
+        return;
+    }
+    AddFile(alias, file, bytes);
+}
+
+void ArtworkSet::Fail(const QString& message)
+{
+    std::fprintf(stderr, "artwork: %s\n", qPrintable(message));
+    ok_ = false;
+}
+
+bool ArtworkSet::WriteQrc(const QString& name) const
+{
+    QString text;
+    QTextStream stream(&text);
+    stream << "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
+    for (const auto& entry : entries_) {
+        stream << "  <file alias=\"" << entry.first << "\">" << entry.second << "</file>\n";
+    }
+    stream << "</qresource>\n</RCC>\n";
+    stream.flush();
+    const QString path = outputDir_ + QLatin1Char('/') + name;
+    QSaveFile out(path);
+    const QByteArray bytes = text.toUtf8();
+    // Always written: its time stamp tells the build that the pictures are current.
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        std::fprintf(stderr, "artwork: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,28 @@
+// Small helpers that make the same kind of widget look the same everywhere: a
+// divider line, the "random" button, combo-box lists without shadow, faded
+// pictures and the multi-size icon. GUI thread.
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+class QComboBox;
+class QFrame;
+class QPixmap;
+class QWidget;
+
+// A horizontal divider, styled through its "category" "hline".
+void InitHLine(QFrame* frame);
+
+// A 20 x 20 button of the "category" "random".
+void InitRandomButton(QWidget* button);
+
+// Removes the drop shadow of the window in which the box's list pops up.
+void RemoveComboBoxPopupShadow(QComboBox* box);
+
+// Multiplies every pixel's alpha by alpha / 255 (alpha clamped to 0..255).
+void SetPixmapOpacity(QPixmap& pixmap, int alpha);
+
+// The picture at path and its smooth scalings to the heights the platform asks
+// for; an icon without pixmaps when the picture cannot be loaded.
+QIcon CreateMultiSizeIcon(const QString& path);
