@@ -1,0 +1,74 @@
+#include "engine/CheckRuntimeEnv.h"
+
+#include <QGlobalStatic>
+
+#include "app/DevicePaths.h"
+#include "app/LambdaRepeatWorker.h"
+#include "uikit/ErrorCode.h"
+#include "uikit/WarnHandler.h"
+
+namespace {
+Q_GLOBAL_STATIC(CheckRuntimeEnv, g_checkRuntimeEnv)
+}  // namespace
+
+CheckRuntimeEnv* CheckRuntimeEnv::GetInstance()
+{
+    return g_checkRuntimeEnv.isDestroyed() ? nullptr : g_checkRuntimeEnv();
+}
+
+CheckRuntimeEnv::CheckRuntimeEnv()
+{
+    connect(this, &CheckRuntimeEnv::DiskWarnging, this, &CheckRuntimeEnv::OnDiskWarning);
+}
+
+CheckRuntimeEnv::~CheckRuntimeEnv()
+{
+    StopDiskCheckThread();
+}
+
+bool HasEnoughDiskSpace()
+{
+    return HasEnoughSpace(GetOvmHome(), CheckRuntimeEnv::kDiskLimitBytes);
+}
+
+void CheckRuntimeEnv::InitDiskCheckThread()
+{
+    InitDiskCheckThread(HasEnoughDiskSpace, kDiskCheckIntervalMs);
+}
+
+void CheckRuntimeEnv::InitDiskCheckThread(std::function<bool()> hasEnoughSpace, int intervalMs)
+{
+    StopDiskCheckThread();
+    warned = false;
+    worker = std::make_unique<LambdaRepeatWorker>(
+        [this, hasEnoughSpace = std::move(hasEnoughSpace)] {
+            // One warning per run: a tick that comes before the GUI thread has
+            // stopped the watcher must not queue a second box.
+            if (!warned && !hasEnoughSpace() && !warned.exchange(true)) {
+                emit DiskWarnging();
+            }
+        },
+        intervalMs);
+    worker->start(QThread::InheritPriority);
+}
+
+void CheckRuntimeEnv::StopDiskCheckThread()
+{
+    if (worker) {
+        worker->StopAndWait();
+        worker.reset();
+    }
+}
+
+bool CheckRuntimeEnv::IsWatching() const
+{
+    return worker && worker->isRunning();
+}
+
+void CheckRuntimeEnv::OnDiskWarning()
+{
+    if (worker && worker->isRunning()) {
+        worker->StopAndWait();
+    }
+    WarnHandler::GetInstance()->Handle(QString::fromLatin1(NO_ENOUGH_DISK_SPACE), QString());
+}

@@ -1,0 +1,146 @@
+#include "platform/VideoControllers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace {
+constexpr char kPciDevicesDir[] = "/sys/bus/pci/devices";
+constexpr char kLspci[] = "lspci";
+constexpr int kLspciStartMs = 30000;
+constexpr int kLspciFinishMs = 30000;
+// PCI base class of display controllers.
+constexpr unsigned kDisplayClass = 0x03;
+constexpr char kStatusOk[] = "OK";
+constexpr char kStatusNoDriver[] = "Error";
+constexpr char kLineEnd[] = "\r\n";
+
+QString ReadTrimmed(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    return QString::fromLatin1(file.read(256)).trimmed();
+}
+
+// One line of "lspci -mm -D": the slot, then quoted fields (class, vendor,
+// device, subsystem vendor, subsystem device) with bare options in between.
+QStringList QuotedFields(const QString& line, QString* slot)
+{
+    QStringList fields;
+    int i = 0;
+    const int n = line.size();
+    bool first = true;
+    while (i < n) {
+        while (i < n && line.at(i).isSpace()) {
+            ++i;
+        }
+        if (i >= n) {
+            break;
+        }
+        if (line.at(i) == QLatin1Char('"')) {
+            const int end = line.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0) {
+                fields << line.mid(i + 1);
+                break;
+            }
+            fields << line.mid(i + 1, end - i - 1);
+            i = end + 1;
+        } else {
+            int end = i;
+            while (end < n && !line.at(end).isSpace()) {
+                ++end;
+            }
+            if (first) {
+                *slot = line.mid(i, end - i);
+            }
+            i = end;
+        }
+        first = false;
+    }
+    return fields;
+}
+
+QHash<QString, QString> NamesBySlot(const QString& lspciOutput)
+{
+    QHash<QString, QString> names;
+    for (const QString& line : lspciOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString slot;
+        const QStringList fields = QuotedFields(line, &slot);
+        if (slot.isEmpty() || fields.size() < 3) {
+            continue;
+        }
+        names.insert(slot, (fields.at(1) + QLatin1Char(' ') + fields.at(2)).simplified());
+    }
+    return names;
+}
+
+QString HexId(const QString& text)
+{
+    QString id = text;
+    if (id.startsWith(QLatin1String("0x"))) {
+        id = id.mid(2);
+    }
+    return id;
+}
+
+class LinuxVideoControllerLister final : public VideoControllerLister {
+public:
+    QString List() override
+    {
+        QString lspciOutput;
+        const QString lspci = QStandardPaths::findExecutable(QString::fromLatin1(kLspci));
+        if (!lspci.isEmpty()) {
+            QProcess process;
+            process.start(lspci, {QStringLiteral("-mm"), QStringLiteral("-D")});
+            if (process.waitForStarted(kLspciStartMs)) {
+                process.closeWriteChannel();
+                if (process.waitForFinished(kLspciFinishMs)) {
+                    lspciOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
+                }
+            }
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished(kLspciFinishMs);
+            }
+        }
+        return BuildVideoControllerListing(QString::fromLatin1(kPciDevicesDir), lspciOutput);
+    }
+};
+}  // namespace
+
+std::unique_ptr<VideoControllerLister> CreateHostVideoControllerLister()
+{
+    return std::make_unique<LinuxVideoControllerLister>();
+}
+
+QString BuildVideoControllerListing(const QString& pciDevicesDir, const QString& lspciOutput)
+{
+    const QHash<QString, QString> names = NamesBySlot(lspciOutput);
+    QString listing;
+    const QDir dir(pciDevicesDir);
+    for (const QString& slot : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString device = dir.filePath(slot);
+        bool ok = false;
+        const unsigned pciClass = HexId(ReadTrimmed(device + "/class")).toUInt(&ok, 16);
+        if (!ok || (pciClass >> 16) != kDisplayClass) {
+            continue;
+        }
+        QString name = names.value(slot);
+        if (name.isEmpty()) {
+            name = QStringLiteral("PCI device %1:%2")
+                       .arg(HexId(ReadTrimmed(device + "/vendor")),
+                            HexId(ReadTrimmed(device + "/device")));
+        }
+        const bool hasDriver = QFileInfo::exists(device + "/driver");
+        listing += QLatin1String("Name=") + name + QLatin1String(kLineEnd);
+        listing += QLatin1String("Status=") +
+                   QLatin1String(hasDriver ? kStatusOk : kStatusNoDriver) + QLatin1String(kLineEnd);
+    }
+    return listing;
+}

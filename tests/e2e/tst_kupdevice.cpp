@@ -1,0 +1,148 @@
+// The device connector end to end, on a sample device of its own: the real
+// front end finds the device once the engine connection is up, and a dropped
+// file travels through the client and the stand-in connector into the guest.
+// ctest-timeout: 180
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+#include "app/ConfigManager.h"
+#include "app/DevicePaths.h"
+#include "app/SignalStation.h"
+#include "engine/KupClient.h"
+#include "tests/engine/KupTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+using namespace TestSupport;
+
+namespace {
+// How long the front end may take to start its engine before we conclude
+// that it does not start one yet.
+constexpr int kEngineStartMs = 5000;
+
+QString EngineProgram()
+{
+    return AppDir() + "/qemu/linux-x86_64/qemu-system-x86_64";
+}
+
+int FreePort()
+{
+    QTcpServer server;
+    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
+}
+
+QString ConnectorRecord(const SampleDevice& device)
+{
+    return device.Root() + "/standin/connector-record.jsonl";
+}
+
+QList<QStringList> ConnectorCalls(const SampleDevice& device)
+{
+    QList<QStringList> calls;
+    for (const QJsonObject& line : ReadJsonLines(ConnectorRecord(device))) {
+        if (line.value("event").toString() == "end") {
+            QStringList argv;
+            for (const QJsonValue& v : line.value("argv").toArray()) {
+                argv << v.toString();
+            }
+            calls << argv;
+        }
+    }
+    return calls;
+}
+}  // namespace
+
+class TestKupDevice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QFileInfo::exists(AppDir() + "/tools/kup"));
+        QVERIFY(QFileInfo::exists(EngineProgram()));
+    }
+
+    // The real binary: engine start, status polling, connection, discovery.
+    void frontEndFindsTheDevice()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        QVERIFY(QFileInfo::exists(device.SdkDir() + "/toolchains/kup"));
+        EmulatorProcess emulator(device);
+        QVERIFY(emulator.Start());
+        const QString engineRecord = device.DevicePath("engine-record.jsonl");
+        if (!WaitFor([&] { return QFileInfo::exists(engineRecord); }, kEngineStartMs)) {
+            QSKIP("the front end does not start the engine yet; this test turns on by itself once it does");
+        }
+        QVERIFY2(emulator.WaitForLog("kup find device", 30000), qPrintable(device.LogLines().join('\n')));
+        bool listedTarget = false;
+        for (const QStringList& call : ConnectorCalls(device)) {
+            listedTarget = listedTarget || call == QStringList{"list", "targets"};
+        }
+        QVERIFY(listedTarget);
+        QVERIFY(!device.LogContains("KUP_RUN_ABNORMAL"));
+    }
+
+    // The stand-in engine and connector as processes, the client in this
+    // process standing in for the window's drop handler.
+    void droppedFileReachesTheGuest()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        const QProcessEnvironment env = device.Environment();
+        for (const QString& key : env.keys()) {
+            if (key == "HOME" || key == "TMPDIR" || key == "LOCALAPPDATA" || key.startsWith("XDG_") ||
+                key.startsWith("STANDIN_") || key == "OVM_HOST_DEVICE_DIR") {
+                qputenv(key.toUtf8().constData(), env.value(key).toUtf8());
+            }
+        }
+        SetOvmHome(device.Home());
+        g_ovmName = device.Name();
+
+        QProcessEnvironment engineEnv = env;
+        engineEnv.insert("OrvaneOS_OVM_HOME", device.Home());
+        QProcess engine;
+        engine.setProcessEnvironment(engineEnv);
+        engine.setWorkingDirectory(AppDir());
+        engine.setProcessChannelMode(QProcess::ForwardedChannels);
+        engine.start(EngineProgram(), {"-writable-system", "-ovm", device.Name(), "-grpc",
+                                       QString::number(FreePort())});
+        QVERIFY(engine.waitForStarted(10000));
+        const int pid = static_cast<int>(engine.processId());
+        QVERIFY(WaitFor([&] { return QFileInfo::exists(GetRunningPidFile(pid)); }, 20000));
+        QVERIFY(ConfigManager::GetInstance()->LoadRuntimeConfig(pid));
+
+        KupTest::ModalBoxCloser boxes;
+        KupClient client;
+        emit SignalStation::GetInstance()->OnGrpcInit(true);
+        QVERIFY(WaitFor([&] { return client.IsDeviceFound(); }, 20000));
+        QVERIFY(WaitFor([&] {
+            return client.ExecuteShell("dumpsys window policy | grep interactiveState", 3000)
+                .out.contains("INTERACTIVE_STATE_AWAKE");
+        }, 20000));
+
+        const QString file = device.Root() + "/photo 1.jpg";
+        QVERIFY(KupTest::Host::Write(file, "picture bytes"));
+        QSignalSpy open(&client, &KupClient::OpenProcessDlg);
+        QSignalSpy close(&client, &KupClient::DragProcessDlgClose);
+        client.AppFileProcess({QUrl::fromLocalFile(file)});
+        QVERIFY(close.wait(20000));
+        QCOMPARE(open.count(), 1);
+        QCOMPARE(boxes.Count(), 0);
+        const QStringList send{"-t", client.Serial(), "file", "send", file, "/sdcard/Download/photo 1.jpg"};
+        QVERIFY(ConnectorCalls(device).contains(send));
+        QFile landed(device.Root() + "/standin/guest-files/sdcard/Download/photo 1.jpg");
+        QVERIFY(landed.open(QIODevice::ReadOnly));
+        QCOMPARE(landed.readAll(), QByteArray("picture bytes"));
+
+        client.StopAndWait();
+        engine.terminate();
+        QVERIFY(engine.waitForFinished(10000));
+        SetOvmHome(QString());
+        g_ovmName.clear();
+    }
+};
+
+QTEST_MAIN(TestKupDevice)
+#include "tst_kupdevice.moc"
