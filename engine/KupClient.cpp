@@ -201,26 +201,8 @@ CommandResult KupClient::InstallApp(const QString& filePath)
     if (filePath.isEmpty()) {
         return Refused(kEmptyInstallFile);
     }
-    if (ToolPath().isEmpty()) {
-        return Refused(kNoKupForInstall);
-    }
-    if (!IsDeviceFound() && !CheckDevice()) {
-        return Refused(kNoDevice);
-    }
-    QString tool;
-    QString target;
-    {
-        QMutexLocker locker(&lock);
-        tool = toolPath;
-        target = serial;
-    }
-    if (tool.isEmpty()) {
-        return Refused(kNoKupForInstall);
-    }
-    return Run(tool,
-               {QStringLiteral("-t"), target, QStringLiteral("app"), QStringLiteral("install"),
-                filePath},
-               kNoLimit);
+    return RunOnDevice({QStringLiteral("app"), QStringLiteral("install"), filePath},
+                       kNoKupForInstall);
 }
 
 CommandResult KupClient::SendFile(const QString& localPath, const QString& guestPath)
@@ -228,8 +210,14 @@ CommandResult KupClient::SendFile(const QString& localPath, const QString& guest
     if (localPath.isEmpty() || guestPath.isEmpty()) {
         return Refused(kEmptySendFile);
     }
+    return RunOnDevice({QStringLiteral("file"), QStringLiteral("send"), localPath, guestPath},
+                       kNoKup);
+}
+
+CommandResult KupClient::RunOnDevice(const QStringList& command, const char* noToolText)
+{
     if (ToolPath().isEmpty()) {
-        return Refused(kNoKup);
+        return Refused(noToolText);
     }
     if (!IsDeviceFound() && !CheckDevice()) {
         return Refused(kNoDevice);
@@ -242,12 +230,9 @@ CommandResult KupClient::SendFile(const QString& localPath, const QString& guest
         target = serial;
     }
     if (tool.isEmpty()) {
-        return Refused(kNoKup);
+        return Refused(noToolText);
     }
-    return Run(tool,
-               {QStringLiteral("-t"), target, QStringLiteral("file"), QStringLiteral("send"),
-                localPath, guestPath},
-               kNoLimit);
+    return Run(tool, QStringList{QStringLiteral("-t"), target} + command, kNoLimit);
 }
 
 CommandResult KupClient::ExecuteShell(const QString& command, int limitMs)

@@ -125,6 +125,8 @@ private:
     bool StartThread(std::function<void()> work);
     bool ListUntilFound(const QString& tool, int attempts, int limitMs);
     CommandResult Run(const QString& program, const QStringList& arguments, int limitMs);
+    // "-t <target>" and the command, once the tool and the device are known.
+    CommandResult RunOnDevice(const QStringList& command, const char* noToolText);
     void PauseMs(int ms) const;
 
     // Guards pendingInstalls, pendingPushes, hasApps, hasFiles and batches.

@@ -6,27 +6,9 @@
 
 #include "app/DevicePaths.h"
 #include "app/LaunchOptions.h"
+#include "tests/support/Argv.h"
 
-namespace {
-// argv as the process gets it, from a list of words.
-struct Argv {
-    explicit Argv(const QStringList& words)
-    {
-        storage << QByteArray("emulator");
-        for (const QString& w : words) {
-            storage << w.toLocal8Bit();
-        }
-        for (QByteArray& b : storage) {
-            pointers.push_back(b.data());
-        }
-        pointers.push_back(nullptr);
-    }
-    int argc() const { return int(pointers.size()) - 1; }
-    char** argv() { return pointers.data(); }
-    QList<QByteArray> storage;
-    std::vector<char*> pointers;
-};
-}  // namespace
+using TestSupport::Argv;
 
 class TestLaunchOptions : public QObject {
     Q_OBJECT

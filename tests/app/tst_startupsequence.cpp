@@ -10,26 +10,11 @@
 
 #include "app/DevicePaths.h"
 #include "app/Startup.h"
+#include "tests/support/Argv.h"
+
+using TestSupport::Argv;
 
 namespace {
-struct Argv {
-    explicit Argv(const QStringList& words)
-    {
-        storage << QByteArray("emulator");
-        for (const QString& w : words) {
-            storage << w.toLocal8Bit();
-        }
-        for (QByteArray& b : storage) {
-            pointers.push_back(b.data());
-        }
-        pointers.push_back(nullptr);
-    }
-    int argc() const { return int(pointers.size()) - 1; }
-    char** argv() { return pointers.data(); }
-    QList<QByteArray> storage;
-    std::vector<char*> pointers;
-};
-
 // Closes whatever modal box a failing step shows, as a user would.
 void CloseModalBoxesSoon()
 {
