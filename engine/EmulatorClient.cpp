@@ -856,6 +856,10 @@ void EmulatorClient::StreamCameraActiveEvent()
         return;
     }
     grpc::ClientContext context;
+    {
+        std::lock_guard<std::mutex> lock(cameraStreamMutex_);
+        cameraStreamContext_ = &context;
+    }
     Empty request;
     std::unique_ptr<grpc::ClientReader<BoolValue>> reader =
         connection->stub->streamCameraActiveEvent(&context, request);
@@ -864,6 +868,17 @@ void EmulatorClient::StreamCameraActiveEvent()
         emit CameraActiveEvent(event.value());
     }
     reader->Finish();
+    std::lock_guard<std::mutex> lock(cameraStreamMutex_);
+    cameraStreamContext_ = nullptr;
+}
+
+void EmulatorClient::CancelCameraActiveStream()
+{
+    // A cancel that comes before the call has started ends the call as it starts.
+    std::lock_guard<std::mutex> lock(cameraStreamMutex_);
+    if (cameraStreamContext_) {
+        cameraStreamContext_->TryCancel();
+    }
 }
 
 int EmulatorClient::StreamLogcat(LogMessageClient& log)

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 namespace grpc {
 class Channel;
+class ClientContext;
 }
 namespace android::emulation::control {
 class EmulatorState;
@@ -104,6 +106,9 @@ public:
 
     // Blocks the calling thread for the stream's whole life (no deadline).
     void StreamCameraActiveEvent();
+    // Ends a StreamCameraActiveEvent running on another thread, so its owner
+    // can join that thread; nothing when none runs. Any thread.
+    void CancelCameraActiveStream();
     int StreamLogcat(LogMessageClient& log);
 
 signals:
@@ -115,4 +120,7 @@ private:
 
     // Written by SetChannel, read by every call; std::atomic_load/store only.
     std::shared_ptr<const Connection> connection_;
+
+    std::mutex cameraStreamMutex_;  // guards cameraStreamContext_
+    grpc::ClientContext* cameraStreamContext_ = nullptr;
 };

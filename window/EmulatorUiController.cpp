@@ -1,7 +1,13 @@
 #include "window/EmulatorUiController.h"
 
 #include "app/SignalStation.h"
+#include "engine/BatteryModule.h"
+#include "engine/BugReportModule.h"
+#include "engine/GpsModule.h"
+#include "engine/NetworkModule.h"
+#include "engine/RemoteControlModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
+#include "engine/VirtualSensorModule.h"
 
 EmulatorUiController* EmulatorUiController::GetInstance()
 {
@@ -17,6 +23,12 @@ void EmulatorUiController::Build()
 {
     // The capability object comes before any feature module that reads it.
     capabilities_ = new VirtualDeviceCapabilities(this);
+    batteryModule_ = new BatteryModule(capabilities_, this);
+    gpsModule_ = new GpsModule(capabilities_, this);
+    bugReportModule_ = new BugReportModule(capabilities_, this);
+    networkModule_ = new NetworkModule(capabilities_, this);
+    virtualSensorModule_ = new VirtualSensorModule(capabilities_, this);
+    remoteControlModule_ = new RemoteControlModule(capabilities_, this);
     connect(SignalStation::GetInstance(), &SignalStation::OsStartIsOk, this,
             &EmulatorUiController::SetOsStatus);
 }

@@ -5,8 +5,14 @@
 
 #include <QObject>
 
+class BatteryModule;
+class BugReportModule;
+class GpsModule;
+class NetworkModule;
 class QWidget;
+class RemoteControlModule;
 class VirtualDeviceCapabilities;
+class VirtualSensorModule;
 
 class EmulatorUiController : public QObject {
     Q_OBJECT
@@ -17,6 +23,13 @@ public:
 
     // Null until the build step has run.
     VirtualDeviceCapabilities* GetCapabilities() const { return capabilities_; }
+    // The feature modules the build step creates with the capability object.
+    BatteryModule* GetBatteryModule() const { return batteryModule_; }
+    GpsModule* GetGpsModule() const { return gpsModule_; }
+    BugReportModule* GetBugReportModule() const { return bugReportModule_; }
+    NetworkModule* GetNetworkModule() const { return networkModule_; }
+    VirtualSensorModule* GetVirtualSensorModule() const { return virtualSensorModule_; }
+    RemoteControlModule* GetRemoteControlModule() const { return remoteControlModule_; }
     QWidget* GetSkinView() const { return skinView_; }
 
 public slots:
@@ -28,5 +41,12 @@ private:
     void Build();
 
     VirtualDeviceCapabilities* capabilities_ = nullptr;  // child of this
+    // Children of this, living until the process ends.
+    BatteryModule* batteryModule_ = nullptr;
+    GpsModule* gpsModule_ = nullptr;
+    BugReportModule* bugReportModule_ = nullptr;
+    NetworkModule* networkModule_ = nullptr;
+    VirtualSensorModule* virtualSensorModule_ = nullptr;
+    RemoteControlModule* remoteControlModule_ = nullptr;
     QWidget* skinView_ = nullptr;
 };

@@ -1,0 +1,59 @@
+#include "engine/BatteryModule.h"
+
+#include <QDebug>
+
+#include "engine/EmulatorClient.h"
+#include "engine/VirtualDeviceCapabilities.h"
+
+namespace {
+// BatteryState's charger and status values.
+constexpr int kChargerNone = 0;
+constexpr int kChargerAc = 1;
+constexpr int kStatusCharging = 1;
+constexpr int kStatusDischarging = 2;
+}  // namespace
+
+BatteryModule::BatteryModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
+    : QObject(parent), capabilities_(capabilities)
+{
+}
+
+BatteryModule::~BatteryModule()
+{
+    Shutdown();
+}
+
+void BatteryModule::PublishBatteryState(Status status, int level) const
+{
+    if (!capabilities_) {
+        return;
+    }
+    if (!capabilities_->IsBatteryCapable()) {
+        qInfo("please wait for connect");
+        return;
+    }
+    if (level < kMinLevel || level > kMaxLevel) {
+        qWarning() << "invalid level" << level;
+        return;
+    }
+    BatteryStateClient battery;
+    battery.chargeLevel = level;
+    switch (status) {
+    case Status::Charging:
+        battery.charger = kChargerAc;
+        battery.status = kStatusCharging;
+        break;
+    case Status::Discharging:
+        battery.charger = kChargerNone;
+        battery.status = kStatusDischarging;
+        break;
+    default:
+        return;
+    }
+    queue_.Post([battery] { EmulatorClient::GetInstance()->SetBattery(battery); });
+}
+
+void BatteryModule::Shutdown()
+{
+    queue_.Shutdown();
+}

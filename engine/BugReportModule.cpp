@@ -1,0 +1,46 @@
+#include "engine/BugReportModule.h"
+
+#include <QDebug>
+
+#include "engine/EmulatorClient.h"
+#include "engine/VirtualDeviceCapabilities.h"
+
+BugReportModule::BugReportModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
+    : QObject(parent), capabilities_(capabilities)
+{
+}
+
+BugReportModule::~BugReportModule()
+{
+    // The tasks emit on this object: none may outlive it.
+    Shutdown();
+}
+
+void BugReportModule::UpdateScreenshot() const
+{
+    if (!capabilities_ || !capabilities_->IsBugReportCapable()) {
+        return;
+    }
+    BugReportModule* self = const_cast<BugReportModule*>(this);
+    queue_.Post([self] {
+        const ImageFormatClient format;
+        ImageClient image;
+        if (EmulatorClient::GetInstance()->GetScreenShot(format, image) < 0) {
+            qCritical("grpc GetScreenShot error");
+            return;
+        }
+        const QImage screenshot =
+            QImage::fromData(reinterpret_cast<const uchar*>(image.image.data()),
+                             static_cast<int>(image.image.size()), "png");
+        if (screenshot.isNull()) {
+            qInfo("grpc GetScreenShot image is Null");
+            return;
+        }
+        emit self->ScreenshotUpdated(screenshot);
+    });
+}
+
+void BugReportModule::Shutdown()
+{
+    queue_.Shutdown();
+}

@@ -1,0 +1,37 @@
+// Fetches the current guest screen for the bug-report panel and hands it back
+// as a signal. Called on the GUI thread; the fetch runs on the module's own
+// ordered queue and ScreenshotUpdated is emitted from that queue's thread, so
+// receivers on the GUI thread get it queued, in the order of the requests.
+// Owned by the UI controller.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+
+#include "engine/SerialTaskQueue.h"
+
+class VirtualDeviceCapabilities;
+
+class BugReportModule : public QObject {
+    Q_OBJECT
+
+public:
+    BugReportModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
+    // Shutdown.
+    ~BugReportModule() override;
+
+    // Silently nothing while the bug-report capability is off.
+    void UpdateScreenshot() const;
+
+    // Finishes the fetches already asked for, refuses new ones, joins the
+    // queue's thread. Called at exit before the application object goes.
+    void Shutdown();
+
+signals:
+    // Once per successful fetch; never with a null image.
+    void ScreenshotUpdated(QImage screenshot);
+
+private:
+    VirtualDeviceCapabilities* const capabilities_;
+    mutable SerialTaskQueue queue_;
+};

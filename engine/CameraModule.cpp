@@ -1,0 +1,133 @@
+#include "engine/CameraModule.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "app/ConfigManager.h"
+#include "app/FoundationConfig.h"
+#include "engine/EmulatorClient.h"
+
+CameraModule* CameraModule::GetInstance()
+{
+    static CameraModule instance;
+    return &instance;
+}
+
+CameraModule::CameraModule(QObject* parent) : QObject(parent)
+{
+    connect(EmulatorClient::GetInstance(), &EmulatorClient::CameraActiveEvent, this,
+            &CameraModule::SetCameraState);
+}
+
+CameraModule::~CameraModule()
+{
+    Shutdown();
+}
+
+CameraModule::SceneKey CameraModule::ToVirtualSceneKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_W:
+        return W;
+    case Qt::Key_A:
+        return A;
+    case Qt::Key_S:
+        return S;
+    case Qt::Key_D:
+        return D;
+    case Qt::Key_Q:
+        return Q;
+    case Qt::Key_E:
+        return E;
+    default:
+        return Count;
+    }
+}
+
+bool CameraModule::IsVirtualScene()
+{
+    if (!virtualScene_) {
+        const FoundationConfig* config = ConfigManager::GetInstance()->GetFoundationConfig();
+        virtualScene_ = config && config->GetCameraBack() == QLatin1String(kVirtualScene);
+    }
+    return virtualScene_;
+}
+
+void CameraModule::StreamCameraActiveEvent() const
+{
+    QMutexLocker lock(&streamMutex_);
+    if (stopping_ || (streamThread_ && !streamThread_->isFinished())) {
+        return;
+    }
+    delete streamThread_;
+    // A thread of its own: the stream blocks its reader for its whole life.
+    streamThread_ = QThread::create([] { EmulatorClient::GetInstance()->StreamCameraActiveEvent(); });
+    streamThread_->setObjectName(QStringLiteral("CameraActiveStream"));
+    streamThread_->start();
+}
+
+void CameraModule::HandleVirtualSceneKeyPress(int qtKey) const
+{
+    const SceneKey key = ToVirtualSceneKey(qtKey);
+    if (key == Count) {
+        return;
+    }
+    queue_.Post([key] { EmulatorClient::GetInstance()->KeyDown(key); });
+}
+
+void CameraModule::HandleVirtualSceneKeyRelease(int qtKey) const
+{
+    const SceneKey key = ToVirtualSceneKey(qtKey);
+    if (key == Count) {
+        return;
+    }
+    queue_.Post([key] { EmulatorClient::GetInstance()->KeyUp(key); });
+}
+
+void CameraModule::EnableWASDInputHandler() const
+{
+    queue_.Post([] { EmulatorClient::GetInstance()->EnableWASDInputHandler(); });
+}
+
+void CameraModule::DisableWASDInputHandler() const
+{
+    queue_.Post([] { EmulatorClient::GetInstance()->DisableWASDInputHandler(); });
+}
+
+void CameraModule::MouseMove(int x, int y) const
+{
+    queue_.Post([x, y] { EmulatorClient::GetInstance()->MouseMove(x, y); });
+}
+
+void CameraModule::Shutdown()
+{
+    queue_.Shutdown();
+    QThread* thread = nullptr;
+    {
+        QMutexLocker lock(&streamMutex_);
+        stopping_ = true;
+        thread = streamThread_;
+        streamThread_ = nullptr;
+    }
+    if (!thread) {
+        return;
+    }
+    // A cancel that comes before the stream has begun is lost: ask until it ends.
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        EmulatorClient::GetInstance()->CancelCameraActiveStream();
+        if (thread->wait(kStreamStopPollMs)) {
+            delete thread;
+            return;
+        }
+    } while (clock.elapsed() < kStreamStopLimitMs);
+    // Deleting a running thread aborts the process: leave it to the exit.
+    qWarning("camera stream did not end within %d ms", kStreamStopLimitMs);
+}
+
+void CameraModule::SetCameraState(bool isActive)
+{
+    active_ = isActive;
+}

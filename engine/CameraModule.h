@@ -1,0 +1,69 @@
+// Carries the virtual-scene camera between the guest-screen widget and the
+// engine: learns from the engine's camera-activity stream whether a guest app
+// has the camera open, and forwards scene keys, the mouse-look mode and
+// relative mouse moves. Process-wide; lives on the GUI thread. The stream
+// runs on a thread of its own; the key and mouse calls run in order on the
+// module's own queue.
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+
+#include <atomic>
+
+#include "engine/SerialTaskQueue.h"
+
+class QThread;
+
+class CameraModule : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr char kVirtualScene[] = "virtualscene";
+    // VirtualSceneKey.Key: W, A, S, D, Q, E, and Count for any other key.
+    enum SceneKey : int { W = 0, A = 1, S = 2, D = 3, Q = 4, E = 5, Count = 6 };
+    // How long Shutdown keeps asking a stream that will not end.
+    static constexpr int kStreamStopLimitMs = 5000;
+    static constexpr int kStreamStopPollMs = 50;
+
+    // Created on the first call, on the GUI thread.
+    static CameraModule* GetInstance();
+
+    // The process-wide instance comes from GetInstance; tests make their own.
+    explicit CameraModule(QObject* parent = nullptr);
+    // Shutdown.
+    ~CameraModule() override;
+
+    static SceneKey ToVirtualSceneKey(int qtKey);
+
+    // "hw.camera.back" is "virtualscene"; once true, true for good.
+    bool IsVirtualScene();
+    bool IsActive() const { return active_; }
+
+    // Opens the camera-activity stream on the module's stream thread; nothing
+    // while a stream is open or after Shutdown.
+    void StreamCameraActiveEvent() const;
+    // Keys outside W, A, S, D, Q, E send nothing.
+    void HandleVirtualSceneKeyPress(int qtKey) const;
+    void HandleVirtualSceneKeyRelease(int qtKey) const;
+    void EnableWASDInputHandler() const;
+    void DisableWASDInputHandler() const;
+    void MouseMove(int x, int y) const;
+
+    // Sends what is already queued, refuses new requests, ends the stream and
+    // joins both threads. Called at exit before the application object goes;
+    // safe to call again. GUI thread.
+    void Shutdown();
+
+private slots:
+    void SetCameraState(bool isActive);
+
+private:
+    bool virtualScene_ = false;
+    bool active_ = false;
+    mutable SerialTaskQueue queue_;
+
+    mutable QMutex streamMutex_;  // guards streamThread_ and stopping_
+    mutable QThread* streamThread_ = nullptr;
+    bool stopping_ = false;
+};

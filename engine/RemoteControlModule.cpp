@@ -1,0 +1,43 @@
+#include "engine/RemoteControlModule.h"
+
+#include <QDebug>
+
+#include "engine/EmulatorClient.h"
+#include "engine/VirtualDeviceCapabilities.h"
+
+namespace {
+// KeyboardEvent's code and event types.
+constexpr int kEvdev = 1;
+constexpr int kKeyDown = 0;
+constexpr int kKeyUp = 1;
+}  // namespace
+
+RemoteControlModule::RemoteControlModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
+    : QObject(parent), capabilities_(capabilities)
+{
+}
+
+RemoteControlModule::~RemoteControlModule()
+{
+    Shutdown();
+}
+
+bool RemoteControlModule::PublishButtonEvent(std::string key, bool pressed) const
+{
+    if (!capabilities_ || !capabilities_->IsRemoteControlCapable()) {
+        qInfo("please wait for connect");
+        return false;
+    }
+    KeyboardEventClient event;
+    event.codeType = kEvdev;
+    event.eventType = pressed ? kKeyDown : kKeyUp;
+    event.keyCode = 0;
+    event.key = std::move(key);
+    queue_.Post([event] { EmulatorClient::GetInstance()->SendKey(event); });
+    return false;
+}
+
+void RemoteControlModule::Shutdown()
+{
+    queue_.Shutdown();
+}

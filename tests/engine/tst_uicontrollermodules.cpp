@@ -1,0 +1,70 @@
+// The composition root's six feature modules: created with the capability
+// object and owned by the controller, they stay refused until the guest has
+// started and then reach the engine.
+#include <QTest>
+
+#include "ModuleTestSupport.h"
+#include "app/SignalStation.h"
+#include "engine/BatteryModule.h"
+#include "engine/BugReportModule.h"
+#include "engine/GpsModule.h"
+#include "engine/NetworkModule.h"
+#include "engine/RemoteControlModule.h"
+#include "engine/VirtualSensorModule.h"
+#include "window/EmulatorUiController.h"
+
+using ModuleTest::LogCapture;
+
+class TestUiControllerModules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void modulesFollowTheGuestStart()
+    {
+        ModuleTest::Engine engine;
+        QVERIFY(engine.IsReady());
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        const QList<QObject*> modules{ui->GetBatteryModule(),      ui->GetGpsModule(),
+                                      ui->GetBugReportModule(),    ui->GetNetworkModule(),
+                                      ui->GetVirtualSensorModule(), ui->GetRemoteControlModule()};
+        for (QObject* module : modules) {
+            QVERIFY(module);
+            QCOMPARE(module->parent(), ui);
+        }
+
+        LogCapture log;
+        ui->GetBatteryModule()->PublishBatteryState(Status::Charging, 80);
+        ui->GetGpsModule()->PublishLatitude(10);
+        ui->GetRemoteControlModule()->PublishButtonEvent("Home", true);
+        ui->GetNetworkModule()->PublishNetworkState(NetworkStateClient{6, 4});
+        ui->GetBugReportModule()->UpdateScreenshot();
+        QCOMPARE(log.Count(QtInfoMsg, "please wait for connect"), 3);
+
+        emit SignalStation::GetInstance()->OsStartIsOk();
+        ui->GetBatteryModule()->PublishBatteryState(Status::Charging, 81);
+        ui->GetGpsModule()->PublishLatitude(11);
+        ui->GetRemoteControlModule()->PublishButtonEvent("Home", false);
+        ui->GetNetworkModule()->PublishNetworkState(NetworkStateClient{6, 3});
+        ui->GetVirtualSensorModule()->PublishLight(5);
+        QVERIFY(engine.WaitForCalls("setBattery", 1));
+        QVERIFY(engine.WaitForCalls("setGps", 1));
+        QVERIFY(engine.WaitForCalls("sendKey", 1));
+        QVERIFY(engine.WaitForCalls("setNetwork", 1));
+        QVERIFY(engine.WaitForCalls("setSensor", 1));
+        QCOMPARE(engine.Requests("setBattery").first().value("chargeLevel").toInt(), 81);
+        QCOMPARE(engine.Requests("setGps").first().value("latitude").toDouble(), 11.0);
+        QCOMPARE(engine.Requests("sendKey").first().value("eventType").toInt(), 1);
+        QCOMPARE(engine.Requests("setNetwork").first().value("strength").toInt(), 3);
+
+        // What the lead calls at exit: each stops its queue and may be called again.
+        ui->GetBatteryModule()->Shutdown();
+        ui->GetGpsModule()->Shutdown();
+        ui->GetBugReportModule()->Shutdown();
+        ui->GetNetworkModule()->Shutdown();
+        ui->GetVirtualSensorModule()->Shutdown();
+        ui->GetRemoteControlModule()->Shutdown();
+    }
+};
+
+QTEST_MAIN(TestUiControllerModules)
+#include "tst_uicontrollermodules.moc"
