@@ -5,15 +5,32 @@
 
 #include <memory>
 
+#include "app/ApiServer.h"
+#include "app/BugReportArchiver.h"
 #include "app/ConfigManager.h"
+#include "app/GuestLogDump.h"
 #include "app/LaunchOptions.h"
 #include "app/LogUtil.h"
 #include "app/SubCommands.h"
+#include "engine/BatteryModule.h"
+#include "engine/BugReportModule.h"
+#include "engine/CameraModule.h"
+#include "engine/CheckRuntimeEnv.h"
+#include "engine/GpsModule.h"
+#include "engine/KupClient.h"
+#include "engine/NetworkModule.h"
 #include "engine/PortReservation.h"
+#include "engine/PushButtonModule.h"
+#include "engine/QemuManager.h"
+#include "engine/RemoteControlModule.h"
+#include "engine/SnapshotTimer.h"
+#include "engine/StartupChecks.h"
+#include "engine/VirtualSensorModule.h"
 #include "panels/AppTranslator.h"
 #include "uikit/ThemeController.h"
 #include "uikit/ThemeResources.h"
 #include "uikit/WidgetUtils.h"
+#include "window/EmulatorUiController.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -28,18 +45,11 @@ QStringList ArgumentList(int argc, char** argv)
     return list;
 }
 
-// Host and device checks before anything is reserved; non-zero ends start-up.
-int RunStartupChecks(const LaunchOptions& options)
-{
-    if (!options.valid) {
-        qWarning() << "Command Error!";
-        return 2;
-    }
-    return 0;
-}
-
 // Background watch of the device home's free space.
-void StartDiskWatcher() {}
+void StartDiskWatcher()
+{
+    CheckRuntimeEnv::GetInstance()->InitDiskCheckThread();
+}
 
 // The engine's gRPC port, held until the engine starts; -1 when none is free.
 int ReservePort()
@@ -56,30 +66,59 @@ int ReservePort()
 }
 
 // The local command server of this device, through which a second process
-// stops it or collects its logs.
-void StartInstanceServer(const LaunchOptions& options)
+// stops it or collects its logs. The caller keeps it until after the window.
+std::unique_ptr<ApiServer> StartInstanceServer(const LaunchOptions& options)
 {
-    Q_UNUSED(options);
+    auto server = std::make_unique<ApiServer>(options);
+    server->Start();
+    return server;
 }
 
-// Launches the engine and starts watching it.
+// Launches the engine and starts watching it. Bug reports rewrite the guest
+// log the same way a "logzip" request does.
 void StartEngine(const LaunchOptions& options, int port)
 {
-    Q_UNUSED(options);
-    Q_UNUSED(port);
+    BugReportArchiver::SetLogDumper(&DumpSystemLog);
+    // The connector client looks for the device once the engine answers.
+    KupClient::GetInstance();
+    QemuManager::GetInstance()->Start(QString(options.ovmName), port, QString(options.debug));
 }
 
 // Objects that own threads or processes are stopped here, in the reverse order
-// of their creation, while the application object still exists.
-void StopServices()
+// of their creation, while the application object still exists: the engine's
+// watchers before the engine client they call goes at exit, the engine itself
+// before the log rotation.
+void StopServices(bool windowBuilt)
 {
+    if (windowBuilt) {
+        // The feature modules first: their queued calls go to the engine and
+        // the connector, which are still there.
+        CameraModule::GetInstance()->Shutdown();
+        PushButtonModule::GetInstance()->Shutdown();
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        ui->GetBatteryModule()->Shutdown();
+        ui->GetGpsModule()->Shutdown();
+        ui->GetBugReportModule()->Shutdown();
+        ui->GetNetworkModule()->Shutdown();
+        ui->GetVirtualSensorModule()->Shutdown();
+        ui->GetRemoteControlModule()->Shutdown();
+        QemuManager* qemu = QemuManager::GetInstance();
+        qemu->StopWatchers();
+        SnapshotTimer::GetInstance()->StopRepeatWork();
+        qemu->ReleaseEngine();
+        KupClient::GetInstance()->StopAndWait();
+    }
+    if (CheckRuntimeEnv* env = CheckRuntimeEnv::GetInstance()) {
+        env->StopDiskCheckThread();
+    }
     if (LogUtil* log = LogUtil::GetInstance()) {
         log->StopLogRotateThread();
     }
 }
 
 struct ServicesGuard {
-    ~ServicesGuard() { StopServices(); }
+    bool windowBuilt = false;
+    ~ServicesGuard() { StopServices(windowBuilt); }
 };
 }  // namespace
 
@@ -123,8 +162,9 @@ int RunEmulator(QApplication& app, int argc, char** argv)
         return 0;
     }
 
-    StartInstanceServer(options);
+    const std::unique_ptr<ApiServer> apiServer = StartInstanceServer(options);
 
+    services.windowBuilt = true;
     auto mainWindow = std::make_unique<MainWindow>(nullptr);
     mainWindow->Init();
 

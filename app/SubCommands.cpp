@@ -1,7 +1,126 @@
 #include "app/SubCommands.h"
 
+#include <QDebug>
+#include <QFileInfo>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+#include "app/Common.h"
+#include "app/DevicePaths.h"
+#include "app/LogArchive.h"
+#include "app/Minizip.h"
+#include "app/SingleInstanceClient.h"
+
+namespace {
+constexpr int kStopArgumentCount = 3;
+constexpr int kLogzipArgumentCount = 5;
+constexpr int kExitArgumentCount = 2;
+constexpr int kRequestStop = 0;
+constexpr int kRequestCollectLogs = 1;
+
+struct SubCommand {
+    QString name;
+    int code;
+    int (*execute)(const QStringList&);
+    bool (*check)(const QStringList&);
+};
+
+const SubCommand kCommands[] = {
+    {QStringLiteral("stop"), 0, &ExecuteStopCommand, &CheckStopCommand},
+    {QStringLiteral("logzip"), 1, &ExecuteLogzipCommand, &CheckLogzipCommand},
+    {QStringLiteral("exit"), 2, &ExecuteExitCommand, &CheckExitCommand},
+};
+
+QString ArchivePath(const QString& given)
+{
+    return QString(given).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+}  // namespace
+
 int DispatchCommand(const QStringList& arguments)
 {
-    Q_UNUSED(arguments);
+    if (arguments.size() < 2) {
+        return kNoCommand;
+    }
+    for (const SubCommand& command : kCommands) {
+        if (arguments.at(1) == command.name) {
+            if (!command.check(arguments)) {
+                return kCommandCheckFailed;
+            }
+            return command.execute(arguments);
+        }
+    }
     return kNoCommand;
+}
+
+bool CheckStopCommand(const QStringList& arguments)
+{
+    if (arguments.size() != kStopArgumentCount) {
+        return false;
+    }
+    const QString& name = arguments.at(2);
+    // The name becomes the current device and so a folder of the home.
+    return name.size() <= kMaxDeviceNameLength && IsSafeDeviceName(name);
+}
+
+int ExecuteStopCommand(const QStringList& arguments)
+{
+    g_ovmName = arguments.at(2);
+    qInfo() << "Stop emulator " << g_ovmName;
+    const QVariantMap message{{QLatin1String(KEY_TYPE), kRequestStop}};
+    SingleInstanceClient client(g_ovmName);
+    return client.Post(message) ? kCommandDone : kCommandFailed;
+}
+
+bool CheckLogzipCommand(const QStringList& arguments)
+{
+    if (arguments.size() != kLogzipArgumentCount) {
+        return false;
+    }
+    const QString& nameSwitch = arguments.at(2);
+    if (nameSwitch != QLatin1String("--name") && nameSwitch != QLatin1String("-n")) {
+        return false;
+    }
+    if (arguments.at(3).size() > kMaxDeviceNameLength ||
+        arguments.at(4).size() > kMaxArchivePathLength) {
+        return false;
+    }
+    const QFileInfo folder(QFileInfo(ArchivePath(arguments.at(4))).path());
+    return !folder.canonicalFilePath().isEmpty() && folder.isReadable();
+}
+
+int ExecuteLogzipCommand(const QStringList& arguments)
+{
+    const QVariantMap message{{QLatin1String(KEY_TYPE), kRequestCollectLogs}};
+    SingleInstanceClient client(arguments.at(3));
+    const QVariant reply = client.Request(message, kLogzipReplyTimeoutMs);
+    if (!reply.canConvert<QVariantMap>()) {
+        return kCommandFailed;
+    }
+    const QVariantMap answer = reply.toMap();
+    const QVariant result = answer.value(QLatin1String(KEY_RESULT));
+    if (result.type() != QVariant::Bool || !result.toBool() ||
+        !answer.contains(QLatin1String(KEY_DATA))) {
+        return kCommandFailed;
+    }
+    const QString folder = answer.value(QLatin1String(KEY_DATA)).toString();
+    std::unique_ptr<Minizip> zip = Minizip::Create(ArchivePath(arguments.at(4)));
+    if (!zip) {
+        qWarning() << "Cannot create the log archive" << arguments.at(4);
+        return kCommandFailed;
+    }
+    return AddLogFilesToZip(zip, folder) ? kCommandDone : kCommandFailed;
+}
+
+bool CheckExitCommand(const QStringList& arguments)
+{
+    return arguments.size() == kExitArgumentCount;
+}
+
+int ExecuteExitCommand(const QStringList& arguments)
+{
+    Q_UNUSED(arguments);
+    return kCommandDone;
 }

@@ -1,5 +1,6 @@
 // The sub-commands that make this process a client of the running instance of a
-// device ("stop", "logzip", "exit") instead of a front end.
+// device ("stop", "logzip", "exit") instead of a front end. GUI thread, before
+// the event loop runs.
 #pragma once
 
 #include <QStringList>
@@ -7,5 +8,24 @@
 // Result of DispatchCommand.
 enum DispatchResult { kCommandDone = 0, kCommandCheckFailed = 1, kCommandFailed = 2, kNoCommand = 3 };
 
-// arguments: the whole command line, the program path first.
+constexpr int kMaxDeviceNameLength = 60;
+constexpr int kMaxArchivePathLength = 200;
+// How long "logzip" waits for the running instance to write and name its logs.
+constexpr int kLogzipReplyTimeoutMs = 5000;
+
+// arguments: the whole command line, the program path first. kNoCommand when
+// entry 1 names no sub-command (case-sensitive); otherwise the command's check
+// (kCommandCheckFailed when it refuses) and then its result.
 int DispatchCommand(const QStringList& arguments);
+
+// "stop NAME": NAME short enough and a single folder name.
+bool CheckStopCommand(const QStringList& arguments);
+// "logzip --name|-n NAME ARCHIVE": the archive's folder exists and is readable.
+bool CheckLogzipCommand(const QStringList& arguments);
+// "exit" and nothing else.
+bool CheckExitCommand(const QStringList& arguments);
+
+// 0 on success, 2 on failure.
+int ExecuteStopCommand(const QStringList& arguments);
+int ExecuteLogzipCommand(const QStringList& arguments);
+int ExecuteExitCommand(const QStringList& arguments);

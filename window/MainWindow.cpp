@@ -1,5 +1,6 @@
 #include "window/MainWindow.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +9,10 @@
 #include "app/ConfigManager.h"
 #include "app/DevicePaths.h"
 #include "app/FoundationConfig.h"
+#include "engine/BootSnapshotFlag.h"
+#include "engine/QemuManager.h"
+#include "engine/SnapshotTimer.h"
+#include "uikit/LoadingWidget.h"
 
 namespace {
 constexpr int kSizeDivisor = 3;
@@ -26,9 +31,30 @@ public:
         const int width = config ? config->GetLcdWidth() : 1080;
         const int height = config ? config->GetLcdHeight() : 2340;
         resize(width / kSizeDivisor + 2 * kBezel, height / kSizeDivisor + 2 * kBezel);
+        connect(SnapshotTimer::GetInstance(), &SnapshotTimer::StartLoading, this,
+                [this] { ShowLoading(); });
     }
 
 protected:
+    // While the engine runs, closing means stopping it; the process ends once
+    // the engine has saved its snapshot.
+    void closeEvent(QCloseEvent* event) override
+    {
+        QemuManager* qemu = QemuManager::GetInstance();
+        if (qemu->IsRunning()) {
+            event->ignore();
+            qemu->Stop();
+            return;
+        }
+        event->accept();
+    }
+
+    void moveEvent(QMoveEvent* event) override
+    {
+        QWidget::moveEvent(event);
+        AdjustLoadingPos();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -40,6 +66,28 @@ protected:
         screen.addRoundedRect(QRectF(rect()).adjusted(kBezel, kBezel, -kBezel, -kBezel), 20, 20);
         p.fillPath(screen, Qt::black);
     }
+
+private:
+    void ShowLoading()
+    {
+        if (!loading_) {
+            loading_ = new LoadingWidget(this);
+        }
+        loading_->show();
+        AdjustLoadingPos();
+    }
+
+    // Centred over the device, moved only while shown.
+    void AdjustLoadingPos()
+    {
+        if (!loading_ || !loading_->isVisible()) {
+            return;
+        }
+        const int half = LoadingWidget::kSize / 2;
+        loading_->move(mapToGlobal(QPoint(0, 0)) + QPoint(width() / 2 - half, height() / 2 - half));
+    }
+
+    LoadingWidget* loading_ = nullptr;  // child of this
 };
 }  // namespace
 
@@ -56,6 +104,7 @@ MainWindow::~MainWindow()
 void MainWindow::Init()
 {
     skinnedWindow_->show();
+    BootSnapshotFlag::GetInstance()->Set(HasDefaultBootSnapshot());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = skinnedWindow_->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

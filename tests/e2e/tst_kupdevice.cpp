@@ -17,10 +17,6 @@
 using namespace TestSupport;
 
 namespace {
-// How long the front end may take to start its engine before we conclude
-// that it does not start one yet.
-constexpr int kEngineStartMs = 5000;
-
 QString EngineProgram()
 {
     return AppDir() + "/qemu/linux-x86_64/qemu-system-x86_64";
@@ -70,11 +66,7 @@ private slots:
         QVERIFY(device.IsValid());
         QVERIFY(QFileInfo::exists(device.SdkDir() + "/toolchains/kup"));
         EmulatorProcess emulator(device);
-        QVERIFY(emulator.Start());
-        const QString engineRecord = device.DevicePath("engine-record.jsonl");
-        if (!WaitFor([&] { return QFileInfo::exists(engineRecord); }, kEngineStartMs)) {
-            QSKIP("the front end does not start the engine yet; this test turns on by itself once it does");
-        }
+        QVERIFY(emulator.StartWithEngine());
         QVERIFY2(emulator.WaitForLog("kup find device", 30000), qPrintable(device.LogLines().join('\n')));
         bool listedTarget = false;
         for (const QStringList& call : ConnectorCalls(device)) {

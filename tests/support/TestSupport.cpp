@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLockFile>
 #include <QTest>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace TestSupport {
 
@@ -179,6 +182,93 @@ QStringList SampleDevice::LaunchArguments() const
     return {QStringLiteral("-ovm"), name_, QStringLiteral("-path"), Home()};
 }
 
+QString SampleDevice::EngineRecordPath() const
+{
+    return DevicePath(QStringLiteral("engine-record.jsonl"));
+}
+
+QList<QJsonObject> SampleDevice::EngineEvents(const QString& event) const
+{
+    QList<QJsonObject> events = ReadJsonLines(EngineRecordPath());
+    if (!event.isEmpty()) {
+        events.erase(std::remove_if(events.begin(), events.end(),
+                                    [&](const QJsonObject& e) {
+                                        return e.value(QStringLiteral("event")).toString() != event;
+                                    }),
+                     events.end());
+    }
+    return events;
+}
+
+QList<QJsonObject> SampleDevice::LastRunEvents(const QString& event) const
+{
+    QList<QJsonObject> run;
+    for (const QJsonObject& e : EngineEvents()) {
+        const QString name = e.value(QStringLiteral("event")).toString();
+        if (name == QLatin1String("start")) {
+            run.clear();
+        }
+        if (event.isEmpty() || name == event) {
+            run << e;
+        }
+    }
+    return run;
+}
+
+QList<QJsonObject> SampleDevice::EngineCalls(const QString& method) const
+{
+    QList<QJsonObject> calls;
+    for (const QJsonObject& call : EngineEvents(QStringLiteral("call"))) {
+        if (call.value(QStringLiteral("method")).toString() == method) {
+            calls << call;
+        }
+    }
+    return calls;
+}
+
+bool SampleDevice::WaitForEngineState(const QString& name, int timeoutMs) const
+{
+    return WaitFor(
+        [&] {
+            for (const QJsonObject& state : EngineEvents(QStringLiteral("state"))) {
+                if (state.value(QStringLiteral("name")).toString() == name) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+bool SampleDevice::WaitForEngineCalls(const QString& method, int count, int timeoutMs) const
+{
+    return WaitFor([&] { return EngineCalls(method).size() >= count; }, timeoutMs);
+}
+
+qint64 SampleDevice::EnginePid() const
+{
+    const QList<QJsonObject> starts = EngineEvents(QStringLiteral("start"));
+    return starts.isEmpty()
+               ? 0
+               : starts.last().value(QStringLiteral("pid")).toVariant().toLongLong();
+}
+
+bool IsProcessAlive(qint64 pid)
+{
+    if (pid <= 0) {
+        return false;
+    }
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // "pid (name) S ...": the state follows the last parenthesis.
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close >= 0 && line.size() > close + 2 && line.at(close + 2) != 'Z' &&
+           line.at(close + 2) != 'X';
+}
+
 RunResult RunEmulator(const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs)
 {
     RunResult result;
@@ -218,6 +308,42 @@ bool EmulatorProcess::Start(const QStringList& arguments)
     process_->setProcessEnvironment(env_);
     process_->start(EmulatorPath(), arguments.isEmpty() ? device_.LaunchArguments() : arguments);
     return process_->waitForStarted(10000);
+}
+
+bool EmulatorProcess::StartWithEngine(const QStringList& arguments, int attempts)
+{
+    const auto engineEnds = [this] {
+        int count = 0;
+        QString last;
+        for (const QJsonObject& e : device_.EngineEvents()) {
+            const QString event = e.value(QStringLiteral("event")).toString();
+            if (event == QLatin1String("listening") || event == QLatin1String("exit")) {
+                ++count;
+                last = event;
+            }
+        }
+        return qMakePair(count, last);
+    };
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        QLockFile turn(QDir::tempPath() + QStringLiteral("/orvane-e2e-engine-start.lock"));
+        if (!turn.tryLock(120000)) {
+            return false;
+        }
+        const int before = engineEnds().first;
+        if (!Start(arguments)) {
+            return false;
+        }
+        WaitFor([&] { return engineEnds().first > before || !IsRunning(); }, 30000);
+        turn.unlock();
+        const auto after = engineEnds();
+        if (after.first > before && after.second == QLatin1String("listening")) {
+            return true;
+        }
+        qWarning() << "the engine did not listen, starting the front end again";
+        process_->kill();
+        process_->waitForFinished(5000);
+    }
+    return false;
 }
 
 bool EmulatorProcess::WaitForFinished(int timeoutMs)

@@ -60,12 +60,30 @@ public:
     // The arguments that start this device: "-ovm" name "-path" home.
     QStringList LaunchArguments() const;
 
+    // The stand-in engine's record in the device folder, in order; with a name,
+    // only the events of that name.
+    QString EngineRecordPath() const;
+    QList<QJsonObject> EngineEvents(const QString& event = QString()) const;
+    // As EngineEvents, from the engine's last start on.
+    QList<QJsonObject> LastRunEvents(const QString& event = QString()) const;
+    // The "call" events of one method.
+    QList<QJsonObject> EngineCalls(const QString& method) const;
+    // Until the engine has recorded the state of that name (RUNNING, SAVE_VM, ...).
+    bool WaitForEngineState(const QString& name, int timeoutMs) const;
+    // Until the engine has recorded at least count calls of method.
+    bool WaitForEngineCalls(const QString& method, int count, int timeoutMs) const;
+    // The pid of the engine's last start; 0 when it has not started.
+    qint64 EnginePid() const;
+
 private:
     QString name_;
     QTemporaryDir dir_;
     bool valid_ = false;
     QProcessEnvironment env_;
 };
+
+// The process exists and has not ended (a zombie counts as ended).
+bool IsProcessAlive(qint64 pid);
 
 struct RunResult {
     bool finished = false;
@@ -87,6 +105,12 @@ public:
 
     // Defaults to the device's launch arguments.
     bool Start(const QStringList& arguments = QStringList());
+    // Starts the front end and waits until its engine listens. Front ends that
+    // start at the same moment may pick the same port (it is free from the
+    // engine's start until the engine binds it): starts made this way take
+    // turns machine-wide, and a start whose engine could not listen is made
+    // again, up to attempts times.
+    bool StartWithEngine(const QStringList& arguments = QStringList(), int attempts = 3);
     bool WaitForFinished(int timeoutMs);
     bool WaitForLog(const QString& text, int timeoutMs) const;
     bool IsRunning() const;

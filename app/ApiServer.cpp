@@ -1,0 +1,66 @@
+#include "app/ApiServer.h"
+
+#include <QCoreApplication>
+
+#include "app/Common.h"
+#include "app/DevicePaths.h"
+#include "app/GuestLogDump.h"
+#include "app/SingleInstanceServer.h"
+#include "engine/QemuManager.h"
+
+ApiServer::ApiServer(const LaunchOptions& options, QObject* parent)
+    : QObject(parent), server_(new SingleInstanceServer(options.ovmName, this))
+{
+}
+
+ApiServer::~ApiServer()
+{
+    delete server_;
+}
+
+void ApiServer::Start()
+{
+    server_->SetHandler(&ApiServer::HandleRequest);
+    server_->Listen();
+}
+
+bool ApiServer::IsListening() const
+{
+    return server_->IsListening();
+}
+
+void ApiServer::StopEmulator()
+{
+    QemuManager* qemu = QemuManager::GetInstance();
+    if (qemu->IsRunning()) {
+        qemu->Stop();
+    } else {
+        QCoreApplication::quit();
+    }
+}
+
+QString ApiServer::CollectLogs()
+{
+    // The archive holds whatever log files exist when the guest log cannot be had.
+    DumpSystemLog();
+    return GetDeviceDir();
+}
+
+QVariant ApiServer::HandleRequest(const QVariantMap& message)
+{
+    QVariantMap reply{{QLatin1String(KEY_RESULT), true}};
+    // A missing or non-numeric type counts as 0.
+    const int type = message.value(QLatin1String(KEY_TYPE)).toInt();
+    switch (type) {
+        case kRequestStop:
+            StopEmulator();
+            break;
+        case kRequestCollectLogs:
+            reply.insert(QLatin1String(KEY_DATA), CollectLogs());
+            break;
+        default:
+            reply.insert(QLatin1String(KEY_RESULT), false);
+            break;
+    }
+    return reply;
+}

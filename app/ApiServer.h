@@ -1,0 +1,41 @@
+// The running instance's end of the local command channel of its device:
+// answers "stop" (type 0) and "collect the logs" (type 1) from a second
+// process of the same user. GUI thread; requests are served inside the
+// channel's read handler, so a log collection blocks the GUI meanwhile.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include "app/LaunchOptions.h"
+
+class SingleInstanceServer;
+
+class ApiServer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kRequestStop = 0;
+    static constexpr int kRequestCollectLogs = 1;
+
+    explicit ApiServer(const LaunchOptions& options, QObject* parent = nullptr);
+    // Stops listening.
+    ~ApiServer() override;
+
+    // Installs the request handler and listens.
+    void Start();
+    bool IsListening() const;
+
+    // Stops the engine when it runs, else quits the application.
+    static void StopEmulator();
+    // Rewrites "system.log" from the guest and returns the device folder.
+    static QString CollectLogs();
+    // The reply to one request: {"result": true} for a known type (type 1 adds
+    // "data", the device folder), {"result": false} for any other.
+    static QVariant HandleRequest(const QVariantMap& message);
+
+private:
+    SingleInstanceServer* server_;  // child of this
+};

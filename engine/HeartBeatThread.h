@@ -1,0 +1,33 @@
+// Watches the running engine: once the control service has answered, sends the
+// front end's state every kIntervalMs and quits the application when the calls
+// fail and the engine process has ended. Its own thread runs every step; the
+// owner starts, quits and joins it on the GUI thread.
+#pragma once
+
+#include <QThread>
+
+class HeartBeatThread : public QThread {
+    Q_OBJECT
+
+public:
+    static constexpr int kIntervalMs = 2000;
+    static constexpr int kRechecks = 2;
+    static constexpr int kRecheckSleepMs = 1000;
+
+    explicit HeartBeatThread(QObject* parent = nullptr);
+    // Quits and joins a thread that still runs.
+    ~HeartBeatThread() override;
+
+protected:
+    void run() override;
+
+private slots:
+    // One heartbeat step; runs on the heartbeat thread.
+    void CheckConnect();
+
+private:
+    // The state could not be sent and the engine process is gone.
+    static bool SendFailed();
+
+    bool connected_ = false;  // heartbeat thread only
+};

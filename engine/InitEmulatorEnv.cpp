@@ -1,0 +1,74 @@
+#include "engine/InitEmulatorEnv.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "app/Common.h"
+#include "app/DevicePaths.h"
+#include "platform/Platform.h"
+
+namespace {
+constexpr char kPathVariable[] = "PATH";
+
+QString AppDirWithSlashes()
+{
+    return QDir::fromNativeSeparators(GetAppDir());
+}
+}  // namespace
+
+QString InitEmulatorEnv::EngineDir(const QString& appDir)
+{
+    return appDir + QLatin1Char('/') + QFileInfo(Platform::EngineRelativePath()).path();
+}
+
+QString InitEmulatorEnv::PrependPath(const QStringList& entries, const QString& rest)
+{
+    QStringList all;
+    for (const QString& entry : entries) {
+        all << QDir::toNativeSeparators(entry);
+    }
+    if (!rest.isEmpty()) {
+        all << rest;
+    }
+    return all.join(Platform::PathListSeparator());
+}
+
+bool InitEmulatorEnv::SetQemuEnv(QProcess* process)
+{
+    const QString app = AppDirWithSlashes();
+    if (app.isEmpty()) {
+        return false;
+    }
+    process->setWorkingDirectory(app);
+    const QString path =
+        PrependPath({EngineDir(app)}, QString::fromLocal8Bit(qgetenv(kPathVariable)));
+    qputenv(kPathVariable, path.toUtf8());
+    process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    return true;
+}
+
+bool InitEmulatorEnv::SetLibEnv(QProcess* process)
+{
+    const QString app = AppDirWithSlashes();
+    if (app.isEmpty()) {
+        return false;
+    }
+    const QString lib = app + QLatin1String(kLibFolder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kPathVariable), PrependPath({lib + QLatin1String(kSwiftshaderFolder),
+                                                          lib, lib + QLatin1String(kQtLibFolder)},
+                                                         env.value(QLatin1String(kPathVariable))));
+    env.insert(QLatin1String(OVM_HOME_ENV), GetOvmHome());
+    process->setProcessEnvironment(env);
+    return true;
+}
+
+void InitEmulatorEnv::SetLogFile(QProcess* process, const QString& path)
+{
+    // One open of the file for both streams: two opens would each write from
+    // the start and overwrite each other's lines.
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardOutputFile(path, QIODevice::Truncate);
+}

@@ -1,0 +1,47 @@
+// The process-wide owner of the emulation engine: starts it once, starts the
+// heartbeat when the engine's control service is up, stops it on request and
+// ends it before the application goes. GUI thread, except IsRunning, which
+// any thread may call.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class HeartBeatThread;
+class InThread;
+
+class QemuManager : public QObject {
+    Q_OBJECT
+
+public:
+    static QemuManager* GetInstance();
+
+    // Launches the engine and starts waiting for its control service; once per run.
+    void Start(QString ovmName, int grpcPort, QString debug);
+    // Stops the heartbeat, then asks the engine to save its snapshot and end.
+    void Stop();
+    // The engine process is in the Running state.
+    bool IsRunning() const;
+
+    // Teardown, in this order, before the application object goes: first the
+    // status thread and the heartbeat are joined, then the engine is ended.
+    void StopWatchers();
+    void ReleaseEngine();
+
+    // The engine's process id; 0 before it has started.
+    qint64 EnginePid() const;
+
+private slots:
+    void OnGrpcInit(bool isConnected);
+
+private:
+    QemuManager();
+    ~QemuManager() override;
+
+    void StopHeartBeat();
+
+    std::unique_ptr<InThread> inThread_;
+    std::unique_ptr<HeartBeatThread> heartBeat_;
+};

@@ -1,0 +1,101 @@
+// The main road of the real binary against the stand-in engine: the engine is
+// started with its command line, environment and log, the connection comes up,
+// the heartbeat ticks, and "stop" from a second process of the same device
+// ends both processes cleanly with the snapshot saved.
+// ctest-timeout: 240
+#include <QJsonArray>
+#include <QSettings>
+#include <QtTest>
+
+#include "tests/support/TestSupport.h"
+
+using namespace TestSupport;
+
+class TestLifecycleStop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startHeartbeatAndStop()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        {
+            QSettings config(device.DevicePath("config.ini"), QSettings::IniFormat);
+            config.setValue("hw.layout", "landscape");
+        }
+        QVERIFY(device.WriteDeviceFile("qemu.log", "output of an earlier run\n"));
+
+        EmulatorProcess emulator(device);
+        QVERIFY(emulator.StartWithEngine());
+        QVERIFY(device.WaitForEngineState("RUNNING", 30000));
+
+        // What the engine was started with.
+        const QList<QJsonObject> starts = device.LastRunEvents("start");
+        QCOMPARE(starts.size(), 1);
+        const QJsonObject start = starts.first();
+        const QString engine = AppDir() + "/qemu/linux-x86_64/qemu-system-x86_64";
+        const QStringList argv = start.value("argv").toVariant().toStringList();
+        QCOMPARE(argv.mid(0, 4), QStringList({engine, "-writable-system", "-ovm", device.Name()}));
+        QCOMPARE(argv.size(), 6);
+        QCOMPARE(argv.at(4), QStringLiteral("-grpc"));
+        QVERIFY(argv.at(5).toInt() >= 8554 && argv.at(5).toInt() < 8654);
+        QCOMPARE(start.value("cwd").toString(), AppDir());
+        const QJsonObject env = start.value("env").toObject();
+        QCOMPARE(env.value("OrvaneOS_OVM_HOME").toString(), device.Home());
+        const QStringList path = env.value("PATH").toString().split(':');
+        QVERIFY(path.size() > 4);
+        QCOMPARE(path.mid(0, 4),
+                 QStringList({AppDir() + "/lib64/gles_swiftshader", AppDir() + "/lib64",
+                              AppDir() + "/lib64/qt/lib", AppDir() + "/qemu/linux-x86_64"}));
+        QVERIFY(!path.contains(QString()));
+
+        // The heartbeat: first contact, then the state about every 2000 ms.
+        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 3, 20000));
+        const QList<QJsonObject> beats = device.EngineCalls("sendEmulatorState");
+        for (int i = 1; i < beats.size(); ++i) {
+            const qint64 gap = beats.at(i).value("time").toVariant().toLongLong() -
+                               beats.at(i - 1).value("time").toVariant().toLongLong();
+            QVERIFY2(gap >= 1500 && gap <= 3500, qPrintable(QString::number(gap)));
+            QCOMPARE(beats.at(i).value("request").toObject().value("emulatorStatus").toInt(), 0);
+        }
+
+        // Both streams of the engine, this run only.
+        const QByteArray qemuLog = device.ReadDeviceFile("qemu.log");
+        QVERIFY2(!qemuLog.contains("earlier run"), qemuLog.constData());
+        QVERIFY2(qemuLog.contains("serving on 127.0.0.1:" + argv.at(5).toUtf8()),
+                 qemuLog.constData());
+
+        const qint64 enginePid = device.EnginePid();
+        QVERIFY(IsProcessAlive(enginePid));
+        const RunResult stop = RunEmulator({"stop", device.Name()}, device.Environment());
+        QVERIFY(stop.finished);
+        QCOMPARE(stop.exitCode, 0);
+        QVERIFY(emulator.WaitForFinished(30000));
+        QCOMPARE(emulator.ExitCode(), 0);
+
+        QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
+        QVERIFY(QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
+        const QList<QJsonObject> exits = device.LastRunEvents("exit");
+        QCOMPARE(exits.size(), 1);
+        QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
+        QVERIFY(device.LogContains("Wait for saving snapshot.."));
+        QVERIFY(device.LogContains("Succeeded in saving snapshot!"));
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, 5000));
+        QSettings config(device.DevicePath("config.ini"), QSettings::IniFormat);
+        QCOMPARE(config.value("hw.layout").toString(), QStringLiteral("portrait"));
+    }
+
+    // No instance of the device runs: the second process fails quietly and
+    // still ends with 0.
+    void stopWithoutInstance()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        const RunResult stop = RunEmulator({"stop", device.Name()}, device.Environment());
+        QVERIFY(stop.finished);
+        QCOMPARE(stop.exitCode, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLifecycleStop)
+#include "tst_lifecycle_stop.moc"

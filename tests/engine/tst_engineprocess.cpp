@@ -1,0 +1,184 @@
+// The engine process object: its command line, the environment and working
+// folder it is started with, its output log, and an engine that cannot be
+// started at all.
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/DevicePaths.h"
+#include "engine/InThread.h"
+#include "engine/InitEmulatorEnv.h"
+
+namespace {
+// Closes the next modal box from inside its event loop and keeps its texts.
+class ModalCloser {
+public:
+    ModalCloser()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box) {
+                return;
+            }
+            ++boxes_;
+            for (const QLabel* label : box->findChildren<QLabel*>()) {
+                texts_ << label->text();
+            }
+            box->reject();
+        });
+        timer_.start(20);
+    }
+    int Boxes() const { return boxes_; }
+    QString Texts() const { return texts_.join('|'); }
+
+private:
+    QTimer timer_;
+    int boxes_ = 0;
+    QStringList texts_;
+};
+}  // namespace
+
+class TestEngineProcess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home_.isValid());
+        SetOvmHome(home_.path());
+        g_ovmName = QStringLiteral("Dev1");
+        QVERIFY(QDir().mkpath(GetDeviceDir()));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("debug");
+        QTest::addColumn<bool>("glError");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList head{"-writable-system", "-ovm", "Phone1"};
+        QTest::newRow("plain") << 8554 << "" << false << head + QStringList{"-grpc", "8554"};
+        QTest::newRow("gl error and debug")
+            << 8555 << "1" << true
+            << head + QStringList{
+                          "-gpu", "swiftshader_indirect", "-no-snapshot", "-debug", "1", "-grpc",
+                          "8555"};
+        QTest::newRow("debug only") << 8554 << "verbose" << false
+                                    << head + QStringList{"-debug", "verbose", "-grpc", "8554"};
+        QTest::newRow("no port") << 0 << "" << false << head;
+    }
+
+    void commandLine()
+    {
+        QFETCH(int, port);
+        QFETCH(QString, debug);
+        QFETCH(bool, glError);
+        QFETCH(QStringList, expected);
+        QCOMPARE(InThread::EngineArguments("Phone1", port, debug, glError), expected);
+    }
+
+    void environment_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("with PATH") << "/usr/local/bin:/usr/bin";
+        QTest::newRow("empty PATH") << "";
+    }
+
+    // The engine's folder and the library folders lead PATH, in this order,
+    // and nothing adds an empty entry (which would mean the working folder).
+    void environment()
+    {
+        QFETCH(QString, path);
+        const QByteArray saved = qgetenv("PATH");
+        qputenv("PATH", path.toUtf8());
+        QProcess process;
+        QVERIFY(InitEmulatorEnv::SetQemuEnv(&process));
+        QVERIFY(InitEmulatorEnv::SetLibEnv(&process));
+        const QString ownPath = QString::fromUtf8(qgetenv("PATH"));
+        qputenv("PATH", saved);
+
+        const QString app = GetAppDir();
+        const QString engineDir = app + "/qemu/linux-x86_64";
+        QCOMPARE(ownPath, path.isEmpty() ? engineDir : engineDir + ":" + path);
+        QCOMPARE(process.workingDirectory(), app);
+        const QProcessEnvironment env = process.processEnvironment();
+        QStringList expected{app + "/lib64/gles_swiftshader", app + "/lib64", app + "/lib64/qt/lib",
+                             engineDir};
+        if (!path.isEmpty()) {
+            expected << path.split(':');
+        }
+        QCOMPARE(env.value("PATH").split(':'), expected);
+        QCOMPARE(env.value("OrvaneOS_OVM_HOME"), GetOvmHome());
+    }
+
+    // Both streams land in the one log, whole and in order, and an earlier
+    // run's output is gone.
+    void outputLog()
+    {
+        const QString log = home_.path() + "/qemu.log";
+        {
+            QFile old(log);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(4096, 'o') + "\nearlier run\n");
+        }
+        QProcess process;
+        InitEmulatorEnv::SetLogFile(&process, log);
+        process.start("sh", {"-c", "for i in 1 2 3; do echo out$i; echo err$i >&2; done"});
+        QVERIFY(process.waitForFinished(10000));
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("out1\nerr1\nout2\nerr2\nout3\nerr3\n"));
+    }
+
+    void engineThatCannotStart_data()
+    {
+        QTest::addColumn<bool>("glError");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("start error") << false << "emulator_start_err_info";
+        QTest::newRow("gpu driver") << true << "gpu_driver_not_support_cause";
+    }
+
+    // There is no engine beside the test program: the error box comes from
+    // within the start, the engine never counts as running, and the status
+    // thread that polls for it still ends when asked.
+    void engineThatCannotStart()
+    {
+        QFETCH(bool, glError);
+        QFETCH(QString, text);
+        const QString marker = GetDeviceDir() + "/gl_error";
+        if (glError) {
+            QFile file(marker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        ModalCloser closer;
+        InThread engine("Dev1", 1, QString());
+        QVERIFY(engine.StartQemu());
+        QFile::remove(marker);
+        QCOMPARE(closer.Boxes(), 1);
+        QVERIFY2(closer.Texts().contains(text), qPrintable(closer.Texts()));
+        QVERIFY(!engine.IsRunning());
+        QCOMPARE(engine.Pid(), 0);
+
+        engine.CheckVmStatus();
+        QTest::qWait(100);
+        QElapsedTimer stopping;
+        stopping.start();
+        engine.StopStatusThread();
+        QVERIFY(stopping.elapsed() < InThread::kPollIntervalMs + 3000);
+        // Stopping an engine that never ran shows nothing more.
+        engine.StopQemu();
+        QTest::qWait(100);
+        QCOMPARE(closer.Boxes(), 1);
+    }
+
+private:
+    QTemporaryDir home_;
+};
+
+QTEST_MAIN(TestEngineProcess)
+#include "tst_engineprocess.moc"

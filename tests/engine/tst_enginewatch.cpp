@@ -1,0 +1,130 @@
+// The two watchers of a running engine, against the stand-in served in
+// process: the heartbeat (first contact, then the front end's state, and the
+// quit once the engine is gone) and the snapshot-on-exit wait. No engine
+// process belongs to this test, so the engine never counts as running here.
+// ctest-timeout: 120
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/SignalStation.h"
+#include "engine/EmulatorClient.h"
+#include "engine/HeartBeatThread.h"
+#include "engine/QemuManager.h"
+#include "engine/SnapshotTimer.h"
+#include "tests/engine/InProcessEngine.h"
+
+namespace {
+constexpr int kUnavailable = 14;
+constexpr int kNoQuit = 5;
+constexpr int kWatchdog = 99;
+
+// Runs the event loop until the application is asked to quit (0), or until
+// ms have passed (kNoQuit). A quit also ends the loops nested in it.
+int ExecFor(int ms)
+{
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(kNoQuit); });
+    limit.start(ms);
+    return QCoreApplication::exec();
+}
+}  // namespace
+
+class TestEngineWatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The process-wide objects belong to the GUI thread, as in the front end,
+    // where they exist before any watcher starts.
+    void initTestCase()
+    {
+        SignalStation::GetInstance();
+        QemuManager::GetInstance();
+    }
+
+    void cleanup() { EmulatorClient::GetInstance()->SetChannel(nullptr); }
+
+    // First contact needs a successful getVmState; only then is the state sent,
+    // as IsConnected; a busy first contact keeps the first phase.
+    void heartbeatContactThenState()
+    {
+        InProcessEngine engine;
+        QVERIFY(engine.IsStarted());
+        EmulatorClient::GetInstance()->SetChannel(
+            EmulatorClient::CreateChannel(engine.Engine().Port()));
+        engine.Service().SetCallFault("getVmState", kUnavailable);
+
+        HeartBeatThread heartBeat;
+        heartBeat.start();
+        QTRY_COMPARE_WITH_TIMEOUT(engine.Record().Calls("getVmState").size(), 1,
+                                  HeartBeatThread::kIntervalMs + 2000);
+        engine.Service().SetCallFault("getVmState", 0);
+        QCOMPARE(ExecFor(2 * HeartBeatThread::kIntervalMs + 1000), kNoQuit);
+        QCOMPARE(engine.Record().Calls("getVmState").size(), 2);
+        QVERIFY(engine.Record().Calls("sendEmulatorState").size() >= 1);
+        QCOMPARE(engine.LastRequest("sendEmulatorState").value("emulatorStatus").toInt(), 0);
+        heartBeat.quit();
+        QVERIFY(heartBeat.wait(5000));
+    }
+
+    // The state cannot be sent and no engine process runs: two rechecks one
+    // second apart, then the quit reaches the event loop.
+    void heartbeatQuitsWhenEngineGone()
+    {
+        InProcessEngine engine;
+        QVERIFY(engine.IsStarted());
+        EmulatorClient::GetInstance()->SetChannel(
+            EmulatorClient::CreateChannel(engine.Engine().Port()));
+        engine.Service().SetCallFault("sendEmulatorState", kUnavailable);
+
+        HeartBeatThread heartBeat;
+        heartBeat.start();
+        QCOMPARE(ExecFor(3 * HeartBeatThread::kIntervalMs + 5000), 0);
+        const qint64 quitAt = QDateTime::currentMSecsSinceEpoch();
+        const QList<QJsonObject> sends = engine.Record().Calls("sendEmulatorState");
+        // The failing send and its two rechecks came before the quit; the next
+        // step may have begun since.
+        QVERIFY(sends.size() >= 1 + HeartBeatThread::kRechecks);
+        const auto time = [&](int i) { return sends.at(i).value("time").toVariant().toLongLong(); };
+        QVERIFY(time(2) - time(1) >= HeartBeatThread::kRecheckSleepMs - 50);
+        QVERIFY(quitAt - time(0) >=
+                HeartBeatThread::kRechecks * HeartBeatThread::kRecheckSleepMs - 50);
+        heartBeat.quit();
+        QVERIFY(heartBeat.wait(10000));
+        // A step that was under way asked to quit once more: no later test sees it.
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // The wait begins once (one loading dialog), goes on while the engine
+    // answers and ends, with the announcement and a quit, once it is gone.
+    void snapshotWaitEndsWhenEngineGone()
+    {
+        auto engine = std::make_unique<InProcessEngine>();
+        QVERIFY(engine->IsStarted());
+        EmulatorClient::GetInstance()->SetChannel(
+            EmulatorClient::CreateChannel(engine->Engine().Port()));
+        SnapshotTimer* timer = SnapshotTimer::GetInstance();
+        QSignalSpy loading(timer, &SnapshotTimer::StartLoading);
+        QSignalSpy finished(SignalStation::GetInstance(), &SignalStation::StopQemuIsFinished);
+
+        timer->WaitForSnapshotSaved();
+        timer->WaitForSnapshotSaved();
+        QCOMPARE(loading.size(), 1);
+        QVERIFY(timer->IsWaiting());
+        QCOMPARE(ExecFor(500), kNoQuit);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(engine->Record().Calls("getVmState").size() >= 2);
+
+        engine.reset();
+        QCOMPARE(ExecFor(5000), 0);
+        QVERIFY(finished.size() >= 1);
+        QTRY_VERIFY(!timer->IsWaiting());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngineWatch)
+#include "tst_enginewatch.moc"
