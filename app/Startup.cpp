@@ -17,6 +17,7 @@
 #include "engine/CameraModule.h"
 #include "engine/CheckRuntimeEnv.h"
 #include "engine/GpsModule.h"
+#include "engine/InputModule.h"
 #include "engine/KupClient.h"
 #include "engine/NetworkModule.h"
 #include "engine/PortReservation.h"
@@ -93,6 +94,7 @@ void StopServices(bool windowBuilt)
     if (windowBuilt) {
         // The feature modules first: their queued calls go to the engine and
         // the connector, which are still there.
+        InputModule::GetInstance()->StopAndWait();
         CameraModule::GetInstance()->Shutdown();
         PushButtonModule::GetInstance()->Shutdown();
         EmulatorUiController* ui = EmulatorUiController::GetInstance();

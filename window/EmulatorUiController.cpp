@@ -1,5 +1,11 @@
 #include "window/EmulatorUiController.h"
 
+#include <QDebug>
+
+#include <algorithm>
+
+#include "app/ConfigManager.h"
+#include "app/FoundationConfig.h"
 #include "app/SignalStation.h"
 #include "engine/BatteryModule.h"
 #include "engine/BugReportModule.h"
@@ -8,6 +14,9 @@
 #include "engine/RemoteControlModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "engine/VirtualSensorModule.h"
+#include "uikit/Skin.h"
+#include "window/EmulatorWindowEvent.h"
+#include "window/SkinView.h"
 
 EmulatorUiController* EmulatorUiController::GetInstance()
 {
@@ -29,6 +38,20 @@ void EmulatorUiController::Build()
     networkModule_ = new NetworkModule(capabilities_, this);
     virtualSensorModule_ = new VirtualSensorModule(capabilities_, this);
     remoteControlModule_ = new RemoteControlModule(capabilities_, this);
+
+    const FoundationConfig* config = ConfigManager::GetInstance()->GetFoundationConfig();
+    const int orientation =
+        config ? std::max(0, FoundationConfig::OrientationNames().indexOf(config->GetLayout())) : 0;
+    if (config) {
+        Skin::GetInstance()->Load(config->GetDeviceType(), config->GetLcdWidth(),
+                                  config->GetLcdHeight(), orientation);
+    }
+    // The window takes both into its tree when it lays itself out.
+    screen_ = new EmulatorWindowEvent;
+    screen_->Setup();
+    auto* skinView = new SkinView;
+    skinView_ = skinView;
+    // The skin view is the first to hear that the guest has started.
     connect(SignalStation::GetInstance(), &SignalStation::OsStartIsOk, this,
             &EmulatorUiController::SetOsStatus);
 }
@@ -52,4 +75,5 @@ void EmulatorUiController::SetOsStatus()
     c->SetPushButtonCapable(true);
     c->SetZoomCapable(true);
     c->SetRecordCapable(true);
+    qInfo() << "device capabilities on; the snapshot capability stays off";
 }

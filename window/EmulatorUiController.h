@@ -9,6 +9,7 @@ class BatteryModule;
 class BugReportModule;
 class GpsModule;
 class NetworkModule;
+class EmulatorWindowEvent;
 class QWidget;
 class RemoteControlModule;
 class VirtualDeviceCapabilities;
@@ -31,6 +32,8 @@ public:
     VirtualSensorModule* GetVirtualSensorModule() const { return virtualSensorModule_; }
     RemoteControlModule* GetRemoteControlModule() const { return remoteControlModule_; }
     QWidget* GetSkinView() const { return skinView_; }
+    // The guest-screen widget, inside the skin view.
+    EmulatorWindowEvent* GetScreen() const { return screen_; }
 
 public slots:
     // The guest has started: every capability but the snapshot one goes on.
@@ -48,5 +51,6 @@ private:
     NetworkModule* networkModule_ = nullptr;
     VirtualSensorModule* virtualSensorModule_ = nullptr;
     RemoteControlModule* remoteControlModule_ = nullptr;
+    EmulatorWindowEvent* screen_ = nullptr;
     QWidget* skinView_ = nullptr;
 };

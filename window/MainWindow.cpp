@@ -12,7 +12,10 @@
 #include "engine/BootSnapshotFlag.h"
 #include "engine/QemuManager.h"
 #include "engine/SnapshotTimer.h"
+#include "engine/SubWindMemory.h"
 #include "uikit/LoadingWidget.h"
+#include "window/EmulatorUiController.h"
+#include "window/EmulatorWindowEvent.h"
 
 namespace {
 constexpr int kSizeDivisor = 3;
@@ -21,16 +24,23 @@ constexpr int kBezel = 18;
 // The device frame around the guest screen.
 class DeviceFrame : public QWidget {
 public:
-    DeviceFrame()
+    DeviceFrame(QWidget* skinView, QWidget* screen, int orientation)
     {
         setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
         setAttribute(Qt::WA_TranslucentBackground);
         setObjectName(QStringLiteral("PlayerSkinnedWindow"));
         setWindowTitle(g_ovmName);
         const FoundationConfig* config = ConfigManager::GetInstance()->GetFoundationConfig();
-        const int width = config ? config->GetLcdWidth() : 1080;
-        const int height = config ? config->GetLcdHeight() : 2340;
-        resize(width / kSizeDivisor + 2 * kBezel, height / kSizeDivisor + 2 * kBezel);
+        QSize display(config ? config->GetLcdWidth() : 1080, config ? config->GetLcdHeight() : 2340);
+        if (orientation % 2 == 1) {
+            display.transpose();
+        }
+        const QSize screenSize = display / kSizeDivisor;
+        resize(screenSize + QSize(2 * kBezel, 2 * kBezel));
+        skinView->setParent(this);
+        skinView->setGeometry(rect());
+        screen->setParent(skinView);
+        screen->setGeometry(QRect(QPoint(kBezel, kBezel), screenSize));
         connect(SnapshotTimer::GetInstance(), &SnapshotTimer::StartLoading, this,
                 [this] { ShowLoading(); });
     }
@@ -91,23 +101,31 @@ private:
 };
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent), skinnedWindow_(new DeviceFrame) {}
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
+{
+    EmulatorUiController* ui = EmulatorUiController::GetInstance();
+    skinnedWindow_ =
+        new DeviceFrame(ui->GetSkinView(), ui->GetScreen(), ui->GetScreen()->Orientation());
+}
 
 MainWindow::~MainWindow()
 {
+    EmulatorWindowEvent* screen = EmulatorUiController::GetInstance()->GetScreen();
     if (FoundationConfig* config = ConfigManager::GetInstance()->GetFoundationConfig()) {
-        config->SetLayout(FoundationConfig::OrientationNames().at(0));
+        config->SetLayout(FoundationConfig::OrientationNames().at(screen->Orientation()));
     }
     delete skinnedWindow_;
 }
 
 void MainWindow::Init()
 {
+    SubWindMemory::GetInstance()->SetKey(QLatin1String(SubWindMemory::kKeyPrefix) + g_ovmName);
     skinnedWindow_->show();
-    BootSnapshotFlag::GetInstance()->Set(HasDefaultBootSnapshot());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = skinnedWindow_->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         skinnedWindow_->move(frame.topLeft());
     }
+    BootSnapshotFlag::GetInstance()->Set(HasDefaultBootSnapshot());
+    EmulatorUiController::GetInstance()->GetScreen()->WriteWindowInfo();
 }

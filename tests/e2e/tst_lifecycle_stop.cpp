@@ -21,7 +21,8 @@ private slots:
         QVERIFY(device.IsValid());
         {
             QSettings config(device.DevicePath("config.ini"), QSettings::IniFormat);
-            config.setValue("hw.layout", "landscape");
+            // Not an orientation word: the window starts upright and writes that back.
+            config.setValue("hw.layout", "Landscape");
         }
         QVERIFY(device.WriteDeviceFile("qemu.log", "output of an earlier run\n"));
 

@@ -14,6 +14,8 @@ sample="$build/sample"
 app="$build/app"
 shot="$sample/screenshot.png"
 
+# A fresh sample every time: its logs and records tell of this run only.
+rm -rf "$sample"
 "$here/layout.sh" "$sample" "$name" "$app/tools/kup" >/dev/null
 
 # The user's X authority still applies once HOME points into the sample.

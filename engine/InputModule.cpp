@@ -1,0 +1,558 @@
+#include "engine/InputModule.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "app/ConfigManager.h"
+#include "app/LambdaRepeatWorker.h"
+#include "app/UiConfig.h"
+#include "engine/EmulatorClient.h"
+#include "engine/KupClient.h"
+#include "engine/SubWindMemory.h"
+#include "engine/VirtualDeviceCapabilities.h"
+#include "engine/VolumeSettingThread.h"
+#include "platform/HostVolume.h"
+#include "uikit/Skin.h"
+#include "window/EmulatorUiController.h"
+#include "window/KeyAction.h"
+#include "window/SkinView.h"
+
+namespace {
+// Physical-model z angle of each orientation index.
+constexpr int kRotationAngles[] = {0, -90, 180, 90};
+constexpr int kOrientations = 4;
+constexpr int kQuarterTurn = 90;
+constexpr int kRecordX = 2;
+constexpr int kRecordY = 3;
+// The same second twice gets a numbered name; this many are tried.
+constexpr int kMaxScreenshotSuffix = 1000;
+
+constexpr char kAudioVolumeUp[] = "AudioVolumeUp";
+constexpr char kAudioVolumeDown[] = "AudioVolumeDown";
+constexpr char kScreenshot[] = "Screenshot";
+constexpr char kPower[] = "Power";
+constexpr char kGoBack[] = "GoBack";
+constexpr char kGoHome[] = "GoHome";
+constexpr char kAppSwitch[] = "AppSwitch";
+constexpr char kStatePrefix[] = "INTERACTIVE_STATE_";
+constexpr char kStateAwake[] = "INTERACTIVE_STATE_AWAKE";
+constexpr char kStateWaking[] = "INTERACTIVE_STATE_WAKING";
+constexpr char kStateKey[] = "interactiveState=";
+
+// The orientation as a table index, also for a negative one.
+int Normalized(int orientation)
+{
+    return ((orientation % kOrientations) + kOrientations) % kOrientations;
+}
+
+UiConfig* Ui()
+{
+    return ConfigManager::GetInstance()->GetUiConfig();
+}
+
+// The model task carries its own copy of the rotation.
+void SendPhysicalModel(const std::vector<int>& values)
+{
+    PhysicalModelValueClient model;
+    model.status = InputModule::kModelStatusOk;
+    model.target = InputModule::kModelTargetRotation;
+    EmulatorClient::GetInstance()->SetPhysicalModel(model, values);
+}
+
+// The first name of "Screenshot_<stamp>[_N].png" that no file has yet,
+// claimed by creating it, so that no earlier screenshot is overwritten.
+bool ClaimScreenshotFile(const QString& folder, const QString& stamp, QFile& file)
+{
+    for (int suffix = 0; suffix < kMaxScreenshotSuffix; ++suffix) {
+        const QString name =
+            suffix == 0 ? stamp : QStringLiteral("%1_%2").arg(stamp).arg(suffix);
+        file.setFileName(QString::fromLatin1(InputModule::kScreenshotFile).arg(folder, name));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            return true;
+        }
+        if (!file.exists()) {
+            return false;  // not a clash: the folder refuses the file
+        }
+    }
+    return false;
+}
+}  // namespace
+
+InputModule* InputModule::GetInstance()
+{
+    static InputModule instance;
+    return &instance;
+}
+
+InputModule::InputModule() : QObject(nullptr), fromController(true), capabilities(nullptr), skinView(nullptr)
+{
+    powerTimer = new QTimer(this);
+    powerTimer->setObjectName(QStringLiteral("powerTimer"));
+    connect(powerTimer, &QTimer::timeout, this, &InputModule::HandleTimeOut);
+    volumeStepper = std::make_unique<VolumeSettingThread>(nullptr);
+}
+
+InputModule::InputModule(VirtualDeviceCapabilities* capabilities, SkinView* skinView,
+                         std::unique_ptr<HostVolume> volume, QObject* parent)
+    : QObject(parent), fromController(false), capabilities(capabilities), skinView(skinView)
+{
+    powerTimer = new QTimer(this);
+    powerTimer->setObjectName(QStringLiteral("powerTimer"));
+    connect(powerTimer, &QTimer::timeout, this, &InputModule::HandleTimeOut);
+    volumeStepper = std::make_unique<VolumeSettingThread>(nullptr, std::move(volume));
+}
+
+InputModule::~InputModule()
+{
+    StopAndWait();
+}
+
+void InputModule::StopAndWait()
+{
+    stopped = true;
+    if (screenWatch) {
+        screenWatch->StopAndWait();
+    }
+    if (volumeStepper) {
+        volumeStepper->Stop();
+        volumeStepper->wait();
+    }
+    if (QThread* thread = screenshotThread) {
+        // Its end is not waited for on the event loop any more: the queued
+        // status call would meet a deleted thread.
+        thread->wait();
+        disconnect(thread, nullptr, this, nullptr);
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        delete thread;
+        screenshotInProgress = false;
+    }
+}
+
+VirtualDeviceCapabilities* InputModule::GetCapabilities() const
+{
+    if (!fromController) {
+        return capabilities;
+    }
+    return EmulatorUiController::GetInstance()->GetCapabilities();
+}
+
+SkinView* InputModule::GetSkinView() const
+{
+    if (!fromController) {
+        return skinView;
+    }
+    return qobject_cast<SkinView*>(EmulatorUiController::GetInstance()->GetSkinView());
+}
+
+// --- rotation ------------------------------------------------------------------
+
+void InputModule::SetOrientation(int value)
+{
+    orientation = value;
+}
+
+void InputModule::RotateLeft()
+{
+    Rotate(false);
+}
+
+void InputModule::RotateRight()
+{
+    Rotate(true);
+}
+
+void InputModule::Rotate(bool right)
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (!caps || !caps->IsRotateCapable()) {
+        return;
+    }
+    orientation = Normalized(orientation + (right ? 1 : kOrientations - 1));
+    rotation[2] = kRotationAngles[orientation];
+
+    UiConfig* ui = Ui();
+    const int storedWidth = ui ? ui->GetScreenWidth() : 0;
+    const int storedHeight = ui ? ui->GetScreenHeight() : 0;
+    SubWindInfo info;
+    info.rotation = static_cast<float>(orientation * kQuarterTurn);
+    info.windowId = (screenOn && ui) ? ui->GetWindowId() : 0;
+    info.x = kRecordX;
+    info.y = kRecordY;
+    info.width = storedHeight;
+    info.height = storedWidth;
+    info.width2 = storedHeight;
+    info.height2 = storedWidth;
+    info.scale = 1.0f;
+    info.flag = true;
+    if (ui) {
+        ui->SetScreenWidth(info.width);
+        ui->SetScreenHeight(info.height);
+        ui->SetRotation(static_cast<int>(info.rotation));
+    }
+    SubWindMemory::GetInstance()->WriteRecord(info);
+
+    const std::vector<int> values = rotation;
+    QtConcurrent::run(QThreadPool::globalInstance(), [right, values] {
+        EmulatorClient* client = EmulatorClient::GetInstance();
+        if (right) {
+            client->EmulatorRotateRight();
+        } else {
+            client->EmulatorRotateLeft();
+        }
+        SendPhysicalModel(values);
+    });
+}
+
+void InputModule::InitPhysicalModel()
+{
+    orientation = Normalized(orientation);
+    rotation[2] = kRotationAngles[orientation];
+    const std::vector<int> values = rotation;
+    QtConcurrent::run(QThreadPool::globalInstance(), [values] { SendPhysicalModel(values); });
+}
+
+void InputModule::RotateReset()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (!caps || !caps->IsRotateCapable()) {
+        return;
+    }
+    orientation = 0;
+    rotation[2] = 0;
+    const std::vector<int> values = rotation;
+    QtConcurrent::run(QThreadPool::globalInstance(), [values] { SendPhysicalModel(values); });
+}
+
+void InputModule::RotateRefresh()
+{
+    rotation[2] = 0;
+    const std::vector<int> values = rotation;
+    QtConcurrent::run(QThreadPool::globalInstance(), [values] { SendPhysicalModel(values); });
+}
+
+// --- keys ----------------------------------------------------------------------
+
+void InputModule::SendKey(int codeType, int eventType, const QString& key) const
+{
+    KeyboardEventClient event;
+    event.codeType = codeType;
+    event.eventType = eventType;
+    event.keyCode = 0;
+    event.key = key.toStdString();
+    EmulatorClient::GetInstance()->SendKey(event);
+}
+
+void InputModule::AudioVolumeUpPressed()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (!caps || !caps->IsSoundCapable()) {
+        return;
+    }
+    if (Skin::GetInstance()->IsTv()) {
+        if (!stopped) {
+            volumeStepper->StartVolumeUp();
+        }
+        return;
+    }
+    SendKey(kEvdev, kKeyDown, QString::fromLatin1(kAudioVolumeUp));
+}
+
+void InputModule::AudioVolumeUpReleased()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (!caps || !caps->IsSoundCapable()) {
+        return;
+    }
+    if (Skin::GetInstance()->IsTv()) {
+        volumeStepper->Stop();
+        return;
+    }
+    SendKey(kEvdev, kKeyUp, QString::fromLatin1(kAudioVolumeUp));
+}
+
+void InputModule::AudioVolumeDownPressed()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (!caps || !caps->IsSoundCapable()) {
+        return;
+    }
+    if (Skin::GetInstance()->IsTv()) {
+        if (!stopped) {
+            volumeStepper->StartVolumeDown();
+        }
+        return;
+    }
+    SendKey(kEvdev, kKeyDown, QString::fromLatin1(kAudioVolumeDown));
+}
+
+void InputModule::AudioVolumeDownReleased()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (!caps || !caps->IsSoundCapable()) {
+        return;
+    }
+    if (Skin::GetInstance()->IsTv()) {
+        volumeStepper->Stop();
+        return;
+    }
+    SendKey(kEvdev, kKeyUp, QString::fromLatin1(kAudioVolumeDown));
+}
+
+void InputModule::ScreenshotPressed()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (!caps || !caps->IsScreenshotCapable()) {
+        return;
+    }
+    SendKey(kEvdev, kKeyDown, QString::fromLatin1(kScreenshot));
+}
+
+void InputModule::GoBack()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (caps && caps->IsBackCapable()) {
+        SendKey(kEvdev, kKeyPress, QString::fromLatin1(kGoBack));
+    }
+}
+
+void InputModule::GoHome()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (caps && caps->IsHomeCapable()) {
+        SendKey(kEvdev, kKeyPress, QString::fromLatin1(kGoHome));
+    }
+}
+
+void InputModule::AppSwitch()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (caps && caps->IsOverviewCapable()) {
+        SendKey(kEvdev, kKeyPress, QString::fromLatin1(kAppSwitch));
+    }
+}
+
+void InputModule::GoBackReleased()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (caps && caps->IsBackCapable()) {
+        SendKey(kEvdev, kKeyUp, QString::fromLatin1(kGoBack));
+    }
+}
+
+void InputModule::GoHomeReleased()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (caps && caps->IsHomeCapable()) {
+        SendKey(kEvdev, kKeyUp, QString::fromLatin1(kGoHome));
+    }
+}
+
+void InputModule::AppSwitchReleased()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (caps && caps->IsOverviewCapable()) {
+        SendKey(kEvdev, kKeyUp, QString::fromLatin1(kAppSwitch));
+    }
+}
+
+// --- power and the screen watch -------------------------------------------------
+
+void InputModule::PowerPressed()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (!caps || !caps->IsPowerCapable() || KeyAction::IsZoomMode()) {
+        return;
+    }
+    if (screenWatchStartCount != 0) {
+        StartScreenWatchThread();
+        --screenWatchStartCount;
+    }
+    powerTimer->start(kPowerLongPressMs);
+    SendKey(kEvdev, kKeyDown, QString::fromLatin1(kPower));
+}
+
+void InputModule::HandleTimeOut()
+{
+    KeyAction::ResetPowerState();
+    longPress = true;
+}
+
+void InputModule::PowerReleased()
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (!caps || !caps->IsPowerCapable()) {
+        return;
+    }
+    powerTimer->stop();
+    screenOn = longPress || !screenOn;
+
+    UiConfig* ui = Ui();
+    SubWindInfo info;
+    info.windowId = (screenOn && ui) ? ui->GetWindowId() : 0;
+    info.x = kRecordX;
+    info.y = kRecordY;
+    info.width = ui ? ui->GetScreenWidth() : 0;
+    info.width2 = info.width;
+    info.height = ui ? ui->GetScreenHeight() : 0;
+    info.height2 = info.height;
+    info.scale = 1.0f;
+    info.rotation = static_cast<float>(ui ? ui->GetRotation() : 0);
+    info.flag = true;
+    SubWindMemory::GetInstance()->WriteRecord(info);
+
+    longPress = false;
+    SendKey(kEvdev, kKeyUp, QString::fromLatin1(kPower));
+}
+
+void InputModule::StartScreenWatchThread()
+{
+    if (stopped || (screenWatch && screenWatch->isRunning())) {
+        return;
+    }
+    screenWatch = std::make_unique<LambdaRepeatWorker>([this] { CheckScreenState(); },
+                                                       kScreenWatchIntervalMs);
+    screenWatch->start(QThread::InheritPriority);
+}
+
+void InputModule::CheckScreenState() const
+{
+    const CommandResult result = KupClient::GetInstance()->ExecuteShell(
+        QString::fromLatin1(kScreenStateCommand), kScreenWatchLimitMs);
+    // Only a real answer counts: a command that failed or printed something
+    // else says nothing about the screen, and toggling on it would turn a
+    // screen that is on off.
+    if (result.exitCode != 0) {
+        return;
+    }
+    const QString out = result.out.simplified();
+    const int key = out.indexOf(QLatin1String(kStateKey));
+    if (key < 0) {
+        return;
+    }
+    const QString state =
+        out.mid(key + int(qstrlen(kStateKey))).section(QLatin1Char(' '), 0, 0);
+    if (!state.startsWith(QLatin1String(kStatePrefix))) {
+        return;
+    }
+    const bool awake =
+        state == QLatin1String(kStateAwake) || state == QLatin1String(kStateWaking);
+    if (awake != screenOn) {
+        SendKey(kEvdev, kKeyDown, QString::fromLatin1(kPower));
+        SendKey(kEvdev, kKeyUp, QString::fromLatin1(kPower));
+    }
+}
+
+// --- zoom ----------------------------------------------------------------------
+
+void InputModule::EmitEnterZoom()
+{
+    emit EnterZoom();
+}
+
+void InputModule::EmitExitZoom()
+{
+    emit ExitZoom();
+}
+
+// --- screenshots ---------------------------------------------------------------
+
+void InputModule::ScreenshotReleased()
+{
+    if (screenshotInProgress || stopped) {
+        return;
+    }
+    const QString folder = GetScreenshotSaveLocation();
+    if (folder.isEmpty()) {
+        qInfo() << "Screenshot save location is empty";
+        return;
+    }
+    if (SkinView* view = GetSkinView()) {
+        view->ShowScreenshotFlash();
+    }
+    screenshotInProgress = true;
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (caps && caps->IsScreenshotCapable()) {
+        SendKey(kEvdev, kKeyUp, QString::fromLatin1(kScreenshot));
+    }
+    QThread* thread = QThread::create([folder] { SaveScreenshot(folder); });
+    screenshotThread = thread;
+    connect(thread, &QThread::finished, this, &InputModule::HandleScreenshotStatus);
+    thread->start(QThread::InheritPriority);
+}
+
+void InputModule::SaveScreenshot(const QString& folder)
+{
+    const ImageFormatClient format;
+    ImageClient reply;
+    if (EmulatorClient::GetInstance()->GetScreenShot(format, reply) < 0) {
+        qCritical() << "grpc GetScreenShot error";
+        return;
+    }
+    const QImage image =
+        QImage::fromData(reinterpret_cast<const uchar*>(reply.image.data()),
+                         static_cast<int>(reply.image.size()), "png");
+    if (image.isNull()) {
+        qInfo() << "grpc GetScreenShot image is Null";
+        return;
+    }
+    const QString stamp =
+        QDateTime::currentDateTime().toString(Qt::ISODate).remove(QLatin1Char(':'));
+    QFile file;
+    if (!ClaimScreenshotFile(folder, stamp, file)) {
+        qInfo() << "ScreenShot image save failed" << file.fileName() << file.errorString();
+        return;
+    }
+    if (!image.save(&file, "PNG")) {
+        qInfo() << "ScreenShot image save failed" << file.fileName() << file.errorString();
+        file.remove();
+    }
+}
+
+void InputModule::HandleScreenshotStatus()
+{
+    if (QThread* thread = qobject_cast<QThread*>(sender())) {
+        screenshotInProgress = false;
+        thread->deleteLater();
+    }
+}
+
+QString InputModule::GetScreenshotSaveLocation() const
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    UiConfig* ui = Ui();
+    const QString stored = ui ? ui->GetScreenshotSaveLocation() : QString();
+    const QString chosen = IsScreenshotDirWritable(stored) ? stored : desktop;
+    return (!chosen.isEmpty() && QDir(chosen).exists()) ? chosen : QString();
+}
+
+bool InputModule::IsScreenshotDirWritable(const QString& dir)
+{
+    if (dir.isEmpty()) {
+        return false;
+    }
+    const QString native = QDir::toNativeSeparators(dir);
+    if (!QDir(native).exists()) {
+        return false;
+    }
+    QTemporaryFile probe(native + QStringLiteral("/TEMP"));
+    return probe.open();
+}
+
+bool InputModule::SetScreenshotSaveLocation(const QString& dir)
+{
+    UiConfig* ui = Ui();
+    if (!ui || dir.isEmpty() || !QDir(dir).exists()) {
+        return false;
+    }
+    return ui->SetScreenshotSaveLocation(dir);
+}

@@ -1,0 +1,120 @@
+#include "platform/HostVolume.h"
+
+#include <QDebug>
+
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+constexpr char kMixerCard[] = "default";
+constexpr char kMasterControl[] = "Master";
+constexpr float kMemoryStartLevel = 0.5f;
+
+// ALSA prints its own failures on standard error; ours go to the log.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The mixer of the default card with its "Master" playback control, open for
+// one reading or setting, as the host's own volume panel would do it.
+class MasterMixer {
+public:
+    MasterMixer()
+    {
+        if (snd_mixer_open(&mixer_, 0) < 0) {
+            mixer_ = nullptr;
+            return;
+        }
+        if (snd_mixer_attach(mixer_, kMixerCard) < 0 ||
+            snd_mixer_selem_register(mixer_, nullptr, nullptr) < 0 || snd_mixer_load(mixer_) < 0) {
+            return;
+        }
+        snd_mixer_selem_id_t* id = nullptr;
+        snd_mixer_selem_id_alloca(&id);
+        snd_mixer_selem_id_set_index(id, 0);
+        snd_mixer_selem_id_set_name(id, kMasterControl);
+        snd_mixer_elem_t* element = snd_mixer_find_selem(mixer_, id);
+        if (!element || !snd_mixer_selem_has_playback_volume(element)) {
+            return;
+        }
+        if (snd_mixer_selem_get_playback_volume_range(element, &min_, &max_) < 0 || max_ <= min_) {
+            return;
+        }
+        element_ = element;
+    }
+    ~MasterMixer()
+    {
+        if (mixer_) {
+            snd_mixer_close(mixer_);
+        }
+    }
+    MasterMixer(const MasterMixer&) = delete;
+    MasterMixer& operator=(const MasterMixer&) = delete;
+
+    bool IsOpen() const { return element_ != nullptr; }
+
+    bool Get(float& level) const
+    {
+        long value = 0;
+        if (!element_ ||
+            snd_mixer_selem_get_playback_volume(element_, SND_MIXER_SCHN_FRONT_LEFT, &value) < 0) {
+            return false;
+        }
+        level = static_cast<float>(value - min_) / static_cast<float>(max_ - min_);
+        return true;
+    }
+
+    bool Set(float level) const
+    {
+        if (!element_) {
+            return false;
+        }
+        const long value = min_ + std::lround(static_cast<double>(level) * (max_ - min_));
+        return snd_mixer_selem_set_playback_volume_all(element_, value) >= 0;
+    }
+
+private:
+    snd_mixer_t* mixer_ = nullptr;
+    snd_mixer_elem_t* element_ = nullptr;
+    long min_ = 0;
+    long max_ = 0;
+};
+
+class AlsaHostVolume final : public HostVolume {
+public:
+    bool GetMasterLevel(float& level) override { return MasterMixer().Get(level); }
+    bool SetMasterLevel(float level) override { return MasterMixer().Set(level); }
+};
+
+// A host without a mixer still steps: the level lives here and each change
+// is logged.
+class MemoryHostVolume final : public HostVolume {
+public:
+    bool GetMasterLevel(float& level) override
+    {
+        level = level_;
+        return true;
+    }
+    bool SetMasterLevel(float level) override
+    {
+        level_ = std::clamp(level, 0.0f, 1.0f);
+        qInfo() << "host volume (no mixer) set to" << qRound(level_ * 100) << "percent";
+        return true;
+    }
+
+private:
+    float level_ = kMemoryStartLevel;
+};
+}  // namespace
+
+std::unique_ptr<HostVolume> CreateHostVolume()
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { snd_lib_error_set_handler(&QuietAlsa); });
+    if (MasterMixer().IsOpen()) {
+        return std::make_unique<AlsaHostVolume>();
+    }
+    qInfo() << "no host mixer with a" << kMasterControl << "control; the volume is kept in memory";
+    return std::make_unique<MemoryHostVolume>();
+}

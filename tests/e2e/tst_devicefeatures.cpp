@@ -1,0 +1,100 @@
+// The real binary against the stand-in engine and connector: the window
+// record the engine reads when the connection comes up, the guest-status
+// watcher polling until the guest is awake and then falling silent, and,
+// after a quick boot, the record withheld at first and handed back with the
+// stored window, and the launcher restarted. Both runs end cleanly.
+// ctest-timeout: 240
+#include <QJsonArray>
+#include <QtTest>
+
+#include "tests/support/TestSupport.h"
+
+using namespace TestSupport;
+
+namespace {
+const QString kAwake = QStringLiteral("dumpsys window policy | grep interactiveState");
+
+QStringList ShellCommands(const SampleDevice& device)
+{
+    const QString record =
+        device.Environment().value("STANDIN_STATE_DIR") + "/connector-record.jsonl";
+    QStringList commands;
+    for (const QJsonObject& line : ReadJsonLines(record)) {
+        const QStringList argv = line.value("argv").toVariant().toStringList();
+        if (line.value("event") == QLatin1String("end") && argv.value(2) == "shell") {
+            commands << argv.mid(3).join(' ');
+        }
+    }
+    return commands;
+}
+
+bool Stop(const SampleDevice& device, EmulatorProcess& emulator)
+{
+    const RunResult stop = RunEmulator({"stop", device.Name()}, device.Environment());
+    return stop.finished && stop.exitCode == 0 && emulator.WaitForFinished(30000) &&
+           emulator.ExitCode() == 0;
+}
+}  // namespace
+
+class TestDeviceFeatures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowRecordAndGuestWatcher()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        const QString key = "TolmarEmulator_" + device.Name();
+
+        // First run: no quick-boot snapshot yet, the real window at once.
+        qint32 width = 0;
+        {
+            EmulatorProcess emulator(device);
+            QVERIFY(emulator.StartWithEngine());
+            QVERIFY(QTest::qWaitFor([&] { return !device.LastRunEvents("subwind").isEmpty(); },
+                                    30000));
+            const QJsonObject first = device.LastRunEvents("subwind").first();
+            QCOMPARE(first.value("key").toString(), key);
+            QVERIFY2(first.value("found").toBool(), qPrintable(first.value("error").toString()));
+            QVERIFY(first.value("windowId").toInt() != 0);
+            QCOMPARE(first.value("x").toInt(), 2);
+            QCOMPARE(first.value("y").toInt(), 3);
+            width = first.value("width").toInt();
+            QVERIFY(width > 0);
+            QCOMPARE(first.value("width2").toInt(), width);
+            QCOMPARE(first.value("rotation").toDouble(), 0.0);
+            QVERIFY(first.value("flag").toBool());
+
+            // The watcher polls until the guest is awake, then stops polling.
+            QVERIFY(QTest::qWaitFor([&] { return ShellCommands(device).contains(kAwake); }, 30000));
+            QTest::qWait(1500);
+            const int polls = ShellCommands(device).count(kAwake);
+            QTest::qWait(2500);
+            QCOMPARE(ShellCommands(device).count(kAwake), polls);
+            QVERIFY(!ShellCommands(device).contains("dumpsys window | grep mCurrentFocus"));
+            QVERIFY(Stop(device, emulator));
+        }
+        QVERIFY(QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
+
+        // Second run from the snapshot: no window until the watcher hands it
+        // back, after the launcher has been restarted.
+        {
+            EmulatorProcess emulator(device);
+            QVERIFY(emulator.StartWithEngine());
+            QVERIFY(QTest::qWaitFor([&] { return device.LastRunEvents("subwind").size() >= 2; },
+                                    40000));
+            const QList<QJsonObject> records = device.LastRunEvents("subwind");
+            QCOMPARE(records.first().value("windowId").toInt(), 0);
+            QVERIFY(records.at(1).value("windowId").toInt() != 0);
+            QCOMPARE(records.at(1).value("width").toInt(), width);
+            const QStringList commands = ShellCommands(device);
+            QVERIFY(commands.contains("dumpsys window | grep mCurrentFocus"));
+            QVERIFY(commands.contains(
+                "am start com.marlek.android.launcher/.hublo.HubloLauncher"));
+            QVERIFY(Stop(device, emulator));
+        }
+    }
+};
+
+QTEST_MAIN(TestDeviceFeatures)
+#include "tst_devicefeatures.moc"

@@ -1,0 +1,237 @@
+// Shared by the input-module, window-record and guest-watcher tests: a device
+// of their own (device folder with its settings, a host with the stand-in
+// connector in the SDK), the stand-in engine served in process and sharing the
+// guest state with the connector, the process-wide engine client and window
+// record pointed at it, and the connection announced as the engine manager
+// would. One per test program: the process-wide connector client remembers
+// the tool it found.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSharedMemory>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+#include "app/ConfigManager.h"
+#include "app/DevicePaths.h"
+#include "app/SignalStation.h"
+#include "app/UiConfig.h"
+#include "engine/EmulatorClient.h"
+#include "engine/KupClient.h"
+#include "engine/SubWindMemory.h"
+#include "tests/engine/KupTestSupport.h"
+#include "tools/engine/EngineRecord.h"
+#include "tools/engine/StandinEngine.h"
+#include "tools/standin/GuestState.h"
+
+namespace FeatureTest {
+
+constexpr int kSerial = 5556;
+const QString kTarget = QStringLiteral("emulator-5556");
+
+inline qint64 OwnPid()
+{
+    return QCoreApplication::applicationPid();
+}
+
+// The 45 bytes a reader finds in the segment of key; empty when there is none.
+inline QByteArray ReadSegment(const QString& key)
+{
+    QSharedMemory memory(key);
+    if (!memory.attach(QSharedMemory::ReadOnly)) {
+        return {};
+    }
+    QByteArray bytes;
+    if (memory.lock()) {
+        bytes = QByteArray(static_cast<const char*>(memory.constData()), memory.size());
+        memory.unlock();
+    }
+    memory.detach();
+    return bytes.left(SubWindMemory::kRecordBytes);
+}
+
+// The record decoded as the engine decodes it.
+inline SubWindInfo Decode(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    SubWindInfo info;
+    double scale = 0;
+    double rotation = 0;
+    in >> info.windowId >> info.x >> info.y >> info.width >> info.height >> info.width2 >>
+        info.height2 >> scale >> rotation >> info.flag;
+    info.scale = static_cast<float>(scale);
+    info.rotation = static_cast<float>(rotation);
+    return info;
+}
+
+class Device {
+public:
+    static EngineFaults QuickBoot()
+    {
+        EngineFaults faults;
+        faults.bootMs = 0;
+        faults.saveMs = 0;
+        faults.serialPort = kSerial;
+        return faults;
+    }
+
+    explicit Device(const EngineFaults& faults = QuickBoot()) : record_(QString(), true)
+    {
+        static std::atomic_int serial{0};
+        // Shared-memory keys are machine-wide: a device name of its own.
+        name_ = QStringLiteral("Feature%1_%2").arg(OwnPid()).arg(serial++);
+        g_ovmName = name_;
+        SetOvmHome(host_.Root() + QStringLiteral("/home"));
+        QDir().mkpath(GetDeviceDir());
+        configLoaded_ = ConfigManager::GetInstance()->Load();
+        EngineSettings settings;
+        settings.ovmName = name_;
+        settings.deviceDir = GetDeviceDir();
+        settings.stateDir = host_.StateDir();
+        settings.runFilePath = GetRunningPidFile(static_cast<int>(OwnPid()));
+        engine_ = std::make_unique<StandinEngine>(settings, faults, &record_);
+        QString error;
+        started_ = host_.IsValid() && host_.MakeSdk() && configLoaded_ && engine_->Start(0, &error);
+        if (!started_) {
+            qWarning("device fixture did not start: %s", qPrintable(error));
+            return;
+        }
+        EmulatorClient::GetInstance()->SetChannel(EmulatorClient::CreateChannel(engine_->Port()));
+        SubWindMemory::GetInstance()->SetKey(Key());
+    }
+
+    ~Device()
+    {
+        if (engine_) {
+            engine_->Finish(false);
+        }
+    }
+
+    bool IsStarted() const { return started_; }
+    QString Name() const { return name_; }
+    QString Key() const { return QLatin1String(SubWindMemory::kKeyPrefix) + name_; }
+    KupTest::Host& Host() { return host_; }
+    StandinEngine& Engine() { return *engine_; }
+    EngineService& Service() { return engine_->Service(); }
+    EngineRecord& Record() { return record_; }
+    UiConfig* Ui() const { return ConfigManager::GetInstance()->GetUiConfig(); }
+    Standin::GuestState Guest() const { return Standin::GuestState(host_.StateDir()); }
+
+    // Until the engine runs, has written its run file and the guest's screen
+    // is on (or the guest has booted, when it boots with the screen off).
+    bool WaitBooted(int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor(
+            [this] {
+                for (const QJsonObject& event : record_.Events()) {
+                    if (event.value("event") == QLatin1String("guest") &&
+                        event.value("bootCompleted").toBool()) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+    }
+
+    // The engine manager's announcement: the run file read, then OnGrpcInit;
+    // waits until the connector client has found the device.
+    bool Connect(int timeoutMs = 20000)
+    {
+        if (!ConfigManager::GetInstance()->LoadRuntimeConfig(static_cast<int>(OwnPid()))) {
+            return false;
+        }
+        KupClient::GetInstance();  // its slot is connected when it is made
+        emit SignalStation::GetInstance()->OnGrpcInit(true);
+        return QTest::qWaitFor([] { return KupClient::GetInstance()->IsDeviceFound(); },
+                               timeoutMs);
+    }
+
+    // The guest shell commands the connector has answered, in the order they ended.
+    QStringList ShellCommands() const
+    {
+        QStringList commands;
+        for (const QStringList& call : host_.EndedCalls()) {
+            if (call.value(2) == QLatin1String("shell")) {
+                commands << call.mid(3).join(QLatin1Char(' '));
+            }
+        }
+        return commands;
+    }
+
+    // Rules replaced by a rename, so a connector never reads half a file.
+    bool SetRules(const QJsonArray& rules) const
+    {
+        QSaveFile file(host_.StateDir() + QStringLiteral("/connector-rules.json"));
+        const QByteArray text =
+            QJsonDocument(QJsonObject{{"createKey", true}, {"rules", rules}}).toJson();
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
+               file.commit();
+    }
+
+    // A rule that answers one guest shell command with the given output.
+    static QJsonObject Answer(const QString& command, const QString& out, int times = -1,
+                              int exitCode = 0)
+    {
+        QJsonObject rule{{"command", "shell"},   {"equals", command}, {"action", "print"},
+                         {"stdout", out},        {"exitCode", exitCode}};
+        if (times > 0) {
+            // Hits are counted per id for the state's life: each rule its own.
+            static std::atomic_int serial{0};
+            rule.insert("times", times);
+            rule.insert("id", QStringLiteral("answer-%1").arg(serial++));
+        }
+        return rule;
+    }
+
+    // Engine calls of these methods, in arrival order.
+    QStringList CallsOf(const QStringList& methods) const
+    {
+        QStringList calls;
+        for (const QJsonObject& event : record_.Events()) {
+            const QString method = event.value("method").toString();
+            if (event.value("event") == QLatin1String("call") && methods.contains(method)) {
+                calls << method;
+            }
+        }
+        return calls;
+    }
+
+    QList<QJsonObject> Requests(const QString& method) const
+    {
+        QList<QJsonObject> requests;
+        for (const QJsonObject& call : record_.Calls(method)) {
+            requests << call.value("request").toObject();
+        }
+        return requests;
+    }
+
+    QList<QJsonObject> Events(const QString& name) const
+    {
+        QList<QJsonObject> events;
+        for (const QJsonObject& event : record_.Events()) {
+            if (event.value("event").toString() == name) {
+                events << event;
+            }
+        }
+        return events;
+    }
+
+private:
+    KupTest::Host host_;
+    QString name_;
+    EngineRecord record_;
+    std::unique_ptr<StandinEngine> engine_;
+    bool configLoaded_ = false;
+    bool started_ = false;
+};
+
+}  // namespace FeatureTest

@@ -1,0 +1,204 @@
+// Rotation through the input module against the stand-in engine: the new
+// orientation and physical-model angle, the stored size swapped, the window
+// record in the segment (and as the engine reads it), the two engine calls of
+// one task in order, the gate, and orientation indexes outside 0 to 3.
+#include <QtTest>
+
+#include "engine/InputModule.h"
+#include "engine/VirtualDeviceCapabilities.h"
+#include "tests/engine/DeviceFeatureFixture.h"
+
+using FeatureTest::Decode;
+using FeatureTest::Device;
+using FeatureTest::ReadSegment;
+
+namespace {
+constexpr int kWidth = 1080;
+constexpr int kHeight = 2340;
+constexpr int kWindowId = 4321;
+
+QJsonArray ModelData(const QJsonObject& request)
+{
+    return request.value("value").toObject().value("data").toArray();
+}
+}  // namespace
+
+class TestInputRotation : public QObject {
+    Q_OBJECT
+
+private:
+    void ResetStored()
+    {
+        UiConfig* ui = device_.Ui();
+        QVERIFY(ui->SetScreenWidth(kWidth));
+        QVERIFY(ui->SetScreenHeight(kHeight));
+        QVERIFY(ui->SetWindowId(kWindowId));
+        QVERIFY(ui->SetRotation(0));
+    }
+
+    // The model value the engine received last, after count calls.
+    QJsonObject LastModel(int count)
+    {
+        if (!QTest::qWaitFor([&] { return device_.Requests("setPhysicalModel").size() >= count; },
+                             10000)) {
+            return {};
+        }
+        return device_.Requests("setPhysicalModel").last();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(device_.IsStarted());
+        QVERIFY(device_.WaitBooted());
+        capabilities_.SetRotateCapable(true);
+    }
+    void init()
+    {
+        ResetStored();
+        device_.Record().Clear();
+    }
+
+    void rotate_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("angle");
+        QTest::newRow("left from portrait") << 0 << false << 3 << 90;
+        QTest::newRow("right from portrait") << 0 << true << 1 << -90;
+        QTest::newRow("left from reverse landscape") << 1 << false << 0 << 0;
+        QTest::newRow("right from reverse landscape") << 1 << true << 2 << 180;
+        QTest::newRow("right from landscape") << 3 << true << 0 << 0;
+        QTest::newRow("left from a negative index") << -1 << false << 2 << 180;
+        // (-6 + 1) % 4 would be -1: outside the angle table.
+        QTest::newRow("right from a far negative index") << -6 << true << 3 << 90;
+    }
+    void rotate()
+    {
+        QFETCH(int, from);
+        QFETCH(bool, right);
+        QFETCH(int, orientation);
+        QFETCH(int, angle);
+        InputModule input(&capabilities_, nullptr);
+        input.SetOrientation(from);
+        right ? input.RotateRight() : input.RotateLeft();
+
+        QCOMPARE(input.GetOrientation(), orientation);
+        QCOMPARE(input.GetPhysicalRotation(), (std::vector<int>{0, 0, angle}));
+        UiConfig* ui = device_.Ui();
+        QCOMPARE(ui->GetScreenWidth(), kHeight);
+        QCOMPARE(ui->GetScreenHeight(), kWidth);
+        QCOMPARE(ui->GetRotation(), orientation * 90);
+
+        const SubWindInfo record = Decode(ReadSegment(device_.Key()));
+        QCOMPARE(record.windowId, kWindowId);
+        QCOMPARE(record.x, 2);
+        QCOMPARE(record.y, 3);
+        QCOMPARE(record.width, kHeight);
+        QCOMPARE(record.height, kWidth);
+        QCOMPARE(record.width2, kHeight);
+        QCOMPARE(record.height2, kWidth);
+        QCOMPARE(record.scale, 1.0f);
+        QCOMPARE(record.rotation, float(orientation * 90));
+        QVERIFY(record.flag);
+
+        const QJsonObject model = LastModel(1);
+        QCOMPARE(model.value("target").toInt(), 1);
+        QCOMPARE(model.value("status").toInt(), 0);
+        QCOMPARE(ModelData(model), (QJsonArray{0, 0, angle}));
+        const QString rotateCall = right ? "EmulatorRotateRight" : "EmulatorRotateLeft";
+        QCOMPARE(device_.CallsOf({"EmulatorRotateLeft", "EmulatorRotateRight", "setPhysicalModel"}),
+                 (QStringList{rotateCall, "setPhysicalModel"}));
+
+        // The engine finds the turned record when it is asked to re-read it.
+        QCOMPARE(EmulatorClient::GetInstance()->EmulatorRefreshSubWind(), 0);
+        const QJsonObject read = device_.Service().LastWindowRecord();
+        QCOMPARE(read.value("width").toInt(), kHeight);
+        QCOMPARE(read.value("height").toInt(), kWidth);
+        QCOMPARE(read.value("rotation").toDouble(), double(orientation * 90));
+    }
+
+    void fourTurnsComeBack()
+    {
+        InputModule input(&capabilities_, nullptr);
+        const int expected[] = {3, 2, 1, 0};
+        for (int i = 0; i < 4; ++i) {
+            input.RotateLeft();
+            QCOMPARE(input.GetOrientation(), expected[i]);
+            // Each task's rotate call comes before its model call; tasks may
+            // overtake each other, so wait for each before the next.
+            QVERIFY(QTest::qWaitFor(
+                [&] { return device_.Requests("setPhysicalModel").size() == i + 1; }, 10000));
+        }
+        QCOMPARE(input.GetPhysicalRotation(), (std::vector<int>{0, 0, 0}));
+        QCOMPARE(device_.Ui()->GetScreenWidth(), kWidth);
+        QCOMPARE(device_.Ui()->GetScreenHeight(), kHeight);
+        QCOMPARE(device_.Ui()->GetRotation(), 0);
+        QCOMPARE(device_.CallsOf({"EmulatorRotateLeft", "setPhysicalModel"}),
+                 (QStringList{"EmulatorRotateLeft", "setPhysicalModel", "EmulatorRotateLeft",
+                              "setPhysicalModel", "EmulatorRotateLeft", "setPhysicalModel",
+                              "EmulatorRotateLeft", "setPhysicalModel"}));
+        QCOMPARE(Decode(ReadSegment(device_.Key())).rotation, 0.0f);
+    }
+
+    // Refused silently; the ungated model call that follows is then the only
+    // one, with the orientation unchanged.
+    void refusedWithoutTheCapability()
+    {
+        VirtualDeviceCapabilities off;
+        InputModule input(&off, nullptr);
+        SubWindMemory::GetInstance()->WriteRecord(SubWindInfo{});
+        const QByteArray before = ReadSegment(device_.Key());
+        input.RotateLeft();
+        input.RotateRight();
+        input.RotateReset();
+        QCOMPARE(input.GetOrientation(), 0);
+        QCOMPARE(ReadSegment(device_.Key()), before);
+        QCOMPARE(device_.Ui()->GetScreenWidth(), kWidth);
+        QCOMPARE(device_.Ui()->GetRotation(), 0);
+
+        input.InitPhysicalModel();
+        QCOMPARE(ModelData(LastModel(1)), (QJsonArray{0, 0, 0}));
+        QCOMPARE(device_.CallsOf({"EmulatorRotateLeft", "EmulatorRotateRight", "setPhysicalModel"}),
+                 QStringList{"setPhysicalModel"});
+    }
+
+    void initPhysicalModel_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("angle");
+        QTest::newRow("portrait") << 0 << 0 << 0;
+        QTest::newRow("reverse landscape") << 1 << 1 << -90;
+        QTest::newRow("reverse portrait") << 2 << 2 << 180;
+        QTest::newRow("landscape") << 3 << 3 << 90;
+        QTest::newRow("five quarter turns") << 5 << 1 << -90;
+        QTest::newRow("one quarter turn back") << -1 << 3 << 90;
+        QTest::newRow("three quarter turns back") << -3 << 1 << -90;
+    }
+    // No gate, no record, no settings: only the model call.
+    void initPhysicalModel()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, index);
+        QFETCH(int, angle);
+        VirtualDeviceCapabilities off;
+        InputModule input(&off, nullptr);
+        input.SetOrientation(orientation);
+        input.InitPhysicalModel();
+        QCOMPARE(input.GetOrientation(), index);
+        QCOMPARE(ModelData(LastModel(1)), (QJsonArray{0, 0, angle}));
+        QCOMPARE(device_.CallsOf({"EmulatorRotateLeft", "EmulatorRotateRight", "setPhysicalModel"}),
+                 QStringList{"setPhysicalModel"});
+        QCOMPARE(device_.Ui()->GetRotation(), 0);
+        QCOMPARE(device_.Ui()->GetScreenWidth(), kWidth);
+    }
+
+private:
+    Device device_;
+    VirtualDeviceCapabilities capabilities_;
+};
+
+QTEST_MAIN(TestInputRotation)
+#include "tst_inputrotation.moc"

@@ -1,0 +1,99 @@
+// The guest-status watcher on a phone booted without the quick-boot snapshot,
+// started by the screen widget on the engine connection as the engine manager
+// announces it: polls until the guest answers awake, announces the start once,
+// sends nothing else, and stops with the widget. Also what the connection
+// sends the engine, and a failed connection.
+// ctest-timeout: 240
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "engine/BootSnapshotFlag.h"
+#include "engine/NoSleepThread.h"
+#include "tests/engine/DeviceFeatureFixture.h"
+#include "uikit/Skin.h"
+#include "window/EmulatorWindowEvent.h"
+
+using FeatureTest::Device;
+
+class TestNoSleepThreadBoot : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(device_.IsStarted());
+        QVERIFY(device_.WaitBooted());
+        Skin::GetInstance()->Load(Skin::kPhone, 1080, 2340, 0);
+        BootSnapshotFlag::GetInstance()->Set(false);
+    }
+
+    // Asleep twice, awake on the third poll: one announcement about 3 s in,
+    // then silence.
+    void announcesTheStartOnceTheGuestIsAwake()
+    {
+        const QString awake = NoSleepThread::kAwakeCommand;
+        QVERIFY(device_.SetRules(
+            {Device::Answer(awake, "    interactiveState=INTERACTIVE_STATE_SLEEP\n", 2)}));
+        auto screen = std::make_unique<EmulatorWindowEvent>();
+        screen->Setup();
+        QSignalSpy started(SignalStation::GetInstance(), &SignalStation::OsStartIsOk);
+        QSignalSpy charging(SignalStation::GetInstance(), &SignalStation::PublishChargingState);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(device_.Connect());
+        QVERIFY(screen->Watcher());
+
+        QVERIFY(QTest::qWaitFor([&] { return started.count() > 0; }, 10000));
+        const qint64 at = clock.elapsed();
+        QVERIFY2(at >= 2500 && at < 6000, qPrintable(QString::number(at)));
+        QTest::qWait(2 * NoSleepThread::kOsStatusIntervalMs + 500);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(charging.count(), 0);
+        QCOMPARE(device_.ShellCommands(), (QStringList{awake, awake, awake}));
+
+        // The connection itself: the sub-window refresh and the window's
+        // orientation as the physical model, once.
+        QCOMPARE(device_.Record().Calls("EmulatorRefreshSubWind").size(), 1);
+        QCOMPARE(device_.Requests("setPhysicalModel").size(), 1);
+        QCOMPARE(device_.Requests("setPhysicalModel").first().value("value").toObject().value("data"),
+                 QJsonValue(QJsonArray{0, 0, 0}));
+
+        // Another announcement of the connection makes no second watcher.
+        NoSleepThread* watcher = screen->Watcher();
+        QVERIFY(device_.Connect());
+        QCOMPARE(screen->Watcher(), watcher);
+    }
+
+    // A watcher still polling stops with its widget: no command after it.
+    void stopsWithTheWidget()
+    {
+        QVERIFY(device_.SetRules({Device::Answer(NoSleepThread::kAwakeCommand,
+                                                 "interactiveState=INTERACTIVE_STATE_SLEEP\n")}));
+        auto screen = std::make_unique<EmulatorWindowEvent>();
+        screen->Setup();
+        const int before = device_.ShellCommands().size();
+        QVERIFY(device_.Connect());
+        QVERIFY(QTest::qWaitFor([&] { return device_.ShellCommands().size() > before; }, 10000));
+        screen.reset();
+        const int after = device_.ShellCommands().size();
+        QTest::qWait(NoSleepThread::kOsStatusIntervalMs * 2 + 300);
+        QCOMPARE(device_.ShellCommands().size(), after);
+    }
+
+    void failedConnectionReportsAndWatchesNothing()
+    {
+        KupTest::ModalBoxCloser boxes;
+        EmulatorWindowEvent screen;
+        screen.Setup();
+        QVERIFY(QMetaObject::invokeMethod(&screen, "OnGrpcInit", Q_ARG(bool, false)));
+        QCOMPARE(boxes.Count(), 1);
+        QVERIFY(!screen.Watcher());
+    }
+
+private:
+    Device device_;
+};
+
+QTEST_MAIN(TestNoSleepThreadBoot)
+#include "tst_nosleepthread_boot.moc"

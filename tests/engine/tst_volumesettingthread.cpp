@@ -1,0 +1,232 @@
+// The host volume stepper over a fake host volume: the first reading and its
+// rounding, the steps and the bounds, counting on from its own value, a
+// change of direction picked up by the running stepping, a host without an
+// output, and values the host must never be asked for.
+#include <QMutex>
+#include <QtTest>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "engine/VolumeSettingThread.h"
+#include "platform/HostVolume.h"
+
+namespace {
+// What the stepper asked of the host; shared with the test, which keeps it
+// after the stepper (its owner) has gone.
+struct HostLog {
+    QMutex mutex;  // guards everything below
+    float level = 0.5f;
+    bool readable = true;
+    bool settable = true;
+    int reads = 0;
+    QList<int> sets;  // percent, as the stepper asked
+
+    QList<int> Sets()
+    {
+        QMutexLocker locker(&mutex);
+        return sets;
+    }
+    int Reads()
+    {
+        QMutexLocker locker(&mutex);
+        return reads;
+    }
+};
+
+class FakeHostVolume final : public HostVolume {
+public:
+    explicit FakeHostVolume(std::shared_ptr<HostLog> log) : log_(std::move(log)) {}
+    bool GetMasterLevel(float& level) override
+    {
+        QMutexLocker locker(&log_->mutex);
+        ++log_->reads;
+        level = log_->level;
+        return log_->readable;
+    }
+    bool SetMasterLevel(float level) override
+    {
+        QMutexLocker locker(&log_->mutex);
+        log_->sets << qRound(level * 100);
+        if (log_->settable) {
+            log_->level = level;
+        }
+        return log_->settable;
+    }
+
+private:
+    std::shared_ptr<HostLog> log_;
+};
+
+struct Stepper {
+    explicit Stepper(float level, bool readable = true)
+        : log(MakeLog(level, readable)),
+          thread(nullptr, std::make_unique<FakeHostVolume>(log))
+    {
+    }
+    static std::shared_ptr<HostLog> MakeLog(float level, bool readable)
+    {
+        auto log = std::make_shared<HostLog>();
+        log->level = level;
+        log->readable = readable;
+        return log;
+    }
+    bool WaitEnded(int timeoutMs = 10000) { return thread.wait(timeoutMs); }
+
+    std::shared_ptr<HostLog> log;
+    VolumeSettingThread thread;
+};
+}  // namespace
+
+class TestVolumeSettingThread : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Held until the stepping ends at a bound on its own.
+    void stepsToTheBound_data()
+    {
+        QTest::addColumn<float>("level");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QList<int>>("sets");
+        QTest::addColumn<int>("volume");
+        QTest::newRow("97.9 percent, up: reads 97, then 98, 99, 100")
+            << 0.979f << true << QList<int>{98, 99, 100} << 100;
+        QTest::newRow("98 percent reads as 98 despite the float")
+            << 0.98f << true << QList<int>{99, 100} << 100;
+        QTest::newRow("3 percent, down: 2, 1, 0, then the end")
+            << 0.03f << false << QList<int>{2, 1, 0} << 0;
+        QTest::newRow("at 100, up: nothing set") << 1.0f << true << QList<int>{} << 100;
+        QTest::newRow("at 0, down: nothing set") << 0.0f << false << QList<int>{} << 0;
+        QTest::newRow("a reading above full counts as 100") << 1.7f << true << QList<int>{} << 100;
+    }
+    void stepsToTheBound()
+    {
+        QFETCH(float, level);
+        QFETCH(bool, up);
+        QFETCH(QList<int>, sets);
+        QFETCH(int, volume);
+        Stepper stepper(level);
+        up ? stepper.thread.StartVolumeUp() : stepper.thread.StartVolumeDown();
+        QVERIFY(stepper.WaitEnded());
+        QCOMPARE(stepper.log->Sets(), sets);
+        QCOMPARE(stepper.thread.Volume(), volume);
+        QCOMPARE(stepper.log->Reads(), 1);
+    }
+
+    void releaseStopsAndTheNextPressCountsOnFromItsOwnValue()
+    {
+        Stepper stepper(0.5f);
+        stepper.thread.StartVolumeUp();
+        QVERIFY(QTest::qWaitFor([&] { return stepper.log->Sets().size() >= 2; }, 5000));
+        stepper.thread.Stop();
+        QVERIFY(stepper.WaitEnded(2000));
+        const int reached = stepper.thread.Volume();
+        QVERIFY(reached >= 52);
+        QCOMPARE(stepper.log->Sets().last(), reached);
+
+        // The host's mixer moves the volume meanwhile: the stepper does not look.
+        {
+            QMutexLocker locker(&stepper.log->mutex);
+            stepper.log->level = 0.2f;
+        }
+        const int before = stepper.log->Sets().size();
+        stepper.thread.StartVolumeUp();
+        QVERIFY(QTest::qWaitFor([&] { return stepper.log->Sets().size() > before; }, 5000));
+        stepper.thread.Stop();
+        QVERIFY(stepper.WaitEnded(2000));
+        QCOMPARE(stepper.log->Sets().at(before), reached + 1);
+        QCOMPARE(stepper.log->Reads(), 1);
+    }
+
+    // Released and pressed the other way before the next step: the stepping
+    // that runs turns round instead of ending.
+    void directionChangeWhileStepping()
+    {
+        Stepper stepper(0.5f);
+        stepper.thread.StartVolumeUp();
+        QVERIFY(QTest::qWaitFor([&] { return !stepper.log->Sets().isEmpty(); }, 5000));
+        stepper.thread.Stop();
+        stepper.thread.StartVolumeDown();
+        QVERIFY(QTest::qWaitFor([&] { return stepper.log->Sets().size() >= 4; }, 5000));
+        stepper.thread.Stop();
+        QVERIFY(stepper.WaitEnded(2000));
+        const QList<int> sets = stepper.log->Sets();
+        // Up by one at first, then down one at a time from wherever it was.
+        QCOMPARE(sets.first(), 51);
+        const int top = sets.indexOf(*std::max_element(sets.begin(), sets.end()));
+        for (int i = top + 1; i < sets.size(); ++i) {
+            QCOMPARE(sets.at(i), sets.at(i - 1) - 1);
+        }
+        QVERIFY(sets.last() < sets.at(top));
+    }
+
+    // No output device: the reading gives 0 and the stepper counts from there.
+    void hostWithoutOutput()
+    {
+        Stepper down(0.7f, false);
+        down.thread.StartVolumeDown();
+        QVERIFY(down.WaitEnded());
+        QCOMPARE(down.log->Sets(), QList<int>{});
+        QCOMPARE(down.thread.Volume(), 0);
+
+        Stepper up(0.7f, false);
+        {
+            QMutexLocker locker(&up.log->mutex);
+            up.log->settable = false;
+        }
+        up.thread.StartVolumeUp();
+        QVERIFY(QTest::qWaitFor([&] { return up.log->Sets().size() >= 2; }, 5000));
+        up.thread.Stop();
+        QVERIFY(up.WaitEnded(2000));
+        QCOMPARE(up.log->Sets().mid(0, 2), (QList<int>{1, 2}));
+    }
+
+    void valuesOutsideTheRangeNeverReachTheHost_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("-1") << -1 << false;
+        QTest::newRow("0") << 0 << true;
+        QTest::newRow("100") << 100 << true;
+        QTest::newRow("101") << 101 << false;
+        QTest::newRow("INT_MIN") << INT_MIN << false;
+    }
+    void valuesOutsideTheRangeNeverReachTheHost()
+    {
+        QFETCH(int, percent);
+        QFETCH(bool, accepted);
+        Stepper stepper(0.5f);
+        QCOMPARE(stepper.thread.SetMasterVolume(percent), accepted);
+        QCOMPARE(stepper.log->Sets(), accepted ? QList<int>{percent} : QList<int>{});
+    }
+
+    // The host's own volume (its mixer, or the one kept in memory without
+    // one) reads a level in range; nothing is set on the real host.
+    void hostVolumeReads()
+    {
+        const std::unique_ptr<HostVolume> host = CreateHostVolume();
+        QVERIFY(host);
+        float level = -1;
+        if (host->GetMasterLevel(level)) {
+            QVERIFY2(level >= 0.0f && level <= 1.0f, qPrintable(QString::number(level)));
+        }
+    }
+
+    // Going away mid-stepping stops the thread first.
+    void destroyedWhileStepping()
+    {
+        auto log = std::make_shared<HostLog>();
+        {
+            VolumeSettingThread thread(nullptr, std::make_unique<FakeHostVolume>(log));
+            thread.StartVolumeUp();
+            QVERIFY(QTest::qWaitFor([&] { return !log->Sets().isEmpty(); }, 5000));
+        }
+        const int count = log->Sets().size();
+        QTest::qWait(3 * VolumeSettingThread::kStepIntervalMs);
+        QCOMPARE(log->Sets().size(), count);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVolumeSettingThread)
+#include "tst_volumesettingthread.moc"
