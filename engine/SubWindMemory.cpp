@@ -8,6 +8,7 @@
 
 #include "app/ConfigManager.h"
 #include "app/UiConfig.h"
+#include "platform/SharedSegment.h"
 
 SubWindMemory* SubWindMemory::GetInstance()
 {
@@ -20,16 +21,20 @@ SubWindMemory::SubWindMemory(QObject* parent) : QObject(parent) {}
 SubWindMemory::~SubWindMemory()
 {
     QMutexLocker locker(&mutex);
-    if (memory.isAttached()) {
-        memory.detach();
+    if (segment) {
+        segment.reset();
+        SharedSegment::Remove(key);
     }
 }
 
 void SubWindMemory::SetKey(const QString& newKey)
 {
     QMutexLocker locker(&mutex);
+    if (segment && newKey != key) {
+        segment.reset();
+        SharedSegment::Remove(key);
+    }
     key = newKey;
-    memory.setKey(newKey);
 }
 
 QString SubWindMemory::Key() const
@@ -50,31 +55,6 @@ QByteArray SubWindMemory::Serialize(const SubWindInfo& info)
     return bytes;
 }
 
-namespace {
-// Creates the segment, or attaches to one that already exists: a reader may
-// still hold the previous one, or a crashed run may have left it behind. A
-// leftover too small for the record is replaced when nobody holds it.
-bool OpenSegment(QSharedMemory& memory, int size)
-{
-    if (memory.create(size, QSharedMemory::ReadWrite)) {
-        return true;
-    }
-    if (memory.error() != QSharedMemory::AlreadyExists ||
-        !memory.attach(QSharedMemory::ReadWrite)) {
-        return false;
-    }
-    if (memory.size() >= size) {
-        return true;
-    }
-    memory.detach();
-    if (memory.create(size, QSharedMemory::ReadWrite)) {
-        return true;
-    }
-    return memory.error() == QSharedMemory::AlreadyExists &&
-           memory.attach(QSharedMemory::ReadWrite);
-}
-}  // namespace
-
 void SubWindMemory::WriteRecord(const SubWindInfo& info)
 {
     QMutexLocker locker(&mutex);
@@ -82,27 +62,23 @@ void SubWindMemory::WriteRecord(const SubWindInfo& info)
         qWarning() << "ShareMemory Key is Null";
         return;
     }
-    if (memory.isAttached()) {
-        memory.detach();
-    }
     const QByteArray buffer = Serialize(info);
-    if (!OpenSegment(memory, buffer.size())) {
-        qCritical() << "create share memory error" << memory.errorString();
+    // Created once and kept open; a segment left by a crashed run, or one a
+    // reader holds, is simply written over.
+    if (!segment || segment->Size() < buffer.size()) {
+        segment = std::make_unique<SharedSegment>(key);
+        if (!segment->Create(buffer.size())) {
+            qCritical() << "create share memory error" << segment->ErrorString();
+            segment.reset();
+            return;
+        }
+    }
+    if (!segment->Lock()) {
+        qCritical() << "lock share memory error" << segment->ErrorString();
         return;
     }
-    if (!memory.lock()) {
-        qCritical() << "lock share memory error" << memory.errorString();
-        return;
-    }
-    char* to = static_cast<char*>(memory.data());
-    const int size = memory.size();
-    if (buffer.size() <= size) {
-        std::memcpy(to, buffer.constData(), static_cast<size_t>(buffer.size()));
-    } else {
-        std::memset(to, 0, static_cast<size_t>(size));
-        qCritical() << "mShareMemory copy error";
-    }
-    memory.unlock();
+    std::memcpy(segment->Data(), buffer.constData(), static_cast<size_t>(buffer.size()));
+    segment->Unlock();
 }
 
 void SubWindMemory::FillRecordFromConfig(SubWindInfo& info)

@@ -8,9 +8,12 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QObject>
-#include <QSharedMemory>
 #include <QString>
 #include <QtGlobal>
+
+#include <memory>
+
+class SharedSegment;
 
 struct SubWindInfo {
     qint32 windowId = 0;
@@ -40,6 +43,7 @@ public:
     ~SubWindMemory() override;
 
     // Set once, before the first record, with kKeyPrefix plus the device name.
+    // The segment is removed when the publisher goes.
     void SetKey(const QString& key);
     QString Key() const;
 
@@ -55,9 +59,9 @@ public:
     static QByteArray Serialize(const SubWindInfo& info);
 
 private:
-    // Guards memory and key: the detach, create (or attach) and copy of one
-    // write must never overlap another.
+    // Guards segment and key: the open and the copy of one write must never
+    // overlap another.
     mutable QMutex mutex;
-    QSharedMemory memory;
+    std::unique_ptr<SharedSegment> segment;
     QString key;
 };

@@ -1,14 +1,14 @@
 // One window-record publish as the window, the rotation and the watcher make
-// it: detach the previous segment, create it anew (or attach to the one a
-// reader still holds), lock, copy the 45 bytes, unlock. The figure is the
-// time per publish; a rotation or a power press does one.
+// it. The first publish of a run opens (or creates) the segment; every later
+// one locks, copies the 45 bytes and unlocks. Beside them, what the engine does
+// on each refresh: attach, lock, read, detach.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QSharedMemory>
 #include <QString>
 
 #include "engine/SubWindMemory.h"
+#include "platform/SharedSegment.h"
 
 namespace {
 QString Key(const char* what)
@@ -34,11 +34,24 @@ SubWindInfo Record(int i)
     return info;
 }
 
-// Nobody else holds the segment: every publish creates it.
-void BM_Publish_Create(benchmark::State& state)
+// A new publisher each time: open or create, lock, write, unlock, remove.
+void BM_Publish_First(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        SubWindMemory publisher;
+        publisher.SetKey(Key("first"));
+        publisher.WriteRecord(Record(i++));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The segment is open: lock, write, unlock.
+void BM_Publish_Next(benchmark::State& state)
 {
     SubWindMemory publisher;
-    publisher.SetKey(Key("create"));
+    publisher.SetKey(Key("next"));
+    publisher.WriteRecord(Record(0));
     int i = 0;
     for (auto _ : state) {
         publisher.WriteRecord(Record(i++));
@@ -46,20 +59,20 @@ void BM_Publish_Create(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The engine keeps the segment open: every publish attaches to it.
-void BM_Publish_AttachHeld(benchmark::State& state)
+// The engine's side of a refresh.
+void BM_EngineRead(benchmark::State& state)
 {
     SubWindMemory publisher;
-    publisher.SetKey(Key("held"));
+    publisher.SetKey(Key("read"));
     publisher.WriteRecord(Record(0));
-    QSharedMemory reader(Key("held"));
-    if (!reader.attach(QSharedMemory::ReadOnly)) {
-        state.SkipWithError(qPrintable(reader.errorString()));
-        return;
-    }
-    int i = 0;
     for (auto _ : state) {
-        publisher.WriteRecord(Record(i++));
+        SharedSegment reader(Key("read"));
+        if (!reader.Attach(true) || !reader.Lock()) {
+            state.SkipWithError(qPrintable(reader.ErrorString()));
+            return;
+        }
+        benchmark::DoNotOptimize(*static_cast<const char*>(reader.Data()));
+        reader.Unlock();
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -73,8 +86,9 @@ void BM_Serialize(benchmark::State& state)
 }
 }  // namespace
 
-BENCHMARK(BM_Publish_Create)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Publish_AttachHeld)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Publish_First)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Publish_Next)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Serialize)->Unit(benchmark::kNanosecond);
 
 BENCHMARK_MAIN();

@@ -14,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QSharedMemory>
 #include <QTest>
 
 #include <atomic>
@@ -27,6 +26,7 @@
 #include "engine/EmulatorClient.h"
 #include "engine/KupClient.h"
 #include "engine/SubWindMemory.h"
+#include "platform/SharedSegment.h"
 #include "tests/engine/KupTestSupport.h"
 #include "tools/engine/EngineRecord.h"
 #include "tools/engine/StandinEngine.h"
@@ -45,16 +45,15 @@ inline qint64 OwnPid()
 // The 45 bytes a reader finds in the segment of key; empty when there is none.
 inline QByteArray ReadSegment(const QString& key)
 {
-    QSharedMemory memory(key);
-    if (!memory.attach(QSharedMemory::ReadOnly)) {
+    SharedSegment memory(key);
+    if (!memory.Attach(true)) {
         return {};
     }
     QByteArray bytes;
-    if (memory.lock()) {
-        bytes = QByteArray(static_cast<const char*>(memory.constData()), memory.size());
-        memory.unlock();
+    if (memory.Lock()) {
+        bytes = QByteArray(static_cast<const char*>(memory.Data()), memory.Size());
+        memory.Unlock();
     }
-    memory.detach();
     return bytes.left(SubWindMemory::kRecordBytes);
 }
 

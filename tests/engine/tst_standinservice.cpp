@@ -6,13 +6,13 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
 
 #include "InProcessEngine.h"
 #include "gen/emulator-controller.grpc.pb.h"
+#include "platform/SharedSegment.h"
 #include "tools/standin/GuestState.h"
 
 namespace ctl = android::emulation::control;
@@ -271,11 +271,12 @@ void TestStandinService::readsWindowRecord()
 
     const QByteArray bytes = WindowRecord(-2147482414, 1080, 2340, 270);
     QCOMPARE(bytes.size(), EngineService::kWindowRecordBytes);
-    QSharedMemory segment(EngineService::kWindowRecordKeyPrefix + engine.Settings().ovmName);
-    QVERIFY2(segment.create(bytes.size()), qPrintable(segment.errorString()));
-    segment.lock();
-    memcpy(segment.data(), bytes.constData(), size_t(bytes.size()));
-    segment.unlock();
+    const QString key = EngineService::kWindowRecordKeyPrefix + engine.Settings().ovmName;
+    SharedSegment segment(key);
+    QVERIFY2(segment.Create(bytes.size()), qPrintable(segment.ErrorString()));
+    segment.Lock();
+    memcpy(segment.Data(), bytes.constData(), size_t(bytes.size()));
+    segment.Unlock();
 
     QCOMPARE(engine.Client().EmulatorRefreshSubWind(), 0);
     const QJsonObject read = engine.Service().LastWindowRecord();
@@ -297,9 +298,8 @@ void TestStandinService::readsWindowRecord()
     QCOMPARE(recorded.size(), 2);
     QCOMPARE(recorded.last().value("windowId").toInt(), -2147482414);
 
-    // The engine let go of the segment: the publisher can create it anew.
-    QVERIFY(segment.detach());
-    QVERIFY2(segment.create(bytes.size()), qPrintable(segment.errorString()));
+    segment.Detach();
+    SharedSegment::Remove(key);
 }
 
 void TestStandinService::screenshotFollowsScreenAndFormat()

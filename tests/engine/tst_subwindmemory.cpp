@@ -14,6 +14,7 @@
 #include "app/DevicePaths.h"
 #include "app/UiConfig.h"
 #include "engine/SubWindMemory.h"
+#include "platform/SharedSegment.h"
 #include "tests/engine/DeviceFeatureFixture.h"
 #include "tests/engine/KupTestSupport.h"
 
@@ -110,19 +111,18 @@ private slots:
         publisher.SetKey(key);
         publisher.WriteRecord(Record(1, 100, 200, 0));
 
-        QSharedMemory reader(key);
-        QVERIFY2(reader.attach(QSharedMemory::ReadOnly), qPrintable(reader.errorString()));
+        SharedSegment reader(key);
+        QVERIFY2(reader.Attach(true), qPrintable(reader.ErrorString()));
         LogCapture log;
         publisher.WriteRecord(Record(2, 300, 400, 180));
         publisher.WriteRecord(Record(3, 500, 600, 270));
         QVERIFY2(log.Lines().isEmpty(), qPrintable(log.Lines().join('\n')));
 
-        QVERIFY(reader.lock());
-        const QByteArray held(static_cast<const char*>(reader.constData()),
-                              SubWindMemory::kRecordBytes);
-        reader.unlock();
+        QVERIFY(reader.Lock());
+        const QByteArray held(static_cast<const char*>(reader.Data()), SubWindMemory::kRecordBytes);
+        reader.Unlock();
         QCOMPARE(held, SubWindMemory::Serialize(Record(3, 500, 600, 270)));
-        reader.detach();
+        reader.Detach();
         QCOMPARE(ReadSegment(key), SubWindMemory::Serialize(Record(3, 500, 600, 270)));
     }
 
@@ -131,33 +131,46 @@ private slots:
     void segmentCreatedByAnotherIsOverwritten()
     {
         const QString key = UniqueKey();
-        QSharedMemory other(key);
-        QVERIFY(other.create(SubWindMemory::kRecordBytes));
-        memset(other.data(), 0x5a, SubWindMemory::kRecordBytes);
+        SharedSegment other(key);
+        QVERIFY(other.Create(SubWindMemory::kRecordBytes));
+        memset(other.Data(), 0x5a, SubWindMemory::kRecordBytes);
 
         SubWindMemory publisher;
         publisher.SetKey(key);
         LogCapture log;
         publisher.WriteRecord(Record(7, 1080, 2340, 90));
         QVERIFY2(log.Lines().isEmpty(), qPrintable(log.Lines().join('\n')));
-        QCOMPARE(QByteArray(static_cast<const char*>(other.constData()), SubWindMemory::kRecordBytes),
+        QCOMPARE(QByteArray(static_cast<const char*>(other.Data()), SubWindMemory::kRecordBytes),
                  SubWindMemory::Serialize(Record(7, 1080, 2340, 90)));
     }
 
-    // One too small for the record is never written past its end.
-    void segmentTooSmallIsZeroed()
+    // One left too small for the record is grown, never written past its end.
+    void segmentTooSmallIsGrown()
     {
         const QString key = UniqueKey();
-        QSharedMemory other(key);
-        QVERIFY(other.create(8));
-        memset(other.data(), 0x5a, 8);
+        SharedSegment other(key);
+        QVERIFY(other.Create(8));
+        memset(other.Data(), 0x5a, 8);
 
         SubWindMemory publisher;
         publisher.SetKey(key);
         LogCapture log;
         publisher.WriteRecord(Record(7, 1080, 2340, 90));
-        QCOMPARE(log.Count("mShareMemory copy error"), 1);
-        QCOMPARE(QByteArray(static_cast<const char*>(other.constData()), 8), QByteArray(8, '\0'));
+        QVERIFY2(log.Lines().isEmpty(), qPrintable(log.Lines().join('\n')));
+        QCOMPARE(ReadSegment(key), SubWindMemory::Serialize(Record(7, 1080, 2340, 90)));
+    }
+
+    // The segment goes with its publisher: no record of an ended run is left.
+    void segmentIsRemovedWithThePublisher()
+    {
+        const QString key = UniqueKey();
+        {
+            SubWindMemory publisher;
+            publisher.SetKey(key);
+            publisher.WriteRecord(Record(1, 10, 20, 0));
+            QVERIFY(!ReadSegment(key).isEmpty());
+        }
+        QVERIFY(ReadSegment(key).isEmpty());
     }
 
     // The GUI thread and the watcher's thread both publish: whatever the

@@ -6,12 +6,12 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
-#include <QSharedMemory>
 
 #include <google/protobuf/util/json_util.h>
 
 #include <chrono>
 
+#include "platform/SharedSegment.h"
 #include "tools/engine/EngineRecord.h"
 
 namespace ctl = android::emulation::control;
@@ -63,20 +63,18 @@ const char* StateName(int state)
 QJsonObject ReadWindowRecord(const QString& key)
 {
     QJsonObject result{{QStringLiteral("key"), key}};
-    QSharedMemory memory(key);
-    if (!memory.attach(QSharedMemory::ReadOnly)) {
+    SharedSegment memory(key);
+    if (!memory.Attach(true)) {
         result.insert(QStringLiteral("found"), false);
-        result.insert(QStringLiteral("error"), memory.errorString());
+        result.insert(QStringLiteral("error"), memory.ErrorString());
         return result;
     }
     QByteArray bytes;
-    if (memory.lock()) {
-        bytes = QByteArray(static_cast<const char*>(memory.constData()), memory.size());
-        memory.unlock();
+    if (memory.Lock()) {
+        bytes = QByteArray(static_cast<const char*>(memory.Data()), memory.Size());
+        memory.Unlock();
     }
-    // Detached at once: the front end re-creates the segment on every write,
-    // which fails while a reader still holds it.
-    memory.detach();
+    memory.Detach();
     result.insert(QStringLiteral("found"), true);
     result.insert(QStringLiteral("size"), bytes.size());
     if (bytes.size() < EngineService::kWindowRecordBytes) {

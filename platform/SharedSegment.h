@@ -1,0 +1,46 @@
+// A named shared memory segment that another process (the engine) opens by the
+// same name, with a lock both sides take around every copy. The name is one
+// word of the system's own ("TolmarEmulator_" plus the device name); the
+// segment stays until it is removed, so a reader finds the last record even
+// between writes. Not thread-safe: one owner thread at a time.
+#pragma once
+
+#include <QString>
+
+class SharedSegment {
+public:
+    explicit SharedSegment(const QString& name);
+    ~SharedSegment();
+
+    SharedSegment(const SharedSegment&) = delete;
+    SharedSegment& operator=(const SharedSegment&) = delete;
+
+    // Opens the segment for writing, creating it (mode 0600) when it does not
+    // exist and growing it when it is smaller than size.
+    bool Create(int size);
+    // Opens an existing segment; false when there is none.
+    bool Attach(bool readOnly);
+    void Detach();
+    bool IsAttached() const { return data_ != nullptr; }
+
+    // Exclusive between every process that has the segment open.
+    bool Lock();
+    void Unlock();
+
+    void* Data() const { return data_; }
+    int Size() const { return size_; }
+    QString Name() const { return name_; }
+    QString ErrorString() const { return error_; }
+
+    // Removes the name; a process that still has it open keeps its mapping.
+    static bool Remove(const QString& name);
+
+private:
+    bool Map(int fd, bool readOnly);
+
+    QString name_;
+    int fd_ = -1;
+    void* data_ = nullptr;
+    int size_ = 0;
+    QString error_;
+};
