@@ -5,6 +5,7 @@
 // stored window, and the launcher restarted. Both runs end cleanly.
 // ctest-timeout: 240
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 
 #include "tests/support/TestSupport.h"
@@ -84,8 +85,12 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return device.LastRunEvents("subwind").size() >= 2; },
                                     40000));
             const QList<QJsonObject> records = device.LastRunEvents("subwind");
+            QString seen;
+            for (const QJsonObject& r : records) {
+                seen += QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact)) + '\n';
+            }
             QCOMPARE(records.first().value("windowId").toInt(), 0);
-            QVERIFY(records.at(1).value("windowId").toInt() != 0);
+            QVERIFY2(records.at(1).value("windowId").toInt() != 0, qPrintable(seen));
             QCOMPARE(records.at(1).value("width").toInt(), width);
             const QStringList commands = ShellCommands(device);
             QVERIFY(commands.contains("dumpsys window | grep mCurrentFocus"));

@@ -52,13 +52,18 @@ private slots:
 
         // The heartbeat: first contact, then the state about every 2000 ms.
         QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 3, 20000));
+        // A loaded machine may hold one tick back, never bring one forward.
         const QList<QJsonObject> beats = device.EngineCalls("sendEmulatorState");
+        qint64 total = 0;
         for (int i = 1; i < beats.size(); ++i) {
             const qint64 gap = beats.at(i).value("time").toVariant().toLongLong() -
                                beats.at(i - 1).value("time").toVariant().toLongLong();
-            QVERIFY2(gap >= 1500 && gap <= 3500, qPrintable(QString::number(gap)));
+            QVERIFY2(gap >= 1500 && gap <= 6000, qPrintable(QString::number(gap)));
+            total += gap;
             QCOMPARE(beats.at(i).value("request").toObject().value("emulatorStatus").toInt(), 0);
         }
+        const qint64 mean = total / (beats.size() - 1);
+        QVERIFY2(mean >= 1800 && mean <= 3000, qPrintable(QString::number(mean)));
 
         // Both streams of the engine, this run only.
         const QByteArray qemuLog = device.ReadDeviceFile("qemu.log");

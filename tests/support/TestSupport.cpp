@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <atomic>
+
 #include <algorithm>
 
 namespace TestSupport {
@@ -79,7 +81,15 @@ QList<QJsonObject> ReadJsonLines(const QString& path)
     return records;
 }
 
-SampleDevice::SampleDevice(const QString& name) : name_(name)
+namespace {
+QString UniqueDeviceName()
+{
+    static std::atomic_int serial{0};
+    return QStringLiteral("Dev%1x%2").arg(QCoreApplication::applicationPid()).arg(serial++);
+}
+}  // namespace
+
+SampleDevice::SampleDevice(const QString& name) : name_(name.isEmpty() ? UniqueDeviceName() : name)
 {
     if (!dir_.isValid()) {
         return;

@@ -34,7 +34,9 @@ QList<QJsonObject> ReadJsonLines(const QString& path);
 // and an accelerator device dir. Removed with the object.
 class SampleDevice {
 public:
-    explicit SampleDevice(const QString& name = QStringLiteral("Dev1"));
+    // Without a name the device gets one of its own: a running device's
+    // shared memory and local socket names are machine-wide.
+    explicit SampleDevice(const QString& name = QString());
 
     bool IsValid() const { return valid_; }
     QString Name() const { return name_; }
