@@ -2,6 +2,8 @@
 # is missing from Debian's packages first, then builds with all cores.
 SHELL := /bin/bash
 NPROC := $(shell nproc)
+# Most tests wait on real timers rather than compute: run twice as many as cores.
+TEST_JOBS := $(shell echo $$(( $$(nproc) * 2 )))
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 SAMPLE ?= SamplePhone
@@ -32,13 +34,13 @@ build: deps
 	cmake --build $(BUILD) -j$(NPROC)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j$(NPROC)
+	cd $(BUILD) && ctest --output-on-failure -j$(TEST_JOBS)
 
 test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEMU_SANITIZE=ON -DEMU_BUILD_BENCH=OFF \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 	cmake --build $(SAN_BUILD) -j$(NPROC)
-	cd $(SAN_BUILD) && ctest --output-on-failure -j$(NPROC)
+	cd $(SAN_BUILD) && ctest --output-on-failure -j$(TEST_JOBS)
 
 run: build
 	tools/sample/run.sh $(BUILD) $(SAMPLE)

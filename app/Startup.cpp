@@ -58,7 +58,7 @@ int ReservePort()
     if (InitSocket() != 0) {
         return -1;
     }
-    const int port = FindFreePort(GetDefaultGrpcPort());
+    const int port = FindFreePort(GetFirstGrpcPort());
     if (port < 0) {
         return -1;
     }

@@ -123,6 +123,17 @@ int GetDefaultGrpcPort()
     return kDefaultGrpcPort;
 }
 
+int GetFirstGrpcPort()
+{
+    bool ok = false;
+    const int port = qEnvironmentVariable(kStartPortEnv).toInt(&ok);
+    // The whole range of the search must fit below the last port.
+    if (ok && port >= 1024 && port <= 65535 - kPortSearchCount) {
+        return port;
+    }
+    return GetDefaultGrpcPort();
+}
+
 void SetGrpcPort(int port)
 {
     g_grpcPort = port;

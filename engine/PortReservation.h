@@ -8,6 +8,7 @@
 constexpr int kDefaultGrpcPort = 8554;
 constexpr int kPortSearchCount = 100;
 constexpr int kListenBacklog = 5;
+constexpr char kStartPortEnv[] = "OVM_GRPC_START_PORT";
 
 // 0 on success, -1 on failure (the reason is logged).
 int InitWinsock();
@@ -25,6 +26,10 @@ int BindPort(int port);
 int FindFreePort(int start);
 
 int GetDefaultGrpcPort();
+// Where the search starts: the default, or the port that the environment
+// variable OVM_GRPC_START_PORT names (so that devices started side by side,
+// such as those of the end-to-end tests, search separate ranges).
+int GetFirstGrpcPort();
 void SetGrpcPort(int port);
 // 0 until SetGrpcPort.
 int GetGrpcPort();

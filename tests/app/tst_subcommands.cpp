@@ -132,7 +132,7 @@ private slots:
         QFETCH(QStringList, entries);
         const QString logs = dir_.path() + "/logs";
         QVERIFY(QDir().mkpath(logs));
-        for (const QString& name : {"qemu.log", "system.log", "Emulator.log.0", "Emulator.log"}) {
+        for (const QString name : {"qemu.log", "system.log", "Emulator.log.0", "Emulator.log"}) {
             QFile file(logs + "/" + name);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(name.toUtf8() + " content\n");

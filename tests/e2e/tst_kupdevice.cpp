@@ -119,7 +119,7 @@ private slots:
         QSignalSpy open(&client, &KupClient::OpenProcessDlg);
         QSignalSpy close(&client, &KupClient::DragProcessDlgClose);
         client.AppFileProcess({QUrl::fromLocalFile(file)});
-        QVERIFY(close.wait(20000));
+        QVERIFY(TestSupport::WaitForSignals(close, 1, 20000));
         QCOMPARE(open.count(), 1);
         QCOMPARE(boxes.Count(), 0);
         const QStringList send{"-t", client.Serial(), "file", "send", file, "/sdcard/Download/photo 1.jpg"};

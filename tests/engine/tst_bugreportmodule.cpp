@@ -11,6 +11,7 @@
 #include "engine/BugReportModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "gen/emulator-controller.grpc.pb.h"
+#include "tests/support/TestSupport.h"
 
 using ModuleTest::LogCapture;
 
@@ -97,7 +98,7 @@ private slots:
         BugReportModule module(&capabilities_);
         QSignalSpy updated(&module, &BugReportModule::ScreenshotUpdated);
         module.UpdateScreenshot();
-        QVERIFY(updated.wait(10000));
+        QVERIFY(TestSupport::WaitForSignals(updated, 1, 10000));
         const QImage image = updated.first().first().value<QImage>();
         QCOMPARE(image.size(), QSize(1080, 2340));
         QCOMPARE(QColor(image.pixel(540, 1200)), QColor(0x2e, 0x5c, 0x8a));  // the lit screen

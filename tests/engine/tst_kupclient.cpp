@@ -11,6 +11,7 @@
 #include "app/SignalStation.h"
 #include "engine/KupClient.h"
 #include "tests/engine/KupTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using KupTest::Host;
 using KupTest::LogCapture;
@@ -148,7 +149,7 @@ private slots:
         KupClient client;
         QSignalSpy errors(&client, &KupClient::KupProcessError);
         emit SignalStation::GetInstance()->OnGrpcInit(true);
-        QVERIFY(errors.wait(15000));
+        QVERIFY(TestSupport::WaitForSignals(errors, 1, 15000));
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0), (QVariantList{"ERROR", "KUP_RUN_ABNORMAL"}));
         QCOMPARE(host.EndedCalls().size(), 8);  // 5 listings, kill, 2 listings
@@ -300,7 +301,7 @@ private slots:
             QCOMPARE(host.EndedCalls().size(), callsBefore);  // nothing started
             return;
         }
-        QVERIFY(close.wait(20000));
+        QVERIFY(TestSupport::WaitForSignals(close, 1, 20000));
         QCOMPARE(close.count(), 1);
         QCOMPARE(errors.count(), 0);
         QCOMPARE(extra.count(), 0);
@@ -342,13 +343,13 @@ private slots:
         QVERIFY(TestSupport::WaitFor([&] { return Sends(host).size() == 1; }, 10000));
         QTest::qWait(300);
         QCOMPARE(close.count(), 0);  // the slow push is still running
-        QVERIFY(close.wait(10000));
+        QVERIFY(TestSupport::WaitForSignals(close, 1, 10000));
         QCOMPARE(Sends(host).size(), 2);
         QTest::qWait(300);
         QCOMPARE(close.count(), 1);
 
         client.AppFileProcess(Urls(files, {"later.txt"}));
-        QVERIFY(close.wait(10000));
+        QVERIFY(TestSupport::WaitForSignals(close, 2, 10000));
         QCOMPARE(close.count(), 2);
         QCOMPARE(client.PendingPushes(), 1);
         QCOMPARE(boxes.Count(), 0);
@@ -418,7 +419,7 @@ private slots:
         QVERIFY(Host::Write(host.Root() + "/drop/empty.apk", ""));
         QSignalSpy close(&client, &KupClient::DragProcessDlgClose);
         client.AppFileProcess(Urls(host.Root() + "/drop", {"empty.apk"}));
-        QVERIFY(close.wait(10000));
+        QVERIFY(TestSupport::WaitForSignals(close, 1, 10000));
         QVERIFY(TestSupport::WaitFor([&] { return boxes.Count() == 1; }, 5000));
         QVERIFY2(boxes.Shown("Failure [INSTALL_PARSE_FAILED_NOT_APK ]"),
                  qPrintable(boxes.Boxes().value(0).join('|')));
@@ -434,7 +435,7 @@ private slots:
         QSignalSpy extra(&client, &KupClient::KupExtraError);
         QSignalSpy close(&client, &KupClient::DragProcessDlgClose);
         client.AppFileProcess(Urls(host.Root() + "/drop", {"a.apk"}));
-        QVERIFY(close.wait(10000));
+        QVERIFY(TestSupport::WaitForSignals(close, 1, 10000));
         QCOMPARE(extra.count(), 1);
         QCOMPARE(extra.at(0), (QVariantList{"ERROR", "KUP_EXECUTE_FAIL", "Failure [ Can't Find Kup  ]"}));
     }

@@ -170,6 +170,8 @@ private slots:
     void failedAttemptLeavesAFreshSocket();
     void initFailures_data();
     void initFailures();
+    void firstPortOfTheSearch_data();
+    void firstPortOfTheSearch();
 };
 
 void TestPortReservation::cleanup()
@@ -350,6 +352,31 @@ void TestPortReservation::initFailures()
     WarningLog log;
     QCOMPARE(InitSocket(), -1);
     QCOMPARE(log.lines, QStringList({message}));
+}
+
+void TestPortReservation::firstPortOfTheSearch_data()
+{
+    QTest::addColumn<QByteArray>("value");  // null: the variable is unset
+    QTest::addColumn<int>("first");
+    QTest::newRow("unset") << QByteArray() << 8554;
+    QTest::newRow("a port") << QByteArray("30000") << 30000;
+    QTest::newRow("not a number") << QByteArray("85x4") << 8554;
+    QTest::newRow("privileged") << QByteArray("80") << 8554;
+    QTest::newRow("range would pass 65535") << QByteArray("65500") << 8554;
+    QTest::newRow("last that fits") << QByteArray("65435") << 65435;
+}
+
+void TestPortReservation::firstPortOfTheSearch()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, first);
+    if (value.isNull()) {
+        qunsetenv(kStartPortEnv);
+    } else {
+        qputenv(kStartPortEnv, value);
+    }
+    QCOMPARE(GetFirstGrpcPort(), first);
+    qunsetenv(kStartPortEnv);
 }
 
 QTEST_GUILESS_MAIN(TestPortReservation)

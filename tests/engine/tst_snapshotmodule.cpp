@@ -9,6 +9,7 @@
 #include "engine/EmulatorClient.h"
 #include "engine/SnapshotModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
+#include "tests/support/TestSupport.h"
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -100,11 +101,11 @@ void TestSnapshotModule::reportsTakeAndLoad()
     SnapshotParamClient snapshot = Snapshot("taken");
     const SnapshotParamClient before = snapshot;
     module.TakeSnapshot(snapshot);
-    QVERIFY(saved.wait(5000));
+    QVERIFY(TestSupport::WaitForSignals(saved, 1, 5000));
     QCOMPARE(saved.first().at(0).toInt(), 0);  // the engine's retValue, not the caller's 42
     QCOMPARE(saved.first().at(1).value<std::string>(), std::string("taken"));
     module.LoadSnapshot(snapshot);
-    QVERIFY(loaded.wait(5000));
+    QVERIFY(TestSupport::WaitForSignals(loaded, 1, 5000));
     QCOMPARE(loaded.first().at(1).value<std::string>(), std::string("taken"));
     QVERIFY(SameRecord(snapshot, before));
 }
@@ -151,17 +152,17 @@ void TestSnapshotModule::reportsEditsAndDeletes()
     SnapshotParamClient snapshot = Snapshot("edited");
     snapshot.description = "new words";
     module.EditSnapshot(snapshot);
-    QVERIFY(edited.wait(5000));
+    QVERIFY(TestSupport::WaitForSignals(edited, 1, 5000));
     QCOMPARE(edited.first().at(0).value<std::string>(), std::string("edited"));
     module.GetSnapshotDescription(snapshot);
-    QVERIFY(description.wait(5000));
+    QVERIFY(TestSupport::WaitForSignals(description, 1, 5000));
     QCOMPARE(description.first().at(0).value<std::string>(), std::string("new words"));
     module.SetSnapshotAsParent(snapshot);
-    QVERIFY(parent.wait(5000));
+    QVERIFY(TestSupport::WaitForSignals(parent, 1, 5000));
     module.DelSnapshot(snapshot);
-    QVERIFY(deleted.wait(5000));
+    QVERIFY(TestSupport::WaitForSignals(deleted, 1, 5000));
     module.SetSaveSnapshotOnExit(SaveSnapshotOnExitClient{2, 1});
-    QVERIFY(exitParams.wait(5000));
+    QVERIFY(TestSupport::WaitForSignals(exitParams, 1, 5000));
     QCOMPARE(exitParams.first().at(0).toInt(), 2);
     QCOMPARE(exitParams.first().at(1).toInt(), 1);
 }

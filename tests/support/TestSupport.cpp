@@ -50,6 +50,11 @@ bool WaitFor(const std::function<bool()>& cond, int timeoutMs)
     return true;
 }
 
+bool WaitForSignals(const QSignalSpy& spy, int count, int timeoutMs)
+{
+    return WaitFor([&] { return spy.count() >= count; }, timeoutMs);
+}
+
 QStringList ReadLines(const QString& path)
 {
     QFile file(path);
@@ -82,6 +87,17 @@ QList<QJsonObject> ReadJsonLines(const QString& path)
 }
 
 namespace {
+constexpr int kFirstTestPort = 20000;
+constexpr int kPortBlock = 100;
+constexpr int kPortBlocks = 440;  // up to port 64000
+
+int StartPortBlock()
+{
+    static std::atomic_int serial{0};
+    const int block = int((QCoreApplication::applicationPid() * 7 + serial++) % kPortBlocks);
+    return kFirstTestPort + block * kPortBlock;
+}
+
 QString UniqueDeviceName()
 {
     static std::atomic_int serial{0};
@@ -113,6 +129,9 @@ SampleDevice::SampleDevice(const QString& name) : name_(name.isEmpty() ? UniqueD
         }
     }
     env_.remove(QStringLiteral("OrvaneOS_OVM_HOME"));
+    // A port range of its own for the device's engine, so that tests running
+    // side by side never meet on one port.
+    env_.insert(QStringLiteral("OVM_GRPC_START_PORT"), QString::number(StartPortBlock()));
     env_.remove(QStringLiteral("DISPLAY"));
     env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     valid_ = true;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -24,6 +25,10 @@ QString EmulatorPath();
 
 // Polls cond every 20 ms, spinning the event loop, until it holds or the time is up.
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs);
+
+// Until the spy has recorded count emissions in all. Unlike QSignalSpy::wait,
+// an emission from another thread that came before the call still counts.
+bool WaitForSignals(const QSignalSpy& spy, int count, int timeoutMs);
 
 QStringList ReadLines(const QString& path);
 // One JSON object per line; lines that are not objects are skipped.
