@@ -1,7 +1,8 @@
-# One static library per subsystem folder, made of every source in the folder;
-# the top of the tree is the include root ("app/DevicePaths.h").
+# One static library per subsystem folder, made of every source in the folder
+# and its subfolders; the top of the tree is the include root
+# ("app/DevicePaths.h", "window/toolbar/ToolBar.h").
 function(emu_library name folder)
-  file(GLOB sources CONFIGURE_DEPENDS
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${sources} ${ARGN})

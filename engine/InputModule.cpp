@@ -24,7 +24,7 @@
 #include "platform/HostVolume.h"
 #include "uikit/Skin.h"
 #include "window/EmulatorUiController.h"
-#include "window/KeyAction.h"
+#include "window/toolbar/KeyAction.h"
 #include "window/SkinView.h"
 
 namespace {

@@ -1,12 +1,24 @@
-// The battery panel. This part reads the stored charging state, which the
-// guest-status watcher replays after a quick boot. Safe on any thread.
+// The battery panel. GetChargingFromSettings is read by the guest-status
+// watcher, which replays the charging state after a quick boot.
 #pragma once
 
-class WidgetBattery {
+#include "panels/PanelWidget.h"
+
+class BatteryModule;
+
+class WidgetBattery : public PanelWidget {
+    Q_OBJECT
+
 public:
     static constexpr char kCharging[] = "Charging";
 
+    WidgetBattery(BatteryModule* module, QWidget* parent);
+    void RetranslateUi() {}
+
     // True when the UI setting "/Battery/charge.state" is "Charging"; no
-    // side effect.
+    // side effect. Safe on any thread.
     static bool GetChargingFromSettings();
+
+public slots:
+    void OnSkinChanged() {}
 };

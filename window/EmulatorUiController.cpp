@@ -17,6 +17,9 @@
 #include "uikit/Skin.h"
 #include "window/EmulatorWindowEvent.h"
 #include "window/SkinView.h"
+#include "panels/WidgetBattery.h"
+#include "panels/gps/WidgetGps.h"
+#include "window/toolbar/ToolBarWidget.h"
 
 EmulatorUiController* EmulatorUiController::GetInstance()
 {
@@ -26,18 +29,37 @@ EmulatorUiController* EmulatorUiController::GetInstance()
     return &instance;
 }
 
-EmulatorUiController::EmulatorUiController() = default;
+EmulatorUiController::EmulatorUiController(QObject* parent) : QObject(parent) {}
+
+Panel* EmulatorUiController::GetBatteryPanel() const { return batteryPanel; }
+Panel* EmulatorUiController::GetGpsPanel() const { return gpsPanel; }
+
+ToolBarWidget* EmulatorUiController::GetToolBarWidget()
+{
+    if (!toolBarWidget)
+        toolBarWidget = new ToolBarWidget(diagonalSize);
+    return toolBarWidget;
+}
+
+WindowManagementWidget* EmulatorUiController::GetWindowManagementWidget() const
+{
+    return toolBarWidget ? toolBarWidget->GetWindowManagementWidget() : nullptr;
+}
+
+void EmulatorUiController::SaveOrientation() {}
+
+void EmulatorUiController::CreatePanels() {}
 
 void EmulatorUiController::Build()
 {
     // The capability object comes before any feature module that reads it.
-    capabilities_ = new VirtualDeviceCapabilities(this);
-    batteryModule_ = new BatteryModule(capabilities_, this);
-    gpsModule_ = new GpsModule(capabilities_, this);
-    bugReportModule_ = new BugReportModule(capabilities_, this);
-    networkModule_ = new NetworkModule(capabilities_, this);
-    virtualSensorModule_ = new VirtualSensorModule(capabilities_, this);
-    remoteControlModule_ = new RemoteControlModule(capabilities_, this);
+    capabilities = new VirtualDeviceCapabilities(this);
+    batteryModule = new BatteryModule(capabilities, this);
+    gpsModule = new GpsModule(capabilities, this);
+    bugReportModule = new BugReportModule(capabilities, this);
+    networkModule = new NetworkModule(capabilities, this);
+    virtualSensorModule = new VirtualSensorModule(capabilities, this);
+    remoteControlModule = new RemoteControlModule(capabilities, this);
 
     const FoundationConfig* config = ConfigManager::GetInstance()->GetFoundationConfig();
     const int orientation =
@@ -47,10 +69,9 @@ void EmulatorUiController::Build()
                                   config->GetLcdHeight(), orientation);
     }
     // The window takes both into its tree when it lays itself out.
-    screen_ = new EmulatorWindowEvent;
-    screen_->Setup();
-    auto* skinView = new SkinView;
-    skinView_ = skinView;
+    windowEvent = new EmulatorWindowEvent;
+    windowEvent->Setup();
+    skinView = new SkinView;
     // The skin view is the first to hear that the guest has started.
     connect(SignalStation::GetInstance(), &SignalStation::OsStartIsOk, this,
             &EmulatorUiController::SetOsStatus);
@@ -58,7 +79,7 @@ void EmulatorUiController::Build()
 
 void EmulatorUiController::SetOsStatus()
 {
-    VirtualDeviceCapabilities* c = capabilities_;
+    VirtualDeviceCapabilities* c = capabilities;
     c->SetGpsCapable(true);
     c->SetBatteryCapable(true);
     c->SetNetworkCapable(true);

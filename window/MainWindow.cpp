@@ -15,6 +15,7 @@
 #include "engine/SubWindMemory.h"
 #include "uikit/LoadingWidget.h"
 #include "window/EmulatorUiController.h"
+#include "window/SkinView.h"
 #include "window/EmulatorWindowEvent.h"
 
 namespace {

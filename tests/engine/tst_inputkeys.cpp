@@ -12,7 +12,7 @@
 #include "engine/VirtualDeviceCapabilities.h"
 #include "tests/engine/DeviceFeatureFixture.h"
 #include "uikit/Skin.h"
-#include "window/KeyAction.h"
+#include "window/toolbar/KeyAction.h"
 
 using FeatureTest::Decode;
 using FeatureTest::Device;

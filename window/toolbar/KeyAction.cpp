@@ -1,4 +1,4 @@
-#include "window/KeyAction.h"
+#include "window/toolbar/KeyAction.h"
 
 bool g_zoomMode = false;
 bool g_powerToggled = false;

@@ -1,0 +1,126 @@
+#include "panels/PanelWidget.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "uikit/WidgetUtils.h"
+
+namespace {
+constexpr int kSwitchWidth = 32;
+constexpr int kSwitchHeight = 16;
+constexpr qreal kLabelLetterSpacing = 0.21;
+constexpr int kRowStretch = 32;
+constexpr int kHeaderSpacing = 16;
+// The one screen on which the panels were laid out at a fixed size.
+const QRect kFixedScreen(0, 0, 1920, 1080);
+const QSizeF kFixedScreenMm(527.0, 296.0);
+}  // namespace
+
+PanelWidget::PanelWidget(bool withActivation, QWidget* parent)
+    : Panel(parent), hasActivation(withActivation)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        screenPhysicalSize = screen->physicalSize();
+        screenGeometry = screen->geometry();
+    }
+
+    activateButton = new QPushButton;
+    activateButton->setObjectName(QStringLiteral("activateWidgetButton"));
+    activateButton->setProperty("category", QStringLiteral("switch"));
+    activateButton->setCheckable(true);
+    activateButton->setChecked(false);
+    activateButton->setFocusPolicy(Qt::NoFocus);
+    activateButton->setFixedSize(kSwitchWidth, kSwitchHeight);
+
+    headerWidget = new QWidget;
+    auto* headerLayout = new QVBoxLayout;
+    if (hasActivation) {
+        activationLabel = new QLabel;
+        activationLabel->setObjectName(QStringLiteral("ActivationLabel"));
+        activationLabel->setWordWrap(true);
+        QFont font = activationLabel->font();
+        font.setLetterSpacing(QFont::AbsoluteSpacing, kLabelLetterSpacing);
+        activationLabel->setFont(font);
+
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(24, 16, 24, 0);
+        row->addWidget(activationLabel, kRowStretch);
+        row->addWidget(activateButton, kRowStretch);
+        headerLayout->addLayout(row, 0);
+
+        separatorLine = new QFrame;
+        InitHLine(separatorLine);
+        headerLayout->addWidget(separatorLine, 0);
+        headerLayout->setContentsMargins(0, 0, 0, 0);
+        headerLayout->setSpacing(kHeaderSpacing);
+    }
+    headerWidget->setLayout(headerLayout);
+    headerWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void PanelWidget::SetActivationText(const QString& text)
+{
+    if (activationLabel) {
+        activationLabel->setText(text);
+    }
+}
+
+void PanelWidget::setVisible(bool visible)
+{
+    if (visible) {
+        UpdateContentEnabled();
+    }
+    Panel::setVisible(visible);
+}
+
+void PanelWidget::closeEvent(QCloseEvent* event)
+{
+    setVisible(false);
+    event->accept();
+}
+
+void PanelWidget::SetFeatureActive(bool active)
+{
+    Panel::SetFeatureActive(active);
+    UpdateContentEnabled();
+}
+
+void PanelWidget::UpdateContentEnabled()
+{
+    if (!hasActivation) {
+        return;
+    }
+    const bool active = isActive();
+    for (QWidget* widget : findChildren<QWidget*>(QString())) {
+        widget->setEnabled(IsHeaderWidget(widget) || active);
+    }
+}
+
+bool PanelWidget::IsHeaderWidget(QWidget* widget)
+{
+    return widget == activateButton || widget == activationLabel || widget == headerWidget ||
+           Panel::IsFrameWidget(widget);
+}
+
+void PanelWidget::AdjustSizeConstraint()
+{
+    if (!layout()) {
+        return;
+    }
+    const bool fixed = screenGeometry == kFixedScreen && screenPhysicalSize == kFixedScreenMm;
+    layout()->setSizeConstraint(fixed ? QLayout::SetFixedSize : QLayout::SetMinAndMaxSize);
+}
+
+void PanelWidget::HideSeparator()
+{
+    if (separatorLine) {
+        separatorLine->hide();
+    }
+}

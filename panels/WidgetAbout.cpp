@@ -1,0 +1,6 @@
+#include "panels/WidgetAbout.h"
+
+WidgetAbout::WidgetAbout(QWidget* parent)
+    : PanelWidget(false, parent)
+{
+}

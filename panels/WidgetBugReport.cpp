@@ -1,0 +1,6 @@
+#include "panels/WidgetBugReport.h"
+
+WidgetBugReport::WidgetBugReport(BugReportModule*, QWidget* parent)
+    : PanelWidget(false, parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "panels/WidgetGesture.h"
+
+WidgetGesture::WidgetGesture(QWidget* parent)
+    : PanelWidget(true, parent)
+{
+}

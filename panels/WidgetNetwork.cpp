@@ -1,0 +1,6 @@
+#include "panels/WidgetNetwork.h"
+
+WidgetNetwork::WidgetNetwork(NetworkModule*, QWidget* parent)
+    : PanelWidget(true, parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "panels/WidgetPushButton.h"
+
+WidgetPushButton::WidgetPushButton(QWidget* parent)
+    : PanelWidget(true, parent)
+{
+}

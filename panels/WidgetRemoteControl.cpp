@@ -1,0 +1,6 @@
+#include "panels/WidgetRemoteControl.h"
+
+WidgetRemoteControl::WidgetRemoteControl(RemoteControlModule*, QWidget* parent)
+    : PanelWidget(true, parent)
+{
+}

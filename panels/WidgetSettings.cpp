@@ -1,0 +1,6 @@
+#include "panels/WidgetSettings.h"
+
+WidgetSettings::WidgetSettings(QWidget* parent)
+    : PanelWidget(true, parent)
+{
+}

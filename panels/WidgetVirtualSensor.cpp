@@ -1,0 +1,6 @@
+#include "panels/WidgetVirtualSensor.h"
+
+WidgetVirtualSensor::WidgetVirtualSensor(VirtualSensorModule*, QWidget* parent)
+    : PanelWidget(true, parent)
+{
+}
