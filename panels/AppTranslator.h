@@ -1,11 +1,35 @@
-// Installs the user-interface language's translator on the application.
-// GUI thread.
+// The user-interface language: installs the translator of the stored language
+// at start-up, and switches the language at run time (a new translator on top
+// of the earlier ones, the choice stored, the windows of the device type
+// retranslated). Free functions; GUI thread.
 #pragma once
 
 #include <QString>
 
-class QCoreApplication;
+class QObject;
 
-// The language is the stored "cn" or else "en"; the file "<baseName>_<language>"
-// comes from the application folder's "translations". A missing file only logs.
-void InstallAppTranslator(QCoreApplication* application, const QString& baseName);
+// The language is the stored "cn", or else "en"; the file
+// "<baseName>_<language>" comes from the application folder's "translations".
+// A missing file only logs.
+void InstallAppTranslator(QObject* parent, const QString& baseName);
+// The same for the given language. The translator is owned by parent and
+// stays installed; true when its file loaded.
+bool InstallAppTranslatorFor(QObject* parent, const QString& baseName, const QString& language);
+
+// languageIndex 1 is "cn", any other "en". The language is stored even when
+// its file does not load.
+void SwitchLanguage(int languageIndex);
+
+// Re-read the texts of the pieces the device type has.
+void RetranslatePhoneWindows();
+void RetranslateTvWindows();
+void RetranslateCarWindows();
+void RetranslateWearableWindows();
+
+// "cn" when the host's locale is Chinese, else "en".
+QString SystemDefaultLanguage();
+
+// The folder the translation files are read from: the application folder's
+// "translations", unless a test pointed it elsewhere (empty restores it).
+QString TranslationsDir();
+void SetTranslationsDirForTest(const QString& folder);

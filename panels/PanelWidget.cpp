@@ -19,8 +19,10 @@ constexpr qreal kLabelLetterSpacing = 0.21;
 constexpr int kRowStretch = 32;
 constexpr int kHeaderSpacing = 16;
 // The one screen on which the panels were laid out at a fixed size.
-const QRect kFixedScreen(0, 0, 1920, 1080);
-const QSizeF kFixedScreenMm(527.0, 296.0);
+constexpr int kFixedScreenWidth = 1920;
+constexpr int kFixedScreenHeight = 1080;
+constexpr qreal kFixedScreenWidthMm = 527.0;
+constexpr qreal kFixedScreenHeightMm = 296.0;
 }  // namespace
 
 PanelWidget::PanelWidget(bool withActivation, QWidget* parent)
@@ -63,6 +65,18 @@ PanelWidget::PanelWidget(bool withActivation, QWidget* parent)
     }
     headerWidget->setLayout(headerLayout);
     headerWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+PanelWidget::~PanelWidget()
+{
+    // A panel that leaves the header out of its layout (settings, about, bug
+    // report) still owns it; the switch is only adopted by a header row.
+    if (!activateButton->parent()) {
+        delete activateButton;
+    }
+    if (!headerWidget->parent()) {
+        delete headerWidget;
+    }
 }
 
 void PanelWidget::SetActivationText(const QString& text)
@@ -114,7 +128,11 @@ void PanelWidget::AdjustSizeConstraint()
     if (!layout()) {
         return;
     }
-    const bool fixed = screenGeometry == kFixedScreen && screenPhysicalSize == kFixedScreenMm;
+    // Exact comparisons: a screen that reports 527.5 mm is another screen.
+    const bool fixed = screenGeometry.width() == kFixedScreenWidth &&
+                       screenGeometry.height() == kFixedScreenHeight &&
+                       screenPhysicalSize.width() == kFixedScreenWidthMm &&
+                       screenPhysicalSize.height() == kFixedScreenHeightMm;
     layout()->setSizeConstraint(fixed ? QLayout::SetFixedSize : QLayout::SetMinAndMaxSize);
 }
 

@@ -17,6 +17,8 @@ class PanelWidget : public Panel {
 
 public:
     PanelWidget(bool hasActivation, QWidget* parent);
+    // Deletes the header (and with it the switch) when no layout adopted it.
+    ~PanelWidget() override;
 
     // The header's text; only for panels with a header.
     void SetActivationText(const QString& text);

@@ -1,17 +1,66 @@
-// Placeholder: the panel is being built.
+// The settings panel: the window theme, the folder screenshots are saved to
+// and the user-interface language, on one "General" tab. A theme or language
+// change re-applies the style sheet and emits SkinChanged, on which the
+// themed pieces reload. The panel is built with an activation header that it
+// never shows: its feature is always on. GUI thread.
 #pragma once
+
+#include <functional>
 
 #include "panels/PanelWidget.h"
 
-
+class QComboBox;
+class QLineEdit;
+class QTabWidget;
+class QToolButton;
 
 class WidgetSettings : public PanelWidget {
     Q_OBJECT
 
 public:
-    WidgetSettings(QWidget* parent);
-    void RetranslateUi() {}
+    static constexpr int kMinimumWidth = 350;
+    static constexpr int kEditHeight = 32;
+    static constexpr int kBrowseButtonSize = 32;
+    static constexpr char kPathNotWritable[] = "PATH_NOT_WRITABLE";
+
+    // Asks the user for a folder: (parent, caption, start folder) -> the
+    // chosen folder, or empty when cancelled.
+    using FolderChooser = std::function<QString(QWidget*, const QString&, const QString&)>;
+
+    explicit WidgetSettings(QWidget* parent);
+
+    // Tab title and the three labels; the combo entries keep their language.
+    void RetranslateUi();
+    // Shows the screenshot folder in use, from its start.
+    void ShowScreenshotLocation();
+
+    // Replaces the folder dialog (tests); an empty chooser restores it.
+    static void SetFolderChooser(FolderChooser chooser);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void SkinChanged();
+    void LanguageChanged();
+
+private slots:
+    void OnSkinChanged(const QString& text);
+    void OnSettingsToggled();
+    void OnBrowseScreenshotSaveLocation();
+    void OnLanguageChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* BuildGeneralTab();
+
+    QTabWidget* tabWidget = nullptr;
+    QWidget* tabGeneral = nullptr;
+    QComboBox* skinComboBox = nullptr;
+    QLineEdit* screenshotLocationEdit = nullptr;
+    QToolButton* browseButton = nullptr;
+    QComboBox* languageComboBox = nullptr;
 };

@@ -2,9 +2,10 @@
 
 #include <QDebug>
 
-#include <algorithm>
+#include <utility>
 
 #include "app/ConfigManager.h"
+#include "app/DevicePaths.h"
 #include "app/FoundationConfig.h"
 #include "app/SignalStation.h"
 #include "engine/BatteryModule.h"
@@ -14,31 +15,230 @@
 #include "engine/RemoteControlModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "engine/VirtualSensorModule.h"
+#include "panels/WidgetAbout.h"
+#include "panels/WidgetBattery.h"
+#include "panels/WidgetBugReport.h"
+#include "panels/WidgetGesture.h"
+#include "panels/WidgetNetwork.h"
+#include "panels/WidgetPushButton.h"
+#include "panels/WidgetRemoteControl.h"
+#include "panels/WidgetSettings.h"
+#include "panels/WidgetVirtualSensor.h"
+#include "panels/gps/WidgetGps.h"
 #include "uikit/Skin.h"
 #include "window/EmulatorWindowEvent.h"
+#include "window/PlayerSkinnedWindow.h"
 #include "window/SkinView.h"
-#include "panels/WidgetBattery.h"
-#include "panels/gps/WidgetGps.h"
+#include "window/toolbar/ToolBar.h"
 #include "window/toolbar/ToolBarWidget.h"
+#include "window/toolbar/WindowManagementWidget.h"
+
+namespace {
+// The values FoundationConfig falls back to when config.ini holds nothing valid.
+constexpr char kDefaultLayout[] = "portrait";
+constexpr double kDefaultDiagonal = 6.5;
+constexpr int kDefaultLcdWidth = 1080;
+constexpr int kDefaultLcdHeight = 2340;
+constexpr char kDefaultDeviceType[] = "phone";
+}  // namespace
 
 EmulatorUiController* EmulatorUiController::GetInstance()
 {
     static EmulatorUiController instance;
-    static const bool built = (instance.Build(), true);
-    Q_UNUSED(built);
+    if (!instance.built) {
+        instance.built = true;
+        instance.Build();
+    }
     return &instance;
 }
 
 EmulatorUiController::EmulatorUiController(QObject* parent) : QObject(parent) {}
 
-Panel* EmulatorUiController::GetBatteryPanel() const { return batteryPanel; }
-Panel* EmulatorUiController::GetGpsPanel() const { return gpsPanel; }
+EmulatorUiController::DeviceGeometry EmulatorUiController::ReadDeviceGeometry(
+    const FoundationConfig* config)
+{
+    DeviceGeometry geometry;
+    const QString layout = config ? config->GetLayout() : QString::fromLatin1(kDefaultLayout);
+    geometry.diagonalSize = config ? config->GetDiagonalSize() : kDefaultDiagonal;
+    geometry.width = config ? config->GetLcdWidth() : kDefaultLcdWidth;
+    geometry.height = config ? config->GetLcdHeight() : kDefaultLcdHeight;
+    geometry.deviceType =
+        config ? config->GetDeviceType() : QString::fromLatin1(kDefaultDeviceType);
+    const QStringList& names = FoundationConfig::OrientationNames();
+    if (layout == names.at(0)) {
+        geometry.orientation = 0;
+    } else if (layout == names.at(1)) {
+        geometry.orientation = 1;
+    } else if (layout == names.at(2)) {
+        geometry.orientation = 2;
+    } else {
+        geometry.orientation = 3;
+    }
+    // The display as seen in the orientation.
+    if (geometry.orientation == 1 || geometry.orientation == 3) {
+        std::swap(geometry.width, geometry.height);
+    }
+    return geometry;
+}
+
+void EmulatorUiController::Build()
+{
+    // The capability object comes before any feature module that reads it.
+    capabilities = new VirtualDeviceCapabilities(this);
+    // No parent: they exist before any panel and live until the process ends.
+    batteryModule = new BatteryModule(capabilities, nullptr);
+    gpsModule = new GpsModule(capabilities, nullptr);
+    bugReportModule = new BugReportModule(capabilities, nullptr);
+    networkModule = new NetworkModule(capabilities, nullptr);
+    virtualSensorModule = new VirtualSensorModule(capabilities, nullptr);
+    remoteControlModule = new RemoteControlModule(capabilities, nullptr);
+
+    const DeviceGeometry geometry =
+        ReadDeviceGeometry(ConfigManager::GetInstance()->GetFoundationConfig());
+    diagonalSize = geometry.diagonalSize;
+
+    Skin* skin = Skin::GetInstance();
+    skin->Load(geometry.deviceType, geometry.width, geometry.height, geometry.orientation);
+
+    auto* screen = new EmulatorWindowEvent;
+    windowEvent = screen;
+    screen->SetDeviceInfo(skin->GetDisplayWidth(), skin->GetDisplayHeight(),
+                          geometry.orientation, diagonalSize);
+    screen->Setup();
+
+    // The skin view is the first to hear that the guest has started.
+    auto* view = new SkinView(screen);
+    skinView = view;
+    view->SetDeviceInfo(skin->GetDisplayWidth(), skin->GetDisplayHeight(), geometry.orientation,
+                        diagonalSize);
+    view->Init();
+
+    auto* window = new PlayerSkinnedWindow(view);
+    skinnedWindow = window;
+    window->SetSkinInfo(skin->GetImageWidth(), skin->GetImageHeight(), geometry.orientation,
+                        diagonalSize);
+    window->InitGeometry();
+    window->setWindowTitle(QLatin1String(kWindowTitlePrefix) + g_ovmName);
+
+    connect(SignalStation::GetInstance(), &SignalStation::OsStartIsOk, this,
+            &EmulatorUiController::SetOsStatus);
+
+    CreatePanels();
+}
+
+void EmulatorUiController::CreatePanels()
+{
+    PlayerSkinnedWindow* window = skinnedWindow;
+    batteryPanel = new WidgetBattery(batteryModule, window);
+    auto* gps = new WidgetGps(gpsModule, window);
+    gpsPanel = gps;
+    gps->Init();
+    bugReportPanel = new WidgetBugReport(bugReportModule, window);
+    aboutPanel = new WidgetAbout(window);
+    networkPanel = new WidgetNetwork(networkModule, window);
+    virtualSensorPanel = new WidgetVirtualSensor(virtualSensorModule, window);
+    remoteControlPanel = new WidgetRemoteControl(remoteControlModule, window);
+    settingsPanel = new WidgetSettings(window);
+    pushButtonPanel = new WidgetPushButton(window);
+    gesturePanel = new WidgetGesture(window);
+
+    // The panels with themed pictures of their own follow a theme switch.
+    WidgetSettings* settings = settingsPanel;
+    connect(settings, SIGNAL(SkinChanged()), gpsPanel.data(), SLOT(OnSkinChanged()));
+    connect(settings, SIGNAL(SkinChanged()), batteryPanel.data(), SLOT(OnSkinChanged()));
+    connect(settings, SIGNAL(SkinChanged()), remoteControlPanel.data(), SLOT(OnSkinChanged()));
+    connect(settings, SIGNAL(SkinChanged()), aboutPanel.data(), SLOT(OnSkinChanged()));
+    connect(settings, SIGNAL(SkinChanged()), pushButtonPanel.data(), SLOT(OnSkinChanged()));
+}
+
+PlayerSkinnedWindow* EmulatorUiController::GetSkinnedWindow() const
+{
+    return skinnedWindow;
+}
+
+SkinView* EmulatorUiController::GetSkinView() const
+{
+    return skinView;
+}
+
+EmulatorWindowEvent* EmulatorUiController::GetWindowEvent() const
+{
+    return windowEvent;
+}
+
+WidgetAbout* EmulatorUiController::GetAboutPanel() const
+{
+    return aboutPanel;
+}
+
+Panel* EmulatorUiController::GetBatteryPanel() const
+{
+    return batteryPanel.data();
+}
+
+Panel* EmulatorUiController::GetGpsPanel() const
+{
+    return gpsPanel.data();
+}
+
+WidgetBattery* EmulatorUiController::GetBatteryWidget() const
+{
+    return batteryPanel;
+}
+
+WidgetGps* EmulatorUiController::GetGpsWidget() const
+{
+    return gpsPanel;
+}
+
+WidgetBugReport* EmulatorUiController::GetBugReportPanel() const
+{
+    return bugReportPanel;
+}
+
+WidgetNetwork* EmulatorUiController::GetNetworkPanel() const
+{
+    return networkPanel;
+}
+
+WidgetVirtualSensor* EmulatorUiController::GetVirtualSensorPanel() const
+{
+    return virtualSensorPanel;
+}
+
+WidgetRemoteControl* EmulatorUiController::GetRemoteControlPanel() const
+{
+    return remoteControlPanel;
+}
+
+WidgetSettings* EmulatorUiController::GetSettingsPanel() const
+{
+    return settingsPanel;
+}
+
+WidgetPushButton* EmulatorUiController::GetPushButtonPanel() const
+{
+    return pushButtonPanel;
+}
+
+WidgetGesture* EmulatorUiController::GetGesturePanel() const
+{
+    return gesturePanel;
+}
 
 ToolBarWidget* EmulatorUiController::GetToolBarWidget()
 {
-    if (!toolBarWidget)
-        toolBarWidget = new ToolBarWidget(diagonalSize);
-    return toolBarWidget;
+    if (toolBarWidget) {
+        return toolBarWidget;
+    }
+    auto* host = new ToolBarWidget(diagonalSize);
+    toolBarWidget = host;
+    if (WidgetSettings* settings = settingsPanel) {
+        connect(settings, SIGNAL(SkinChanged()), host->GetWindowManagementWidget(),
+                SLOT(OnSkinChanged()));
+        connect(settings, SIGNAL(SkinChanged()), host->GetToolBar(), SLOT(OnSkinChanged()));
+    }
+    return host;
 }
 
 WindowManagementWidget* EmulatorUiController::GetWindowManagementWidget() const
@@ -46,35 +246,19 @@ WindowManagementWidget* EmulatorUiController::GetWindowManagementWidget() const
     return toolBarWidget ? toolBarWidget->GetWindowManagementWidget() : nullptr;
 }
 
-void EmulatorUiController::SaveOrientation() {}
-
-void EmulatorUiController::CreatePanels() {}
-
-void EmulatorUiController::Build()
+void EmulatorUiController::SaveOrientation()
 {
-    // The capability object comes before any feature module that reads it.
-    capabilities = new VirtualDeviceCapabilities(this);
-    batteryModule = new BatteryModule(capabilities, this);
-    gpsModule = new GpsModule(capabilities, this);
-    bugReportModule = new BugReportModule(capabilities, this);
-    networkModule = new NetworkModule(capabilities, this);
-    virtualSensorModule = new VirtualSensorModule(capabilities, this);
-    remoteControlModule = new RemoteControlModule(capabilities, this);
-
-    const FoundationConfig* config = ConfigManager::GetInstance()->GetFoundationConfig();
-    const int orientation =
-        config ? std::max(0, FoundationConfig::OrientationNames().indexOf(config->GetLayout())) : 0;
-    if (config) {
-        Skin::GetInstance()->Load(config->GetDeviceType(), config->GetLcdWidth(),
-                                  config->GetLcdHeight(), orientation);
+    if (!skinnedWindow) {
+        return;
     }
-    // The window takes both into its tree when it lays itself out.
-    windowEvent = new EmulatorWindowEvent;
-    windowEvent->Setup();
-    skinView = new SkinView;
-    // The skin view is the first to hear that the guest has started.
-    connect(SignalStation::GetInstance(), &SignalStation::OsStartIsOk, this,
-            &EmulatorUiController::SetOsStatus);
+    const int orientation = skinnedWindow->GetOrientation();
+    const QStringList& names = FoundationConfig::OrientationNames();
+    if (orientation < 0 || orientation >= names.size()) {
+        return;
+    }
+    if (FoundationConfig* config = ConfigManager::GetInstance()->GetFoundationConfig()) {
+        config->SetLayout(names.at(orientation));
+    }
 }
 
 void EmulatorUiController::SetOsStatus()
@@ -96,5 +280,4 @@ void EmulatorUiController::SetOsStatus()
     c->SetPushButtonCapable(true);
     c->SetZoomCapable(true);
     c->SetRecordCapable(true);
-    qInfo() << "device capabilities on; the snapshot capability stays off";
 }

@@ -5,13 +5,17 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "uikit/Panel.h"  // the two Panel* properties need the complete type
 
 class BatteryModule;
 class BugReportModule;
 class EmulatorWindowEvent;
+class FoundationConfig;
 class GpsModule;
 class NetworkModule;
-class Panel;
 class PlayerSkinnedWindow;
 class RemoteControlModule;
 class SkinView;
@@ -36,29 +40,43 @@ class EmulatorUiController : public QObject {
     Q_PROPERTY(Panel* gpsPanel READ GetGpsPanel)
 
 public:
+    static constexpr char kWindowTitlePrefix[] = "Emulator - ";
+
+    // What "config.ini" says of the display, as seen in the stored orientation.
+    struct DeviceGeometry {
+        int width = 1080;
+        int height = 2340;
+        int orientation = 0;
+        double diagonalSize = 0.0;
+        QString deviceType;
+    };
+    // "hw.layout" gives the orientation (anything but the three other names is
+    // landscape); the landscape ones swap width and height. A null config
+    // reads as one with no keys.
+    static DeviceGeometry ReadDeviceGeometry(const FoundationConfig* config);
+
     // Created, and built, on the first call.
     static EmulatorUiController* GetInstance();
 
-    PlayerSkinnedWindow* GetSkinnedWindow() const { return skinnedWindow; }
-    SkinView* GetSkinView() const { return skinView; }
+    PlayerSkinnedWindow* GetSkinnedWindow() const;
+    SkinView* GetSkinView() const;
     // The guest-screen widget, inside the skin view.
-    EmulatorWindowEvent* GetWindowEvent() const { return windowEvent; }
-    EmulatorWindowEvent* GetScreen() const { return windowEvent; }
+    EmulatorWindowEvent* GetWindowEvent() const;
     VirtualDeviceCapabilities* GetCapabilities() const { return capabilities; }
     double GetDiagonalSize() const { return diagonalSize; }
 
-    WidgetAbout* GetAboutPanel() const { return aboutPanel; }
+    WidgetAbout* GetAboutPanel() const;
     Panel* GetBatteryPanel() const;
     Panel* GetGpsPanel() const;
-    WidgetBattery* GetBatteryWidget() const { return batteryPanel; }
-    WidgetGps* GetGpsWidget() const { return gpsPanel; }
-    WidgetBugReport* GetBugReportPanel() const { return bugReportPanel; }
-    WidgetNetwork* GetNetworkPanel() const { return networkPanel; }
-    WidgetVirtualSensor* GetVirtualSensorPanel() const { return virtualSensorPanel; }
-    WidgetRemoteControl* GetRemoteControlPanel() const { return remoteControlPanel; }
-    WidgetSettings* GetSettingsPanel() const { return settingsPanel; }
-    WidgetPushButton* GetPushButtonPanel() const { return pushButtonPanel; }
-    WidgetGesture* GetGesturePanel() const { return gesturePanel; }
+    WidgetBattery* GetBatteryWidget() const;
+    WidgetGps* GetGpsWidget() const;
+    WidgetBugReport* GetBugReportPanel() const;
+    WidgetNetwork* GetNetworkPanel() const;
+    WidgetVirtualSensor* GetVirtualSensorPanel() const;
+    WidgetRemoteControl* GetRemoteControlPanel() const;
+    WidgetSettings* GetSettingsPanel() const;
+    WidgetPushButton* GetPushButtonPanel() const;
+    WidgetGesture* GetGesturePanel() const;
 
     // The feature modules, made with the capability object before any panel.
     BatteryModule* GetBatteryModule() const { return batteryModule; }
@@ -76,29 +94,35 @@ public:
     // Writes the skinned window's orientation to "hw.layout".
     void SaveOrientation();
 
+    // The window pieces are owned by the skinned window's tree: once the main
+    // window has deleted it, every getter of a widget gives null.
+
 public slots:
     // The guest has started: every capability but the snapshot one goes on.
     void SetOsStatus();
 
 private:
     explicit EmulatorUiController(QObject* parent = nullptr);
+    // The construction sequence; a call back into GetInstance meanwhile sees
+    // what is built so far.
     void Build();
     void CreatePanels();
 
-    EmulatorWindowEvent* windowEvent = nullptr;
-    SkinView* skinView = nullptr;
-    PlayerSkinnedWindow* skinnedWindow = nullptr;
+    bool built = false;
+    QPointer<EmulatorWindowEvent> windowEvent;
+    QPointer<SkinView> skinView;
+    QPointer<PlayerSkinnedWindow> skinnedWindow;
     VirtualDeviceCapabilities* capabilities = nullptr;  // child of this
-    WidgetAbout* aboutPanel = nullptr;
-    WidgetBattery* batteryPanel = nullptr;
-    WidgetGps* gpsPanel = nullptr;
-    WidgetBugReport* bugReportPanel = nullptr;
-    WidgetNetwork* networkPanel = nullptr;
-    WidgetVirtualSensor* virtualSensorPanel = nullptr;
-    WidgetRemoteControl* remoteControlPanel = nullptr;
-    WidgetSettings* settingsPanel = nullptr;
-    WidgetPushButton* pushButtonPanel = nullptr;
-    WidgetGesture* gesturePanel = nullptr;
+    QPointer<WidgetAbout> aboutPanel;
+    QPointer<WidgetBattery> batteryPanel;
+    QPointer<WidgetGps> gpsPanel;
+    QPointer<WidgetBugReport> bugReportPanel;
+    QPointer<WidgetNetwork> networkPanel;
+    QPointer<WidgetVirtualSensor> virtualSensorPanel;
+    QPointer<WidgetRemoteControl> remoteControlPanel;
+    QPointer<WidgetSettings> settingsPanel;
+    QPointer<WidgetPushButton> pushButtonPanel;
+    QPointer<WidgetGesture> gesturePanel;
     // Never deleted: they live until the process ends.
     BatteryModule* batteryModule = nullptr;
     GpsModule* gpsModule = nullptr;
@@ -106,6 +130,6 @@ private:
     NetworkModule* networkModule = nullptr;
     VirtualSensorModule* virtualSensorModule = nullptr;
     RemoteControlModule* remoteControlModule = nullptr;
-    ToolBarWidget* toolBarWidget = nullptr;
+    QPointer<ToolBarWidget> toolBarWidget;
     double diagonalSize = 0.0;
 };

@@ -10,6 +10,7 @@
 
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
+#include "tests/engine/CountingVolume.h"
 #include "tests/engine/DeviceFeatureFixture.h"
 #include "uikit/Skin.h"
 #include "window/toolbar/KeyAction.h"
@@ -54,25 +55,6 @@ const QMap<QString, Setter>& Setters()
     };
     return setters;
 }
-
-// Fake host volume: counts what the stepper sets.
-class CountingVolume final : public HostVolume {
-public:
-    explicit CountingVolume(std::atomic_int* sets) : sets_(sets) {}
-    bool GetMasterLevel(float& level) override
-    {
-        level = 0.5f;
-        return true;
-    }
-    bool SetMasterLevel(float) override
-    {
-        ++*sets_;
-        return true;
-    }
-
-private:
-    std::atomic_int* sets_;
-};
 
 QString KeyText(const QJsonObject& request)
 {

@@ -209,7 +209,7 @@ private slots:
 private:
     Device device_;
     VirtualDeviceCapabilities capabilities_;
-    SkinView view_;
+    SkinView view_{nullptr};
     QTemporaryDir folder_;
 };
 

@@ -1,6 +1,6 @@
 // The composition root's six feature modules: created with the capability
-// object and owned by the controller, they stay refused until the guest has
-// started and then reach the engine.
+// object and no parent (they live until the process ends), they stay refused
+// until the guest has started and then reach the engine.
 #include <QTest>
 
 #include "ModuleTestSupport.h"
@@ -29,7 +29,7 @@ private slots:
                                       ui->GetVirtualSensorModule(), ui->GetRemoteControlModule()};
         for (QObject* module : modules) {
             QVERIFY(module);
-            QCOMPARE(module->parent(), ui);
+            QCOMPARE(module->parent(), nullptr);
         }
 
         LogCapture log;
@@ -51,7 +51,11 @@ private slots:
         QVERIFY(engine.WaitForCalls("sendKey", 1));
         QVERIFY(engine.WaitForCalls("setNetwork", 1));
         QVERIFY(engine.WaitForCalls("setSensor", 1));
-        QCOMPARE(engine.Requests("setBattery").first().value("chargeLevel").toInt(), 81);
+        // The battery panel replays the stored level on the same signal, first.
+        QVERIFY(QTest::qWaitFor([&] {
+            const QList<QJsonObject> sent = engine.Requests("setBattery");
+            return !sent.isEmpty() && sent.last().value("chargeLevel").toInt() == 81;
+        }, 10000));
         QCOMPARE(engine.Requests("setGps").first().value("latitude").toDouble(), 11.0);
         QCOMPARE(engine.Requests("sendKey").first().value("eventType").toInt(), 1);
         QCOMPARE(engine.Requests("setNetwork").first().value("strength").toInt(), 3);

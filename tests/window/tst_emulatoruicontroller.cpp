@@ -1,15 +1,177 @@
-// The composition root switches on every capability but the snapshot one when
-// the guest reports it has started, and nothing before.
+// The composition root: "config.ini" read into the display as seen in the
+// orientation, what it builds and who owns it (modules without a parent,
+// panels in the skinned window), the theme switch reaching the themed panels
+// and the toolbar once, the capabilities switched on by the guest's start
+// (never the snapshot one), and the orientation written back.
 #include <QtTest>
 
 #include "app/SignalStation.h"
+#include "engine/BatteryModule.h"
+#include "engine/BugReportModule.h"
+#include "engine/GpsModule.h"
+#include "engine/NetworkModule.h"
+#include "engine/RemoteControlModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
+#include "engine/VirtualSensorModule.h"
+#include "panels/WidgetAbout.h"
+#include "panels/WidgetBattery.h"
+#include "panels/WidgetBugReport.h"
+#include "panels/WidgetGesture.h"
+#include "panels/WidgetNetwork.h"
+#include "panels/WidgetPushButton.h"
+#include "panels/WidgetRemoteControl.h"
+#include "panels/WidgetSettings.h"
+#include "panels/WidgetVirtualSensor.h"
+#include "panels/gps/WidgetGps.h"
+#include "tests/window/WindowCoreFixture.h"
 #include "window/EmulatorUiController.h"
+#include "window/toolbar/ToolBar.h"
+#include "window/toolbar/ToolBarWidget.h"
+#include "window/toolbar/WindowManagementWidget.h"
+
+namespace {
+// QObject::receivers is protected; a member pointer named through a derived
+// class may call it on any object.
+struct Receivers : QObject {
+    static int Of(const QObject* sender, const char* signal)
+    {
+        return (sender->*(&Receivers::receivers))(signal);
+    }
+};
+
+// Whether receiver's slot is connected to the settings panel's SkinChanged;
+// the connection is left as it was.
+bool HearsSkinChanged(QObject* settings, QObject* receiver)
+{
+    const bool connected =
+        QObject::disconnect(settings, SIGNAL(SkinChanged()), receiver, SLOT(OnSkinChanged()));
+    if (connected) {
+        QObject::connect(settings, SIGNAL(SkinChanged()), receiver, SLOT(OnSkinChanged()));
+    }
+    return connected;
+}
+}  // namespace
 
 class TestEmulatorUiController : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(device_.IsValid());
+        QVERIFY(EmulatorUiController::GetInstance());
+    }
+
+    void readDeviceGeometry_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("display");
+        QTest::addColumn<double>("diagonal");
+        QTest::addColumn<QString>("type");
+        const QByteArray size = "hw.lcd.width=720\nhw.lcd.height=1280\n";
+        QTest::newRow("portrait") << size + "hw.layout=portrait\ndiagonalSize=5.5\ndeviceType=tv"
+                                  << 0 << QSize(720, 1280) << 5.5 << "tv";
+        QTest::newRow("reverse_landscape") << size + "hw.layout=reverse_landscape" << 1
+                                           << QSize(1280, 720) << 6.5 << "phone";
+        QTest::newRow("reverse_portrait") << size + "hw.layout=reverse_portrait" << 2
+                                          << QSize(720, 1280) << 6.5 << "phone";
+        QTest::newRow("landscape") << size + "hw.layout=landscape\ndeviceType=car" << 3
+                                   << QSize(1280, 720) << 6.5 << "car";
+        // Out of range or not listed: the config defaults.
+        QTest::newRow("invalid values")
+            << QByteArray("hw.layout=sideways\nhw.lcd.width=100\nhw.lcd.height=9000\n"
+                          "diagonalSize=30\ndeviceType=fridge")
+            << 0 << QSize(1080, 2340) << 6.5 << "phone";
+        QTest::newRow("layout of another case") << size + "hw.layout=Landscape" << 0
+                                                << QSize(720, 1280) << 6.5 << "phone";
+    }
+    void readDeviceGeometry()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(int, orientation);
+        QFETCH(QSize, display);
+        QFETCH(double, diagonal);
+        QFETCH(QString, type);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(config);
+        file.close();
+        FoundationConfig foundation(path);
+        QVERIFY(foundation.Load());
+        const auto geometry = EmulatorUiController::ReadDeviceGeometry(&foundation);
+        QCOMPARE(geometry.orientation, orientation);
+        QCOMPARE(QSize(geometry.width, geometry.height), display);
+        QCOMPARE(geometry.diagonalSize, diagonal);
+        QCOMPARE(geometry.deviceType, type);
+    }
+
+    void whatItBuilds()
+    {
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        QCOMPARE(ui->GetCapabilities()->parent(), ui);
+        QCOMPARE(ui->GetDiagonalSize(), 6.5);
+        const QList<QObject*> modules{ui->GetBatteryModule(),      ui->GetGpsModule(),
+                                      ui->GetBugReportModule(),    ui->GetNetworkModule(),
+                                      ui->GetVirtualSensorModule(), ui->GetRemoteControlModule()};
+        for (QObject* module : modules) {
+            QVERIFY(module);
+            QCOMPARE(module->parent(), nullptr);
+        }
+        PlayerSkinnedWindow* window = ui->GetSkinnedWindow();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Emulator - ") + device_.Name());
+        QCOMPARE(ui->GetWindowEvent()->parent(), ui->GetSkinView());
+        QCOMPARE(window->GetOrientation(), 0);
+        QCOMPARE(window->GetImageWidth(), Skin::GetInstance()->GetImageWidth());
+        QVERIFY(Skin::GetInstance()->IsPhone());
+        const QList<QWidget*> panels{
+            ui->GetAboutPanel(),         ui->GetBatteryPanel(),       ui->GetGpsPanel(),
+            ui->GetBugReportPanel(),     ui->GetNetworkPanel(),       ui->GetVirtualSensorPanel(),
+            ui->GetRemoteControlPanel(), ui->GetSettingsPanel(),      ui->GetPushButtonPanel(),
+            ui->GetGesturePanel()};
+        for (QWidget* panel : panels) {
+            QVERIFY(panel);
+            QCOMPARE(panel->parentWidget(), window);
+            QVERIFY(!panel->isVisible());
+        }
+        QCOMPARE(ui->property("batteryPanel").value<Panel*>(), ui->GetBatteryPanel());
+        QCOMPARE(ui->property("gpsPanel").value<Panel*>(), ui->GetGpsPanel());
+        QCOMPARE(static_cast<Panel*>(ui->GetBatteryWidget()), ui->GetBatteryPanel());
+        QCOMPARE(static_cast<Panel*>(ui->GetGpsWidget()), ui->GetGpsPanel());
+    }
+
+    void themeSwitchReachesThemedPanels()
+    {
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        WidgetSettings* settings = ui->GetSettingsPanel();
+        for (QObject* panel : QList<QObject*>{ui->GetGpsPanel(), ui->GetBatteryPanel(),
+                                              ui->GetRemoteControlPanel(), ui->GetAboutPanel(),
+                                              ui->GetPushButtonPanel()}) {
+            QVERIFY2(HearsSkinChanged(settings, panel), panel->metaObject()->className());
+        }
+    }
+
+    void toolBarHostMadeOnce()
+    {
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        WidgetSettings* settings = ui->GetSettingsPanel();
+        const int before = Receivers::Of(settings, SIGNAL(SkinChanged()));
+        ToolBarWidget* host = ui->GetToolBarWidget();
+        QVERIFY(host);
+        QCOMPARE(ui->GetWindowManagementWidget(), host->GetWindowManagementWidget());
+        QVERIFY(HearsSkinChanged(settings, host->GetWindowManagementWidget()));
+        QVERIFY(HearsSkinChanged(settings, host->GetToolBar()));
+        const int after = Receivers::Of(settings, SIGNAL(SkinChanged()));
+        QVERIFY(after >= before + 2);
+        QCOMPARE(ui->GetToolBarWidget(), host);
+        QCOMPARE(Receivers::Of(settings, SIGNAL(SkinChanged())), after);
+        // The main window would lay it out; here it goes with the window.
+        host->setParent(ui->GetSkinnedWindow());
+    }
+
     void flagsFollowTheGuestStart()
     {
         const QStringList names = {
@@ -20,10 +182,10 @@ private slots:
             "action-zoom"};
         VirtualDeviceCapabilities* caps = EmulatorUiController::GetInstance()->GetCapabilities();
         QVERIFY(caps);
-        QCOMPARE(caps->parent(), EmulatorUiController::GetInstance());
         for (const QString& name : names) {
             QVERIFY2(!caps->IsCapable(name), qPrintable(name));
         }
+        emit SignalStation::GetInstance()->OsStartIsOk();
         emit SignalStation::GetInstance()->OsStartIsOk();
         for (const QString& name : names) {
             QVERIFY2(caps->IsCapable(name), qPrintable(name));
@@ -31,6 +193,41 @@ private slots:
         QVERIFY(!caps->IsCapable("action-snapshot"));
         QVERIFY(!caps->IsSnapshotCapable());
     }
+
+    void saveOrientationAfterTwoRightTurns()
+    {
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        PlayerSkinnedWindow* window = ui->GetSkinnedWindow();
+        QCOMPARE(device_.StoredLayout(), QStringLiteral("portrait"));
+        window->Rotate(1, 90.0);
+        ui->SaveOrientation();
+        QCOMPARE(device_.StoredLayout(), QStringLiteral("reverse_landscape"));
+        window->Rotate(2, 90.0);
+        ui->SaveOrientation();
+        QCOMPARE(device_.StoredLayout(), QStringLiteral("reverse_portrait"));
+        window->Rotate(3, 90.0);
+        ui->SaveOrientation();
+        QCOMPARE(device_.StoredLayout(), QStringLiteral("landscape"));
+    }
+
+    void cleanupTestCase()
+    {
+        // What the main window does at the end: the tree goes, the getters say so.
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        // Without the main window's layout the skin view is not in the tree yet.
+        delete ui->GetSkinView();
+        delete ui->GetSkinnedWindow();
+        QCOMPARE(ui->GetSkinnedWindow(), nullptr);
+        QCOMPARE(ui->GetSkinView(), nullptr);
+        QCOMPARE(ui->GetWindowEvent(), nullptr);
+        QCOMPARE(ui->GetBatteryPanel(), nullptr);
+        QCOMPARE(ui->GetWindowManagementWidget(), nullptr);
+        ui->SaveOrientation();
+        QCOMPARE(device_.StoredLayout(), QStringLiteral("landscape"));
+    }
+
+private:
+    WindowCore::Device device_;
 };
 
 QTEST_MAIN(TestEmulatorUiController)

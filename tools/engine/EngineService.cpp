@@ -775,6 +775,11 @@ QByteArray EngineService::RenderScreen(int format, int* width, int* height) cons
     return png;
 }
 
+QByteArray EngineService::DisplayPixels(int* width, int* height) const
+{
+    return RenderScreen(ctl::ImageFormat::RGBA8888, width, height);
+}
+
 Status EngineService::getScreenshot(Context* context, const ctl::ImageFormat* request,
                                     ctl::Image* response)
 {

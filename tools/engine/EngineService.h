@@ -61,6 +61,8 @@ public:
     void SetCameraEvents(const QList<bool>& events);
 
     int Rotation() const;
+    // The display as getScreenshot shows it, in RGBA8888 rows without padding.
+    QByteArray DisplayPixels(int* width, int* height) const;
     QJsonObject LastWindowRecord() const;
     Standin::GuestState& Guest() { return guest_; }
 

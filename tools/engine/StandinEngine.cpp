@@ -9,7 +9,9 @@
 #include <grpcpp/grpcpp.h>
 
 #include <chrono>
+#include <cstring>
 
+#include "platform/FrameMapping.h"
 #include "tools/engine/EngineRecord.h"
 
 namespace ctl = android::emulation::control;
@@ -65,7 +67,31 @@ bool StandinEngine::Start(int port, QString* error)
         record_->Write(QStringLiteral("listening"), {{QStringLiteral("port"), port_}});
     }
     bootThread_ = std::thread([this] { Boot(); });
+    frameThread_ = std::thread([this] { FeedFrames(); });
     return true;
+}
+
+void StandinEngine::FeedFrames()
+{
+    while (WaitBoot(kFrameFeedIntervalMs)) {
+        FeedFrame();
+    }
+}
+
+// The picture getScreenshot answers, as RGBA8888 rows from byte 0, when the
+// front end's frame buffer exists and can hold it; otherwise nothing.
+void StandinEngine::FeedFrame()
+{
+    FrameMapping mapping(QLatin1String(kFrameMappingPrefix) + settings_.ovmName);
+    if (!mapping.Open(FrameMapping::Access::ReadWrite)) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    const QByteArray pixels = service_->DisplayPixels(&width, &height);
+    if (pixels.size() <= mapping.Size()) {
+        std::memcpy(mapping.Data(), pixels.constData(), static_cast<size_t>(pixels.size()));
+    }
 }
 
 bool StandinEngine::WaitBoot(int ms)
@@ -208,5 +234,8 @@ void StandinEngine::StopServing()
     }
     if (bootThread_.joinable()) {
         bootThread_.join();
+    }
+    if (frameThread_.joinable()) {
+        frameThread_.join();
     }
 }

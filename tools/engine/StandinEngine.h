@@ -26,6 +26,9 @@ public:
     static constexpr char kSnapshotFile[] = "snapshots/default_boot/textures.bin";
     static constexpr char kSerialKey[] = "port.serial";
     static constexpr int kServerStopGraceMs = 500;
+    // The zoom window's frame buffer, filled with the display while it exists.
+    static constexpr char kFrameMappingPrefix[] = "MKTolmarEmulator-";
+    static constexpr int kFrameFeedIntervalMs = 200;
 
     StandinEngine(const EngineSettings& settings, const EngineFaults& faults,
                   EngineRecord* record);
@@ -53,6 +56,8 @@ private:
     void WriteRunFile();
     void SaveSnapshot();
     void StopServing();
+    void FeedFrames();
+    void FeedFrame();
 
     const EngineSettings settings_;
     const EngineFaults faults_;
@@ -61,6 +66,7 @@ private:
     std::unique_ptr<grpc::Server> server_;
     int port_ = 0;
     std::thread bootThread_;
+    std::thread frameThread_;
 
     std::mutex mutex_;  // guards end_ and stopping_
     std::condition_variable changed_;

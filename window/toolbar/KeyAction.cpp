@@ -1,8 +1,173 @@
 #include "window/toolbar/KeyAction.h"
 
+#include <QAbstractButton>
+#include <QTimer>
+
+#include "engine/InputModule.h"
+#include "uikit/Skin.h"
+#include "window/EmulatorUiController.h"
+#include "window/PlayerSkinnedWindow.h"
+#include "window/toolbar/ToolBar.h"
+
 bool g_zoomMode = false;
 bool g_powerToggled = false;
 int g_keyOrientation = 0;
+
+namespace {
+constexpr int kOrientations = 4;
+
+constexpr char kSoundUp[] = "sound-up";
+constexpr char kSoundDown[] = "sound-down";
+constexpr char kPower[] = "power";
+constexpr char kScreenshot[] = "screenshot";
+constexpr char kRotateLeft[] = "rotate-left";
+constexpr char kRotateRight[] = "rotate-right";
+constexpr char kBack[] = "back";
+constexpr char kHome[] = "home";
+constexpr char kOverview[] = "overview";
+constexpr char kHelp[] = "help";
+constexpr char kZoom[] = "zoom";
+
+InputModule*& InputOverride()
+{
+    static InputModule* module = nullptr;
+    return module;
+}
+
+KeyAction::WindowRotator& RotatorOverride()
+{
+    static KeyAction::WindowRotator rotator;
+    return rotator;
+}
+
+// The orientation a quarter turn on, also from an index outside 0 to 3.
+int Turned(int orientation, int quarters)
+{
+    return (((orientation + quarters) % kOrientations) + kOrientations) % kOrientations;
+}
+
+InputModule* Input()
+{
+    return InputOverride() ? InputOverride() : InputModule::GetInstance();
+}
+}  // namespace
+
+KeyAction::KeyAction(const QString& name, QObject* parent) : DeviceAction(name, parent) {}
+
+void KeyAction::Connect(PlayerApi::ToolBar* toolBar)
+{
+    QAction* action = GetAction();
+    if (!action) {
+        return;
+    }
+    const QString name = GetName();
+    if (toolBar && (name == kSoundUp || name == kSoundDown || name == kPower)) {
+        if (QAbstractButton* button = toolBar->GetButton(action)) {
+            // Holding the button holds the key.
+            connect(button, &QAbstractButton::pressed, this, [this] { KeyPress(); });
+            connect(button, &QAbstractButton::released, this, [this] { KeyRelease(); });
+        }
+    }
+    connect(action, &QAction::triggered, this, [this] { OnTriggered(); });
+}
+
+void KeyAction::KeyPress()
+{
+    if (pressed) {
+        return;
+    }
+    const QString name = GetName();
+    if (name == kSoundUp) {
+        Input()->AudioVolumeUpPressed();
+    } else if (name == kSoundDown) {
+        Input()->AudioVolumeDownPressed();
+    } else if (name == kPower) {
+        if (!g_zoomMode) {
+            Input()->PowerPressed();
+            g_powerToggled = !g_powerToggled;
+        }
+    } else if (name == kScreenshot) {
+        Input()->ScreenshotPressed();
+    }
+    pressed = true;
+}
+
+void KeyAction::KeyRelease()
+{
+    if (!pressed) {
+        return;
+    }
+    const QString name = GetName();
+    InputModule* input = Input();
+    if (name == kRotateLeft && !g_zoomMode) {
+        g_keyOrientation = Turned(input->GetOrientation(), 3);
+        // The window turns first; the input module then turns the device.
+        RotateWindow(g_keyOrientation, kRotateLeftAngle);
+        input->RotateLeft();
+    } else if (name == kRotateRight && !g_zoomMode) {
+        g_keyOrientation = Turned(input->GetOrientation(), 1);
+        RotateWindow(g_keyOrientation, kRotateRightAngle);
+        input->RotateRight();
+    } else {
+        ReleaseKey();
+    }
+    if (g_keyOrientation == 0 && !g_powerToggled) {
+        ToggleZoom();
+    }
+    pressed = false;
+}
+
+void KeyAction::ReleaseKey()
+{
+    const QString name = GetName();
+    if (name == kScreenshot) {
+        Input()->ScreenshotReleased();
+    } else if (name == kSoundUp) {
+        Input()->AudioVolumeUpReleased();
+    } else if (name == kSoundDown) {
+        Input()->AudioVolumeDownReleased();
+    } else if (name == kPower) {
+        if (!g_zoomMode) {
+            Input()->PowerReleased();
+        }
+    } else if (name == kBack) {
+        Input()->GoBack();
+    } else if (name == kHome) {
+        Input()->GoHome();
+    } else if (name == kOverview) {
+        Input()->AppSwitch();
+    } else if (name == kHelp) {
+        OpenHelp();
+    }
+}
+
+void KeyAction::ToggleZoom()
+{
+    if (GetName() == kZoom) {
+        g_zoomMode = !g_zoomMode;
+    }
+    if (g_zoomMode && !g_powerToggled) {
+        Input()->EmitEnterZoom();
+    } else if (!g_zoomMode && !g_powerToggled) {
+        Input()->EmitExitZoom();
+    }
+}
+
+void KeyAction::OnTriggered()
+{
+    // A click on a held tool button also triggers its action: that press
+    // and release are already under way.
+    if (pressed) {
+        return;
+    }
+    KeyPress();
+    const QString name = GetName();
+    if (Skin::GetInstance()->IsTv() && (name == kSoundUp || name == kSoundDown)) {
+        QTimer::singleShot(kTvVolumeReleaseDelayMs, this, [this] { KeyRelease(); });
+    } else {
+        KeyRelease();
+    }
+}
 
 bool KeyAction::IsZoomMode()
 {
@@ -12,4 +177,25 @@ bool KeyAction::IsZoomMode()
 void KeyAction::ResetPowerState()
 {
     g_powerToggled = false;
+}
+
+void KeyAction::SetInputModule(InputModule* module)
+{
+    InputOverride() = module;
+}
+
+void KeyAction::SetWindowRotator(WindowRotator rotator)
+{
+    RotatorOverride() = std::move(rotator);
+}
+
+void KeyAction::RotateWindow(int orientation, double angle)
+{
+    if (RotatorOverride()) {
+        RotatorOverride()(orientation, angle);
+        return;
+    }
+    if (PlayerSkinnedWindow* window = EmulatorUiController::GetInstance()->GetSkinnedWindow()) {
+        window->Rotate(orientation, angle);
+    }
 }

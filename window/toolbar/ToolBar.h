@@ -1,18 +1,97 @@
-// Placeholder: the tool strip is being built.
+// The vertical strip of tool buttons at the right of the device window. Each
+// action becomes a tool button, an entry of the overflow menu or both, by its
+// priority; buttons that do not fit are hidden but keep their shortcuts. Shows
+// its own hover tips instead of native tooltips. GUI thread.
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
+#include <QHash>
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QToolButton;
+class TipsWidget;
 
 namespace PlayerApi {
 
-class ToolBar : public QWidget {
+class PlayerApiOverflowMenu;
+
+class ToolBar : public QFrame {
     Q_OBJECT
+    Q_PROPERTY(QSize iconSize READ iconSize WRITE setIconSize)
 
 public:
-    explicit ToolBar(QWidget* parent = nullptr) : QWidget(parent) {}
+    static constexpr int kButtonWidth = 48;
+    static constexpr int kButtonHeight = 40;
+    static constexpr int kInitialWidth = 32;
+    static constexpr int kTipOffsetX = 10;
+    static constexpr char kOverflowName[] = "overflow";
+    static constexpr char kOverflowMenuName[] = "overflowMenu";
+    static constexpr char kSeparatorName[] = "separator";
+    static constexpr char kButtonPrefix[] = "button-";
+
+    explicit ToolBar(QWidget* parent = nullptr);
+    ~ToolBar() override;
+
+    // Low priority: a menu entry only; Normal: a button only; High: both.
+    void AddAction(QAction* action);
+    // A menu separator and a line in the strip.
+    void AddSeparator();
+    // A menu separator and a spacer that takes the strip's spare height.
+    void AddMenuSeparator();
+    // Null for an action without a tool button.
+    QToolButton* GetButton(QAction* action) const;
+
+    QSize iconSize() const { return currentIconSize; }
+    void setIconSize(const QSize& size);
+
+    QToolButton* GetOverflowButton() const { return overflowButton; }
+    PlayerApiOverflowMenu* GetOverflowMenu() const { return overflowMenu.get(); }
+    TipsWidget* GetTips() const { return tips.get(); }
+    bool IsMenuOpen() const { return menuOpen; }
+    // Buttons, separator lines and null spacers, in the order added.
+    const QList<QWidget*>& GetItems() const { return items; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
-    void OnSkinChanged() {}
+    void OnSkinChanged();
+    // Refreshes a tip on screen when it belongs to that action.
+    void OnUpdateTips(QString name);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Init();
+    QToolButton* NewToolButton();
+    void Relayout();
+    bool IsPinned(QWidget* item) const;
+    int FitItems(int avail);
+    void ShowShortcutButtons(int y);
+    void ToggleOverflowMenu();
+    void ShowTip(const QString& name);
+    void PlaceTip(const QPoint& position);
+
+    QToolButton* overflowButton = nullptr;  // Qt child
+    std::unique_ptr<PlayerApiOverflowMenu> overflowMenu;
+    QList<QWidget*> items;  // buttons, separator lines, null spacers
+    QList<QToolButton*> shortcutButtons;
+    QHash<QAction*, QToolButton*> buttons;
+    QHash<QAction*, QString> actionNames;   // action -> its button's object name
+    QHash<QToolButton*, QString> buttonNames;
+    QSize currentIconSize;
+    bool menuOpen = false;
+    std::unique_ptr<TipsWidget> tips;
+    QPoint tipPos;
+    QString tipActionName;
+    QString tipButtonName;
 };
 
 }  // namespace PlayerApi

@@ -1,21 +1,30 @@
 #include "window/toolbar/ToolBarWidget.h"
 
+#include <QFrame>
 #include <QVBoxLayout>
 
 #include "window/toolbar/ToolBar.h"
 #include "window/toolbar/ToolBarController.h"
 #include "window/toolbar/WindowManagementWidget.h"
 
+namespace {
+constexpr double kSmallestScaled = 4.49;
+constexpr double kLargestScaled = 6.51;
+constexpr double kMarginPerInch = 7.5;
+constexpr double kMarginBase = 11.25;
+}  // namespace
+
 ToolBarWidget::ToolBarWidget(double diagonal, QWidget* parent)
+    : ToolBarWidget(diagonal, ToolBarSources::FromUiController(), parent)
+{
+}
+
+ToolBarWidget::ToolBarWidget(double diagonal, const ToolBarSources& sources, QWidget* parent)
     : QWidget(parent), diagonalSize(diagonal)
 {
     toolBar = new PlayerApi::ToolBar;
-    controller = new ToolBarController(toolBar, nullptr);
-    windowManagement = new WindowManagementWidget;
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(windowManagement);
-    layout->addWidget(toolBar);
-    setFixedWidth(48);
+    controller = new ToolBarController(toolBar, sources, nullptr);
+    SetupLayout();
 }
 
 ToolBarWidget::~ToolBarWidget()
@@ -23,4 +32,44 @@ ToolBarWidget::~ToolBarWidget()
     delete toolBar;
     delete controller;
     delete windowManagement;
+}
+
+int ToolBarWidget::VerticalMargin(double diagonal)
+{
+    if (diagonal > kSmallestScaled && diagonal < kLargestScaled) {
+        return static_cast<int>(kMarginPerInch * diagonal + kMarginBase);
+    }
+    return kWideMargin;
+}
+
+void ToolBarWidget::SetupLayout()
+{
+    const int margin = VerticalMargin(diagonalSize);
+    setFixedWidth(toolBar->width() + kWideMargin);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setSpacing(0);
+    outer->setContentsMargins(kSideMargin, margin, kSideMargin, margin);
+
+    auto* content = new QFrame;
+    content->setObjectName(QLatin1String(kContentFrameName));
+    auto* inner = new QVBoxLayout(content);
+    inner->setSpacing(0);
+    inner->setContentsMargins(0, kContentTopMargin, 0, 0);
+
+    windowManagement = new WindowManagementWidget;
+
+    auto* line = new QFrame;
+    line->setObjectName(QLatin1String(kSeparatorName));
+    line->setFrameShape(QFrame::Box);
+    line->setFixedHeight(1);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    inner->addWidget(windowManagement);
+    inner->addSpacing(kButtonsSpacing);
+    inner->addWidget(line);
+    inner->addWidget(toolBar);
+    outer->addWidget(content);
+
+    connect(controller, SIGNAL(UpdateTips(QString)), toolBar, SLOT(OnUpdateTips(QString)));
 }

@@ -1,16 +1,60 @@
-// Placeholder: the window buttons are being built.
+// The minimise and exit buttons of the frameless device window, with their
+// own hover tips. The exit button removes the device's "<name>Ov.ini" file and
+// stops the engine, or quits when none runs. GUI thread.
 #pragma once
 
+#include <QHash>
+#include <QPoint>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QIcon;
+class QToolButton;
+class TipsWidget;
 
 class WindowManagementWidget : public QWidget {
     Q_OBJECT
 
 public:
-    explicit WindowManagementWidget(QWidget* parent = nullptr) : QWidget(parent) {}
+    static constexpr char kMinimizeName[] = "minimizeButton";
+    static constexpr char kExitName[] = "exitButton";
+    static constexpr char kMinimizeIcon[] = "minimize-window";
+    static constexpr char kCloseIcon[] = "close-window";
+    static constexpr char kDeviceFileSuffix[] = "Ov.ini";
+    static constexpr int kTipOffsetX = 20;
 
-    void RetranslateUi() {}
+    explicit WindowManagementWidget(QWidget* parent = nullptr);
+    ~WindowManagementWidget() override;
+
+    void RetranslateUi();
+
+    // The file the exit button removes; empty without a usable device name.
+    static QString DeviceFilePath();
+
+    // For tests: stand-ins for the engine manager's running state and stop;
+    // empty functions restore the engine manager.
+    static void SetEngineHooks(std::function<bool()> isRunning, std::function<void()> stop);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
-    void OnSkinChanged() {}
+    void OnSkinChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    static QIcon LoadIcon(const QString& name);
+    void OnMinimize();
+    void OnExit();
+    void ShowTip(QObject* watched);
+
+    QToolButton* minimizeButton = nullptr;
+    QToolButton* exitButton = nullptr;
+    QHash<QWidget*, QString> buttonNames;
+    std::unique_ptr<TipsWidget> tips;
+    QPoint tipPos;
 };

@@ -1,0 +1,202 @@
+// The interface language: the start-up translator of the stored language,
+// the run-time switch stacking translators (the newest decides, the earlier
+// ones still answer what it lacks), the stored choice, and the retranslation
+// of the pieces each device type has.
+#include <QtTest>
+
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTabWidget>
+
+#include "../engine/ModuleTestSupport.h"
+#include "../uikit/UikitFixture.h"
+#include "panels/AppTranslator.h"
+#include "panels/WidgetAbout.h"
+#include "panels/WidgetNetwork.h"
+#include "panels/WidgetSettings.h"
+#include "tests/support/TestSupport.h"
+#include "uikit/Skin.h"
+#include "window/EmulatorUiController.h"
+
+namespace {
+
+QString BuiltTranslations()
+{
+    return TestSupport::AppDir() + QStringLiteral("/translations");
+}
+
+QString About(const char* key)
+{
+    return QCoreApplication::translate("WidgetAbout", key);
+}
+
+// The text of a key in one built language alone.
+QString TextIn(const QString& language, const char* context, const char* key)
+{
+    QTranslator translator;
+    if (!translator.load(QStringLiteral("emulator_") + language, BuiltTranslations())) {
+        return QStringLiteral("<no %1 file>").arg(language);
+    }
+    return translator.translate(context, key);
+}
+
+int AppTranslators()
+{
+    return qApp->findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly).size();
+}
+
+// A small translation file compiled with the Qt tools.
+bool WriteQm(const QString& folder, const QString& language, const QList<QPair<QString, QString>>& messages)
+{
+    QString ts = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+                                "<TS version=\"2.1\"><context><name>WidgetAbout</name>\n");
+    for (const auto& message : messages) {
+        ts += QStringLiteral("<message><source>%1</source><translation>%2</translation></message>\n")
+                  .arg(message.first, message.second);
+    }
+    ts += QStringLiteral("</context></TS>\n");
+    const QString source = QStringLiteral("%1/emulator_%2.ts").arg(folder, language);
+    QFile file(source);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ts.toUtf8()) < 0) {
+        return false;
+    }
+    file.close();
+    QProcess lrelease;
+    lrelease.start(QLibraryInfo::location(QLibraryInfo::BinariesPath) + QStringLiteral("/lrelease"),
+                   {QStringLiteral("-silent"), source, QStringLiteral("-qm"),
+                    QStringLiteral("%1/emulator_%2.qm").arg(folder, language)});
+    return lrelease.waitForFinished(30000) && lrelease.exitStatus() == QProcess::NormalExit &&
+           lrelease.exitCode() == 0;
+}
+
+}  // namespace
+
+class TestAppTranslator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { SetTranslationsDirForTest(BuiltTranslations()); }
+
+    void startUpInstallsTheStoredLanguage_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Chinese") << "cn" << "cn";
+        QTest::newRow("English") << "en" << "en";
+        // Only by editing the file: the getter's default, Chinese.
+        QTest::newRow("unknown") << "fr" << "cn";
+    }
+    void startUpInstallsTheStoredLanguage()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, language);
+        UikitFixture::Device device(QStringLiteral("light"), stored);
+        QObject owner;
+        InstallAppTranslator(&owner, QStringLiteral("emulator"));
+        QCOMPARE(owner.findChildren<QTranslator*>().size(), 1);
+        QCOMPARE(About("tab.information"), TextIn(language, "WidgetAbout", "tab.information"));
+        QVERIFY(About("tab.information") != QLatin1String("tab.information"));
+    }
+
+    // Nothing installed, the language in effect stays; the log says where.
+    void missingFileKeepsTheLanguage()
+    {
+        UikitFixture::Device device(QStringLiteral("light"), QStringLiteral("cn"));
+        QObject owner;
+        QVERIFY(InstallAppTranslatorFor(&owner, QStringLiteral("emulator"), QStringLiteral("cn")));
+        QTemporaryDir empty;
+        SetTranslationsDirForTest(empty.path());
+        ModuleTest::LogCapture log;
+        QVERIFY(!InstallAppTranslatorFor(&owner, QStringLiteral("emulator"), QStringLiteral("en")));
+        QCOMPARE(log.Count(QtWarningMsg, QStringLiteral("Unable to load app translations emulator_en from %1.")
+                                             .arg(empty.path())),
+                 1);
+        QCOMPARE(owner.findChildren<QTranslator*>().size(), 1);
+        QCOMPARE(About("tab.information"), TextIn("cn", "WidgetAbout", "tab.information"));
+    }
+
+    // Each switch adds a translator; back in English, a key the English file
+    // lacks still shows its Chinese text. The choice is stored every time,
+    // also when its file is missing.
+    void switchStacksTranslators()
+    {
+        UikitFixture::Device device(QStringLiteral("light"), QStringLiteral("en"));
+        QTemporaryDir folder;
+        QVERIFY(WriteQm(folder.path(), "cn", {{"tab.information", "信息"}, {"tab.licenses", "许可"}}));
+        QVERIFY(WriteQm(folder.path(), "en", {{"tab.information", "Information"}}));
+        SetTranslationsDirForTest(folder.path());
+        const int before = AppTranslators();
+
+        SwitchLanguage(1);
+        QCOMPARE(Stored(device, "Settting/language.name"), QStringLiteral("cn"));
+        QCOMPARE(About("tab.information"), QStringLiteral("信息"));
+        SwitchLanguage(0);
+        QCOMPARE(Stored(device, "Settting/language.name"), QStringLiteral("en"));
+        QCOMPARE(About("tab.information"), QStringLiteral("Information"));
+        QCOMPARE(About("tab.licenses"), QStringLiteral("许可"));
+        SwitchLanguage(7);  // any index but 1 is English, the language in effect
+        QCOMPARE(About("tab.information"), QStringLiteral("Information"));
+        QCOMPARE(AppTranslators(), before + 3);
+
+        QVERIFY(QFile::remove(folder.path() + QStringLiteral("/emulator_cn.qm")));
+        ModuleTest::LogCapture log;
+        SwitchLanguage(1);
+        QCOMPARE(Stored(device, "Settting/language.name"), QStringLiteral("cn"));
+        QCOMPARE(About("tab.information"), QStringLiteral("Information"));
+        QCOMPARE(log.Count(QtWarningMsg, QStringLiteral("Unable to load app translations emulator_cn from %1.")
+                                             .arg(folder.path())),
+                 1);
+        QCOMPARE(AppTranslators(), before + 3);
+    }
+
+    // The device type decides which pieces re-read their texts: a car has
+    // no network panel to retranslate, a phone does.
+    void retranslatesThePiecesOfTheDeviceType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("car") << "car" << false;
+        QTest::newRow("tv") << "tv" << false;
+        QTest::newRow("phone") << "phone" << true;
+        QTest::newRow("wearable") << "wearable" << true;
+    }
+    void retranslatesThePiecesOfTheDeviceType()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, network);
+        UikitFixture::Device device(QStringLiteral("light"), QStringLiteral("en"));
+        // Built once, on the first row, with every panel of the window.
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        QVERIFY(ui->GetNetworkPanel() && ui->GetSettingsPanel() && ui->GetAboutPanel());
+        Skin::GetInstance()->Load(type, 1080, 2340, 0);
+        // Each row starts in English (or with the raw keys) and switches to Chinese.
+        auto* networkHeader = ui->GetNetworkPanel()->findChild<QLabel*>(QStringLiteral("ActivationLabel"));
+        auto* settingsTabs = ui->GetSettingsPanel()->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+        auto* aboutTabs = ui->GetAboutPanel()->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+        const QString rawHeader = networkHeader->text();
+        const QString rawAbout = aboutTabs->tabText(1);
+
+        SwitchLanguage(1);
+        QCOMPARE(settingsTabs->tabText(0), TextIn("cn", "WidgetSettings", "General"));
+        QCOMPARE(aboutTabs->tabText(1), TextIn("cn", "WidgetAbout", "tab.licenses"));
+        QVERIFY(aboutTabs->tabText(1) != rawAbout);
+        QCOMPARE(networkHeader->text() != rawHeader, network);
+
+        // Back to English for the next row's starting point.
+        SwitchLanguage(0);
+        QCOMPARE(settingsTabs->tabText(0), TextIn("en", "WidgetSettings", "General"));
+    }
+
+private:
+    static QString Stored(const UikitFixture::Device& device, const char* key)
+    {
+        return QSettings(device.Folder() + QStringLiteral("/marlek-settings.cfg"), QSettings::IniFormat)
+            .value(QLatin1String(key))
+            .toString();
+    }
+};
+
+QTEST_MAIN(TestAppTranslator)
+#include "tst_apptranslator.moc"

@@ -1,0 +1,686 @@
+// The GPS panel against the stand-in engine and a device folder of its own:
+// the state after Init, the stored position restored and sent when the guest
+// starts, each finished edit sent and stored (out-of-range values sent but
+// not stored), the feature switch, what the editors and the dial let through,
+// the dial turning the bearing, loading tracks (good, refused, cancelled)
+// through the file-chooser seam, playback that only refills the editors, the
+// seek bar, and the retranslation.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "../engine/ModuleTestSupport.h"
+#include "../uikit/UikitFixture.h"
+#include "app/SignalStation.h"
+#include "app/UiConfig.h"
+#include "engine/GpsModule.h"
+#include "engine/VirtualDeviceCapabilities.h"
+#include "panels/controls/Compass.h"
+#include "panels/gps/GpsTrackPlayer.h"
+#include "panels/gps/WidgetGps.h"
+#include "uikit/ThemeController.h"
+#include "uikit/TipsWidget.h"
+
+using ModuleTest::LogCapture;
+
+namespace {
+const QString kWait = QStringLiteral("please wait for connect");
+
+QByteArray Point(const char* lat, const char* lon, const char* ele, const char* time)
+{
+    return QByteArray("<trkpt lat=\"") + lat + "\" lon=\"" + lon + "\"><ele>" + ele +
+           "</ele><time>" + time + "</time></trkpt>";
+}
+
+QByteArray Gpx(const QByteArray& points)
+{
+    return "<?xml version=\"1.0\"?><gpx version=\"1.1\"><trk><trkseg>" + points +
+           "</trkseg></trk></gpx>";
+}
+
+// Three points 200 ms apart: north, then east.
+const QByteArray kShortTrack = Gpx(Point("10", "20", "5", "2021-03-01T10:00:00Z") +
+                                   Point("10.5", "20", "6.25", "2021-03-01T10:00:00.200Z") +
+                                   Point("10.5", "20.5", "7", "2021-03-01T10:00:00.400Z"));
+}  // namespace
+
+class TestWidgetGps : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void startsWithTheStoredBearing_data();
+    void startsWithTheStoredBearing();
+    void guestStartRestoresAndSends_data();
+    void guestStartRestoresAndSends();
+    void finishedEditSendsAndStores_data();
+    void finishedEditSendsAndStores();
+    void outOfRangeIsSentButNotStored();
+    void switchOnBeforeTheGuestStoresWhatTheEditorsHold();
+    void switchOffDisablesTheContentAndPauses();
+    void editorsRefuseWhatCannotBecomeValid_data();
+    void editorsRefuseWhatCannotBecomeValid();
+    void dialTurnSetsTheBearing_data();
+    void dialTurnSetsTheBearing();
+    void dialMovedByTheEditorPublishesOnce();
+    void refusedTrackShowsItsError_data();
+    void refusedTrackShowsItsError();
+    void errorTexts_data();
+    void errorTexts();
+    void loadedTrackShowsItsDurationAndCancelUnloads();
+    void monthLongTrackKeepsAUsableSeekBar();
+    void playbackOnlyRefillsTheEditors();
+    void seekBarMovesThePlayedTime();
+    void emptyTrackPlaysAndStops();
+    void retranslateUsesTheNewLanguage();
+
+private:
+    std::unique_ptr<WidgetGps> MakePanel(GpsModule* module);
+    QString WriteTrack(const QString& name, const QByteArray& content);
+    void Load(WidgetGps& panel, const QString& path);
+    template <typename T>
+    static T* Child(const WidgetGps& panel, const char* name)
+    {
+        return panel.findChild<T*>(QLatin1String(name));
+    }
+
+    std::unique_ptr<UikitFixture::Device> device;
+    std::unique_ptr<ModuleTest::Engine> engine;
+    VirtualDeviceCapabilities capabilities;
+    QTemporaryDir tracks;
+};
+
+void TestWidgetGps::initTestCase()
+{
+    device = std::make_unique<UikitFixture::Device>();
+    QVERIFY(device->IsValid());
+    ThemeController::Init(0);
+    engine = std::make_unique<ModuleTest::Engine>();
+    QVERIFY(engine->IsReady());
+    QVERIFY(tracks.isValid());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestWidgetGps::init()
+{
+    // The defaults of a fresh device; the guest has started.
+    UiConfig* ui = device->Ui();
+    ui->SetGpsLatitude(40);
+    ui->SetGpsLongitude(116);
+    ui->SetGpsAltitude(43.5);
+    ui->SetGpsBearing(45);
+    capabilities.SetGpsCapable(true);
+    engine->Clear();
+}
+
+std::unique_ptr<WidgetGps> TestWidgetGps::MakePanel(GpsModule* module)
+{
+    auto panel = std::make_unique<WidgetGps>(module, nullptr);
+    panel->Init();
+    return panel;
+}
+
+QString TestWidgetGps::WriteTrack(const QString& name, const QByteArray& content)
+{
+    const QString path = tracks.filePath(name);
+    UikitFixture::Device::Write(path, content);
+    return path;
+}
+
+void TestWidgetGps::Load(WidgetGps& panel, const QString& path)
+{
+    panel.SetTrackFileChooser([path](QWidget*, const QString&, const QString&) { return path; });
+    Child<QPushButton>(panel, "loadTrackButton")->click();
+}
+
+void TestWidgetGps::startsWithTheStoredBearing_data()
+{
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("dial");
+    QTest::newRow("default 45") << 45.0 << "45.00" << 225;
+    QTest::newRow("200") << 200.0 << "200.00" << 20;
+    QTest::newRow("200.5") << 200.5 << "200.50" << 20;
+    QTest::newRow("0") << 0.0 << "0.00" << 180;
+    QTest::newRow("179.99") << 179.99 << "179.99" << 359;
+    QTest::newRow("359.99") << 359.99 << "359.99" << 179;
+}
+
+void TestWidgetGps::startsWithTheStoredBearing()
+{
+    QFETCH(double, stored);
+    QFETCH(QString, text);
+    QFETCH(int, dial);
+    device->Ui()->SetGpsBearing(stored);
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+
+    QCOMPARE(panel->objectName(), QStringLiteral("GpsWidget"));
+    QCOMPARE(Child<QLineEdit>(*panel, "bearingLineEdit")->text(), text);
+    QCOMPARE(Child<Compass>(*panel, "bearingCompass")->value(), dial);
+    for (const char* name : {"latitudeLineEdit", "longitudeLineEdit", "altitudeLineEdit"}) {
+        QVERIFY2(Child<QLineEdit>(*panel, name)->text().isEmpty(), name);
+    }
+    QVERIFY(panel->isActive());
+    QVERIFY(Child<QPushButton>(*panel, "activateWidgetButton")->isChecked());
+    QVERIFY(Child<QLineEdit>(*panel, "latitudeLineEdit")->isEnabled());
+    QVERIFY(!Child<QPushButton>(*panel, "playPauseButton")->isEnabled());
+    QVERIFY(!Child<QSlider>(*panel, "trackSlider")->isEnabled());
+    QCOMPARE(Child<QLabel>(*panel, "trackTimestampLabel")->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(Child<QLabel>(*panel, "trackDurationLabel")->text(), QStringLiteral("00:00:00"));
+    auto* speed = panel->findChild<QComboBox*>();
+    QCOMPARE(speed->count(), 5);
+    QCOMPARE(speed->currentText(), QString(QChar(0x00D7)) + QLatin1Char('1'));
+    QCOMPARE(panel->findChild<QTabWidget*>()->tabText(1), QStringLiteral("simulate.route"));
+    module.Shutdown();
+    QCOMPARE(engine->CallCount(), 0);  // building sends nothing
+}
+
+void TestWidgetGps::guestStartRestoresAndSends_data()
+{
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<double>("altitude");
+    QTest::addColumn<double>("bearing");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("defaults") << 40.0 << 116.0 << 43.5 << 45.0
+                              << QStringList{"40", "116", "43.5"};
+    QTest::newRow("stored") << -12.25 << 116.00000001 << 10000.0 << 200.0
+                            << QStringList{"-12.25", "116.00000001", "10,000"};
+}
+
+void TestWidgetGps::guestStartRestoresAndSends()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(double, altitude);
+    QFETCH(double, bearing);
+    QFETCH(QStringList, texts);
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    UiConfig* ui = device->Ui();
+    ui->SetGpsLatitude(latitude);
+    ui->SetGpsLongitude(longitude);
+    ui->SetGpsAltitude(altitude);
+    ui->SetGpsBearing(bearing);
+
+    emit SignalStation::GetInstance()->OsStartIsOk();
+    QCOMPARE(Child<QLineEdit>(*panel, "latitudeLineEdit")->text(), texts.at(0));
+    QCOMPARE(Child<QLineEdit>(*panel, "longitudeLineEdit")->text(), texts.at(1));
+    QCOMPARE(Child<QLineEdit>(*panel, "altitudeLineEdit")->text(), texts.at(2));
+    // The bearing editor keeps what it showed since Init.
+    QCOMPARE(Child<QLineEdit>(*panel, "bearingLineEdit")->text(), QStringLiteral("45.00"));
+
+    // The shown text reads back as the stored value, group separator and all.
+    QTest::keyClick(Child<QLineEdit>(*panel, "altitudeLineEdit"), Qt::Key_Return);
+
+    module.Shutdown();
+    const QList<QJsonObject> writes = engine->Requests("setGps");
+    QCOMPARE(writes.size(), 2);
+    const QJsonObject expected{{"passiveUpdate", true}, {"latitude", latitude},
+                               {"longitude", longitude}, {"speed", 0.0},
+                               {"bearing", bearing},      {"altitude", altitude},
+                               {"satellites", 1},         {"accuracy", 0.0}};
+    QCOMPARE(writes.first(), expected);
+    QCOMPARE(writes.last().value("altitude").toDouble(), altitude);
+    QCOMPARE(device->Ui()->GetGpsAltitude(), altitude);
+}
+
+void TestWidgetGps::finishedEditSendsAndStores_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("value");
+    QTest::newRow("latitude") << "latitudeLineEdit" << "-33.8688" << "latitude" << -33.8688;
+    QTest::newRow("latitude limit") << "latitudeLineEdit" << "90" << "latitude" << 90.0;
+    QTest::newRow("latitude comma") << "latitudeLineEdit" << "12,5" << "latitude" << 12.5;
+    QTest::newRow("longitude") << "longitudeLineEdit" << "151.2093" << "longitude" << 151.2093;
+    QTest::newRow("altitude") << "altitudeLineEdit" << "-10000" << "altitude" << -10000.0;
+    QTest::newRow("bearing") << "bearingLineEdit" << "90.5" << "bearing" << 90.5;
+    QTest::newRow("bearing top") << "bearingLineEdit" << "359.99" << "bearing" << 359.99;
+}
+
+void TestWidgetGps::finishedEditSendsAndStores()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, typed);
+    QFETCH(QString, field);
+    QFETCH(double, value);
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+    auto* edit = panel->findChild<QLineEdit*>(editor);
+    edit->clear();
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    module.Shutdown();
+
+    const QList<QJsonObject> writes = engine->Requests("setGps");
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.first().value(field).toDouble(), value);
+    const UiConfig* ui = device->Ui();
+    const QMap<QString, double> stored{{"latitude", ui->GetGpsLatitude()},
+                                       {"longitude", ui->GetGpsLongitude()},
+                                       {"altitude", ui->GetGpsAltitude()},
+                                       {"bearing", ui->GetGpsBearing()}};
+    QCOMPARE(stored.value(field), value);
+    if (field == QLatin1String("bearing")) {
+        const int dial = value < 180 ? int(value + 180) : int(value - 180);
+        QCOMPARE(Child<Compass>(*panel, "bearingCompass")->value(), dial);
+    }
+}
+
+void TestWidgetGps::outOfRangeIsSentButNotStored()
+{
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+    // Text that no user could type, as a played track or a script may leave it.
+    Child<QLineEdit>(*panel, "latitudeLineEdit")->setText(QStringLiteral("95"));
+    Child<QLineEdit>(*panel, "longitudeLineEdit")->setText(QStringLiteral("10"));
+    Child<QLineEdit>(*panel, "altitudeLineEdit")->setText(QStringLiteral("20"));
+    LogCapture log;
+    auto* button = Child<QPushButton>(*panel, "activateWidgetButton");
+    button->click();  // off
+    button->click();  // on: all four are applied
+    module.Shutdown();
+    // The panel's warning and the module's refusal read the same.
+    QCOMPARE(log.Count(QtWarningMsg, QStringLiteral("invalid Latitude value 95")), 2);
+    QCOMPARE(device->Ui()->GetGpsLatitude(), 40.0);
+    QCOMPARE(device->Ui()->GetGpsLongitude(), 10.0);
+    QCOMPARE(device->Ui()->GetGpsAltitude(), 20.0);
+    const QList<QJsonObject> writes = engine->Requests("setGps");
+    QCOMPARE(writes.size(), 3);  // longitude, altitude, bearing
+    QCOMPARE(writes.last().value("bearing").toDouble(), 45.0);
+}
+
+void TestWidgetGps::switchOnBeforeTheGuestStoresWhatTheEditorsHold()
+{
+    capabilities.SetGpsCapable(false);
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+    LogCapture log;
+    auto* button = Child<QPushButton>(*panel, "activateWidgetButton");
+    button->click();
+    button->click();
+    module.Shutdown();
+    QCOMPARE(log.Count(QtInfoMsg, kWait), 4);
+    QCOMPARE(engine->CallCount(), 0);
+    // Empty editors count as 0 and are stored although nothing was sent.
+    QCOMPARE(device->Ui()->GetGpsLatitude(), 0.0);
+    QCOMPARE(device->Ui()->GetGpsLongitude(), 0.0);
+    QCOMPARE(device->Ui()->GetGpsAltitude(), 0.0);
+    QCOMPARE(device->Ui()->GetGpsBearing(), 45.0);
+}
+
+void TestWidgetGps::switchOffDisablesTheContentAndPauses()
+{
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+    Load(*panel, WriteTrack(QStringLiteral("long.gpx"),
+                            Gpx(Point("1", "2", "3", "2021-03-01T10:00:00Z") +
+                                Point("1", "3", "3", "2021-03-01T11:00:00Z"))));
+    auto* play = Child<QPushButton>(*panel, "playPauseButton");
+    play->click();
+    auto* player = panel->findChild<GpsTrackPlayer*>();
+    QVERIFY(player->IsPlaying());
+    QVERIFY(play->property("playing").toBool());
+    QSignalSpy active(panel.get(), &Panel::FeatureActiveChanged);
+
+    Child<QPushButton>(*panel, "activateWidgetButton")->click();
+    QVERIFY(!player->IsPlaying());
+    QVERIFY(!play->property("playing").toBool());
+    QCOMPARE(active.size(), 1);
+    QVERIFY(!panel->isActive());
+    QVERIFY(!Child<QLineEdit>(*panel, "latitudeLineEdit")->isEnabled());
+    QVERIFY(!Child<Compass>(*panel, "bearingCompass")->isEnabled());
+    QVERIFY(!play->isEnabled());
+    QVERIFY(!panel->findChild<QTabWidget*>()->isEnabled());
+    QVERIFY(Child<QPushButton>(*panel, "activateWidgetButton")->isEnabled());
+    QVERIFY(Child<QLabel>(*panel, "ActivationLabel")->isEnabled());
+
+    Child<QPushButton>(*panel, "activateWidgetButton")->click();
+    QVERIFY(Child<QLineEdit>(*panel, "latitudeLineEdit")->isEnabled());
+    QVERIFY(play->isEnabled());  // the track is still loaded
+}
+
+void TestWidgetGps::editorsRefuseWhatCannotBecomeValid_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("latitude 95") << "latitudeLineEdit" << "95" << "9";
+    QTest::newRow("longitude 181") << "longitudeLineEdit" << "181" << "18";
+    QTest::newRow("altitude leading zeros") << "altitudeLineEdit" << "0012" << "0";
+    QTest::newRow("bearing 360") << "bearingLineEdit" << "360" << "36";
+    QTest::newRow("bearing 05") << "bearingLineEdit" << "05" << "0";
+    QTest::newRow("bearing three decimals") << "bearingLineEdit" << "12.345" << "12.34";
+    QTest::newRow("bearing 359.99") << "bearingLineEdit" << "359.99" << "359.99";
+    QTest::newRow("bearing minus") << "bearingLineEdit" << "-5" << "5";
+    QTest::newRow("bearing exponent") << "bearingLineEdit" << "1e2" << "12";
+}
+
+void TestWidgetGps::editorsRefuseWhatCannotBecomeValid()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    auto* edit = panel->findChild<QLineEdit*>(editor);
+    edit->clear();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), shown);
+}
+
+void TestWidgetGps::dialTurnSetsTheBearing_data()
+{
+    QTest::addColumn<int>("dial");
+    QTest::addColumn<QString>("bearing");
+    QTest::newRow("0 is south") << 0 << "180";
+    QTest::newRow("270 is east") << 270 << "90";
+    QTest::newRow("180 is north") << 180 << "0";
+    QTest::newRow("359") << 359 << "179";
+}
+
+void TestWidgetGps::dialTurnSetsTheBearing()
+{
+    QFETCH(int, dial);
+    QFETCH(QString, bearing);
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+    auto* compass = Child<Compass>(*panel, "bearingCompass");
+    compass->setFocus();
+    QVERIFY(compass->hasFocus());
+    auto* tip = panel->findChild<TipsWidget*>();
+
+    compass->setValue(dial);
+    QCOMPARE(Child<QLineEdit>(*panel, "bearingLineEdit")->text(), bearing);
+    QVERIFY(tip->isVisible());
+    emit compass->sliderReleased();  // the release applies it once more
+    QTest::keyRelease(compass, Qt::Key_Right);
+    QVERIFY(!tip->isVisible());
+    compass->setValue(dial == 0 ? 1 : dial - 1);
+    QVERIFY(tip->isVisible());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(compass, &leave);
+    QVERIFY(!tip->isVisible());
+    compass->setValue(dial);
+
+    module.Shutdown();
+    QCOMPARE(device->Ui()->GetGpsBearing(), bearing.toDouble());
+    const QList<QJsonObject> writes = engine->Requests("setGps");
+    QCOMPARE(writes.size(), 4);
+    QCOMPARE(writes.last().value("bearing").toDouble(), bearing.toDouble());
+}
+
+void TestWidgetGps::dialMovedByTheEditorPublishesOnce()
+{
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    auto* compass = Child<Compass>(*panel, "bearingCompass");
+    // Without the focus a change of the dial is no user's turn.
+    compass->setValue(10);
+    QCOMPARE(Child<QLineEdit>(*panel, "bearingLineEdit")->text(), QStringLiteral("45.00"));
+
+    auto* edit = Child<QLineEdit>(*panel, "bearingLineEdit");
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("300"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(compass->value(), 120);
+    QCOMPARE(edit->text(), QStringLiteral("300"));
+    module.Shutdown();
+    QCOMPARE(engine->Requests("setGps").size(), 1);
+    QCOMPARE(device->Ui()->GetGpsBearing(), 300.0);
+}
+
+void TestWidgetGps::refusedTrackShowsItsError_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("kml") << "route.kml" << kShortTrack << "error.no.parser";
+    QTest::newRow("missing file") << "" << QByteArray() << "error.no.parser";
+    QTest::newRow("not gpx") << "kml.gpx" << QByteArray("<kml/>") << "not.a.gpx.file.error";
+    QTest::newRow("version") << "v2.gpx" << QByteArray("<gpx version=\"2.0\"/>")
+                             << "unsupported.gpx.version.error";
+    QTest::newRow("no track") << "notrack.gpx" << QByteArray("<gpx version=\"1.1\"><wpt/></gpx>")
+                              << "no.track.found.error";
+    QTest::newRow("bad point") << "bad.gpx" << Gpx("<trkpt lat=\"1\" lon=\"2\"/>")
+                               << "invalid.waypoint.error";
+}
+
+void TestWidgetGps::refusedTrackShowsItsError()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    const QString path =
+        name.isEmpty() ? tracks.filePath(QStringLiteral("missing.gpx")) : WriteTrack(name, content);
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+    Load(*panel, WriteTrack(QStringLiteral("first.gpx"), kShortTrack));
+    QVERIFY(Child<QPushButton>(*panel, "playPauseButton")->isEnabled());
+
+    LogCapture log;
+    Load(*panel, path);
+    const QList<QLabel*> labels = panel->findChildren<QLabel*>();
+    const auto errorLabel = std::find_if(labels.cbegin(), labels.cend(),
+                                         [&](QLabel* label) { return label->text() == error; });
+    QVERIFY2(errorLabel != labels.cend(), qPrintable(error));
+    QVERIFY(!(*errorLabel)->isHidden());
+    const auto hint = std::find_if(labels.cbegin(), labels.cend(), [](QLabel* label) {
+        return label->text() == QLatin1String("label.before.parsing");
+    });
+    QVERIFY(hint != labels.cend() && !(*hint)->isHidden());
+    QCOMPARE(Child<QLineEdit>(*panel, "trackPathLineEdit")->text(), path);
+    QVERIFY(!Child<QPushButton>(*panel, "playPauseButton")->isEnabled());
+    QCOMPARE(Child<QLabel>(*panel, "trackDurationLabel")->text(), QStringLiteral("00:00:00"));
+
+    // The next good load clears the error.
+    Load(*panel, WriteTrack(QStringLiteral("again.gpx"), kShortTrack));
+    QVERIFY((*errorLabel)->isHidden());
+    QVERIFY((*errorLabel)->text().isEmpty());
+    QVERIFY((*hint)->isHidden());
+    module.Shutdown();
+    QCOMPARE(engine->CallCount(), 0);
+}
+
+void TestWidgetGps::errorTexts_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "no.error";
+    QTest::newRow("1") << 1 << "error.no.parser";
+    QTest::newRow("2") << 2 << "not.a.gpx.file.error";
+    QTest::newRow("3") << 3 << "unsupported.gpx.version.error";
+    QTest::newRow("4") << 4 << "no.track.found.error";
+    QTest::newRow("5 fills in the reader's text") << 5 << "parsing.error.Premature end of document.";
+    QTest::newRow("6") << 6 << "invalid.waypoint.error";
+    QTest::newRow("unknown") << 42 << "no.error";
+    QTest::newRow("negative") << -1 << "no.error";
+}
+
+void TestWidgetGps::errorTexts()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QCOMPARE(WidgetGps::ParserErrorText(code, QStringLiteral("Premature end of document.")), text);
+}
+
+void TestWidgetGps::loadedTrackShowsItsDurationAndCancelUnloads()
+{
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+    QString caption;
+    QString filter;
+    const QString path = WriteTrack(QStringLiteral("hour.gpx"),
+                                    Gpx(Point("1", "2", "3", "2021-03-01T10:00:00Z") +
+                                        Point("1.5", "2", "3", "2021-03-01T11:02:05.900Z")));
+    panel->SetTrackFileChooser([&](QWidget* parent, const QString& c, const QString& f) {
+        caption = c;
+        filter = f;
+        return parent == panel.get() ? path : QString();
+    });
+    Child<QPushButton>(*panel, "loadTrackButton")->click();
+    QCOMPARE(caption, QStringLiteral("gpx.dialog.title"));
+    QCOMPARE(filter, QStringLiteral("gpx.filter (*.gpx)"));
+
+    auto* slider = Child<QSlider>(*panel, "trackSlider");
+    auto* play = Child<QPushButton>(*panel, "playPauseButton");
+    QCOMPARE(Child<QLineEdit>(*panel, "trackPathLineEdit")->text(), path);
+    QCOMPARE(Child<QLabel>(*panel, "trackDurationLabel")->text(), QStringLiteral("01:02:05"));
+    QCOMPARE(slider->maximum(), 3725900);
+    QVERIFY(play->isEnabled());
+    QVERIFY(slider->isEnabled());
+
+    // The route tab comes and goes: the controls stay as the track says.
+    auto* tabs = panel->findChild<QTabWidget*>();
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(0);
+    QVERIFY(play->isEnabled());
+
+    panel->SetTrackFileChooser([](QWidget*, const QString&, const QString&) { return QString(); });
+    Child<QPushButton>(*panel, "loadTrackButton")->click();
+    QVERIFY(Child<QLineEdit>(*panel, "trackPathLineEdit")->text().isEmpty());
+    QCOMPARE(Child<QLabel>(*panel, "trackDurationLabel")->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(Child<QLabel>(*panel, "trackTimestampLabel")->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(slider->maximum(), 0);
+    QVERIFY(!play->isEnabled());
+    QVERIFY(!slider->isEnabled());
+    QVERIFY(!panel->findChild<GpsTrackPlayer*>()->IsPlaying());
+}
+
+void TestWidgetGps::monthLongTrackKeepsAUsableSeekBar()
+{
+    // 30 days are more milliseconds than the seek bar's int holds.
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    Load(*panel, WriteTrack(QStringLiteral("month.gpx"),
+                            Gpx(Point("1", "1", "1", "2021-03-01T00:00:00Z") +
+                                Point("2", "2", "2", "2021-03-31T00:00:00Z"))));
+    QCOMPARE(Child<QLabel>(*panel, "trackDurationLabel")->text(), QStringLiteral("720:00:00"));
+    auto* slider = Child<QSlider>(*panel, "trackSlider");
+    QCOMPARE(slider->maximum(), std::numeric_limits<int>::max());
+    slider->setSliderDown(true);
+    slider->setSliderPosition(slider->maximum());
+    QCOMPARE(Child<QLabel>(*panel, "trackTimestampLabel")->text(), QStringLiteral("596:31:23"));
+}
+
+void TestWidgetGps::playbackOnlyRefillsTheEditors()
+{
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+    emit SignalStation::GetInstance()->OsStartIsOk();
+    QVERIFY(engine->WaitForCalls(QStringLiteral("setGps"), 1));
+    engine->Clear();
+
+    Load(*panel, WriteTrack(QStringLiteral("short.gpx"), kShortTrack));
+    emit panel->findChild<QComboBox*>()->activated(4);
+    auto* player = panel->findChild<GpsTrackPlayer*>();
+    QCOMPARE(player->TickInterval(), 40);
+    QSignalSpy moved(player, &GpsTrackPlayer::waypointChanged);
+
+    Child<QPushButton>(*panel, "playPauseButton")->click();
+    QVERIFY(player->IsPlaying());
+    QVERIFY(QTest::qWaitFor([&] { return !player->IsPlaying(); }, 10000));
+    QCOMPARE(moved.size(), 3);
+
+    // The last point stays in the editors; the clock is back at the start.
+    QCOMPARE(Child<QLineEdit>(*panel, "latitudeLineEdit")->text(), QStringLiteral("10.5"));
+    QCOMPARE(Child<QLineEdit>(*panel, "longitudeLineEdit")->text(), QStringLiteral("20.5"));
+    QCOMPARE(Child<QLineEdit>(*panel, "altitudeLineEdit")->text(), QStringLiteral("7"));
+    QCOMPARE(Child<QLineEdit>(*panel, "bearingLineEdit")->text(), QStringLiteral("89"));
+    QCOMPARE(Child<Compass>(*panel, "bearingCompass")->value(), 225);
+    QCOMPARE(Child<QLabel>(*panel, "trackTimestampLabel")->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(Child<QSlider>(*panel, "trackSlider")->value(), 0);
+    QVERIFY(!Child<QPushButton>(*panel, "playPauseButton")->property("playing").toBool());
+
+    module.Shutdown();
+    QCOMPARE(engine->CallCount(), 0);
+    QCOMPARE(device->Ui()->GetGpsLatitude(), 40.0);
+    QCOMPARE(device->Ui()->GetGpsBearing(), 45.0);
+}
+
+void TestWidgetGps::seekBarMovesThePlayedTime()
+{
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+    Load(*panel, WriteTrack(QStringLiteral("minute.gpx"),
+                            Gpx(Point("1", "1", "1", "2021-03-01T10:00:00Z") +
+                                Point("2", "2", "2", "2021-03-01T10:00:30Z") +
+                                Point("3", "3", "3", "2021-03-01T10:01:00Z"))));
+    auto* slider = Child<QSlider>(*panel, "trackSlider");
+    slider->setSliderDown(true);
+    slider->setSliderPosition(45000);
+    slider->setSliderDown(false);
+    QCOMPARE(Child<QLabel>(*panel, "trackTimestampLabel")->text(), QStringLiteral("00:00:45"));
+    QCOMPARE(Child<QLineEdit>(*panel, "latitudeLineEdit")->text(), QStringLiteral("2"));
+    QCOMPARE(slider->value(), 45000);
+    QVERIFY(!panel->findChild<GpsTrackPlayer*>()->IsPlaying());
+}
+
+void TestWidgetGps::emptyTrackPlaysAndStops()
+{
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+    Load(*panel, WriteTrack(QStringLiteral("empty.gpx"), Gpx(QByteArray())));
+    auto* play = Child<QPushButton>(*panel, "playPauseButton");
+    QVERIFY(play->isEnabled());
+    QCOMPARE(Child<QLabel>(*panel, "trackDurationLabel")->text(), QStringLiteral("00:00:00"));
+    play->click();
+    auto* player = panel->findChild<GpsTrackPlayer*>();
+    QVERIFY(QTest::qWaitFor([&] { return !player->IsPlaying(); }, 10000));
+    QVERIFY(Child<QLineEdit>(*panel, "latitudeLineEdit")->text().isEmpty());
+}
+
+void TestWidgetGps::retranslateUsesTheNewLanguage()
+{
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    Load(*panel, WriteTrack(QStringLiteral("bad.kml"), QByteArray()));
+    UikitFixture::Translation chinese(QStringLiteral("cn"));
+    QVERIFY(chinese.IsLoaded());
+    const QString latitude = QCoreApplication::translate("WidgetGps", "Latitude");
+    QVERIFY(latitude != QLatin1String("Latitude"));
+
+    panel->RetranslateUi();
+    QCOMPARE(Child<QLabel>(*panel, "latitudeLabel")->text(), latitude);
+    QCOMPARE(Child<QLabel>(*panel, "labelSpeed")->text(),
+             QCoreApplication::translate("WidgetGps", "track.replay.speed"));
+    QCOMPARE(Child<QPushButton>(*panel, "loadTrackButton")->text(),
+             QCoreApplication::translate("WidgetGps", "load.gpx.kml"));
+    QCOMPARE(Child<QLabel>(*panel, "ActivationLabel")->text(),
+             QCoreApplication::translate("WidgetGps", "gps.widget.activation.title"));
+    QCOMPARE(panel->findChild<QTabWidget*>()->tabText(0),
+             QCoreApplication::translate("WidgetGps", "single.position"));
+    // The error shown and the speed items keep their texts.
+    const QList<QLabel*> labels = panel->findChildren<QLabel*>();
+    QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [](QLabel* label) {
+        return label->text() == QLatin1String("error.no.parser");
+    }));
+    QCOMPARE(panel->findChild<QComboBox*>()->itemText(4), QString(QChar(0x00D7)) + QLatin1Char('5'));
+}
+
+QTEST_MAIN(TestWidgetGps)
+#include "tst_widgetgps.moc"

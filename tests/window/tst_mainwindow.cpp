@@ -1,0 +1,98 @@
+// The main window: the skin view and the toolbar host laid side by side in the
+// skinned window, which grows by the host's width; the first record published
+// on Init (no window handle while the device boots from its snapshot); the
+// orientation after the last turn written back and the whole tree deleted.
+#include <QtTest>
+
+#include "engine/BootSnapshotFlag.h"
+#include "tests/window/WindowCoreFixture.h"
+#include "window/EmulatorUiController.h"
+#include "window/MainWindow.h"
+#include "window/toolbar/ToolBarWidget.h"
+
+using WindowCore::ReadRecord;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(device_.IsValid());
+        main_ = new MainWindow(nullptr);
+    }
+
+    void laysOutTheSkinnedWindow()
+    {
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        PlayerSkinnedWindow* window = main_->SkinnedWindow();
+        QCOMPARE(window, ui->GetSkinnedWindow());
+        ToolBarWidget* host = ui->GetToolBarWidget();
+        QCOMPARE(ui->GetSkinView()->parentWidget(), window);
+        QCOMPARE(host->parentWidget(), window);
+        QCOMPARE(window->GetToolBarWidth(), host->width());
+        const Skin* skin = Skin::GetInstance();
+        const auto first = PlayerSkinnedWindow::ComputeInitialGeometry(
+            QStringLiteral("phone"), QSize(skin->GetImageWidth(), skin->GetImageHeight()),
+            skin->GetFrameDivisor(), ui->GetDiagonalSize(), 0,
+            QGuiApplication::screens().first()->geometry(),
+            QSize(skin->GetDisplayWidth(), skin->GetDisplayHeight()));
+        QCOMPARE(window->size(), first.window + QSize(host->width(), 0));
+        QCOMPARE(window->GetBaseWindowSize(), window->size());
+    }
+
+    void initPublishesTheFirstRecord()
+    {
+        PlayerSkinnedWindow* window = main_->SkinnedWindow();
+        EmulatorWindowEvent* screen = EmulatorUiController::GetInstance()->GetWindowEvent();
+        main_->Init();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(!main_->isVisible());
+        QCOMPARE(SubWindMemory::GetInstance()->Key(), device_.Key());
+        const QRect area = window->screen()->geometry();
+        QTRY_COMPARE(window->pos(), QPoint(area.center().x() - window->width() / 2,
+                                           area.center().y() - window->height() / 2));
+        const auto handle = static_cast<qint32>(static_cast<quint32>(screen->winId()));
+        QVERIFY(!BootSnapshotFlag::GetInstance()->Get());
+        QCOMPARE(ReadRecord(device_.Key()).windowId, handle);
+        QCOMPARE(device_.Ui()->GetWindowId(), handle);
+    }
+
+    void quickBootWithholdsTheHandle()
+    {
+        EmulatorWindowEvent* screen = EmulatorUiController::GetInstance()->GetWindowEvent();
+        QVERIFY(device_.Write("snapshots/default_boot/textures.bin", "t"));
+        main_->Init();
+        QVERIFY(BootSnapshotFlag::GetInstance()->Get());
+        const auto handle = static_cast<qint32>(static_cast<quint32>(screen->winId()));
+        QCOMPARE(ReadRecord(device_.Key()).windowId, 0);
+        QCOMPARE(device_.Ui()->GetWindowId(), handle);
+    }
+
+    void destructorSavesTheLastTurn()
+    {
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        PlayerSkinnedWindow* window = main_->SkinnedWindow();
+        window->Rotate(3, -90.0);
+        window->Rotate(2, -90.0);
+        window->Rotate(1, -90.0);
+        QCOMPARE(device_.StoredLayout(), QStringLiteral("portrait"));
+        delete main_;
+        main_ = nullptr;
+        QCOMPARE(device_.StoredLayout(), QStringLiteral("reverse_landscape"));
+        QCOMPARE(ui->GetSkinnedWindow(), nullptr);
+        QCOMPARE(ui->GetSkinView(), nullptr);
+        QCOMPARE(ui->GetWindowEvent(), nullptr);
+        QCOMPARE(ui->GetSettingsPanel(), nullptr);
+        QCOMPARE(ui->GetWindowManagementWidget(), nullptr);
+    }
+
+    void cleanupTestCase() { delete main_; }
+
+private:
+    WindowCore::Device device_;
+    MainWindow* main_ = nullptr;
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,449 @@
+// The skinned window: the first frame per device type and screen, widened by
+// the toolbar, quarter turns, moving by the frame (not in zoom status), the
+// corner resize with the record it publishes (and the drags that change
+// nothing), the cursor feedback, the DPI-factor change, the saving overlay,
+// maximise and restore, closing with the engine stopped, and an event filter
+// that consumes nothing.
+#include <QMouseEvent>
+#include <QtTest>
+
+#include "app/SignalStation.h"
+#include "engine/SnapshotTimer.h"
+#include "tests/window/WindowCoreFixture.h"
+#include "uikit/LoadingWidget.h"
+
+using Geometry = PlayerSkinnedWindow::InitialGeometry;
+using Margins = PlayerSkinnedWindow::Margins;
+using WindowCore::kToolBarWidth;
+using WindowCore::Parts;
+using WindowCore::ReadRecord;
+
+Q_DECLARE_METATYPE(Margins)
+
+namespace {
+// A mouse event as the platform delivers it: through the application, so
+// its event filters see it first.
+void Send(QWidget* target, QEvent::Type type, const QPoint& global,
+          Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, target->mapFromGlobal(global), global,
+                      type == QEvent::MouseMove ? Qt::NoButton : button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// Counts the mouse moves it receives and accepts them.
+class MoveCounter : public QWidget {
+public:
+    int moves = 0;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        ++moves;
+        event->accept();
+    }
+};
+}  // namespace
+
+class TestPlayerSkinnedWindow : public QObject {
+    Q_OBJECT
+
+private:
+    // A point of the window on the skin frame: left of the guest screen.
+    static QPoint OnFrame(const Parts& parts)
+    {
+        return parts.window->mapToGlobal(QPoint(2, parts.screen->geometry().center().y()));
+    }
+    // Inside the resize corner, just below the top of its vertical leg: the
+    // triangle is scaled by the width alone and may reach below the view.
+    static QPoint InCorner(const Parts& parts)
+    {
+        const SkinView& view = *parts.view;
+        const double scale = static_cast<double>(view.width()) / view.GetSkinRect().width();
+        const QPoint top = QTransform::fromScale(scale, scale).map(view.GetResizeArea()).point(1);
+        return view.mapToGlobal(top + QPoint(-2, 14));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(device_.IsValid());
+        SubWindMemory::GetInstance()->SetKey(device_.Key());
+    }
+
+    void initialGeometry_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<double>("divisor");
+        QTest::addColumn<double>("diagonal");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("display");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("guest");
+        QTest::addColumn<Margins>("margins");
+
+        const QSize tall(1000, 2000);
+        const QSize wide(2000, 1000);
+        const QSize display(1080, 2340);
+        const Margins phone{7, 10, 8, 6};
+        // Fits at the divisor: the plain quotient, no diagonal and no margins.
+        QTest::newRow("phone fits") << "phone" << tall << 2.8 << 7.0 << 0 << QSize(1920, 2080)
+                                    << display << QSize(357, 714) << QRect(7, 8, 340, 700)
+                                    << phone;
+        // Two passes: the first at the divisor itself, the second at 3.08.
+        QTest::newRow("phone 6.5 fitted") << "phone" << tall << 2.8 << 6.5 << 0 << QSize(1920, 800)
+                                          << display << QSize(341, 663) << QRect(7, 8, 324, 649)
+                                          << phone;
+        QTest::newRow("phone 6.0 fitted") << "phone" << tall << 2.8 << 6.0 << 0 << QSize(1920, 800)
+                                          << display << QSize(346, 673) << QRect(7, 8, 329, 659)
+                                          << phone;
+        QTest::newRow("phone 7.0 fitted") << "phone" << tall << 2.8 << 7.0 << 0 << QSize(1920, 800)
+                                          << display << QSize(334, 649) << QRect(7, 8, 317, 635)
+                                          << phone;
+        QTest::newRow("phone landscape fitted")
+            << "phone" << wide << 2.8 << 6.5 << 3 << QSize(800, 1920) << display.transposed()
+            << QSize(663, 341) << QRect(8, 7, 649, 324) << phone;
+        // One pass: trunc(trunc(3000 / 1.5) / 1.65); the margins shrink by 1.1.
+        QTest::newRow("tv fitted") << "tv" << QSize(3000, 1800) << 1.5 << 6.5 << 0
+                                   << QSize(1920, 1080) << QSize(1920, 1080) << QSize(1212, 727)
+                                   << QRect(9, 49, 1194, 656) << Margins{9, 9, 49, 22};
+        QTest::newRow("car fits") << "car" << QSize(937, 562) << 1.0 << 6.5 << 0
+                                  << QSize(1920, 1080) << QSize(1920, 1080) << QSize(937, 562)
+                                  << QRect(10, 20, 917, 522) << Margins{10, 10, 20, 20};
+        // The display centred on the frame, whatever the screen.
+        QTest::newRow("wearable") << "wearable" << QSize(544, 646) << 1.0 << 1.4 << 0
+                                  << QSize(100, 100) << QSize(466, 466) << QSize(544, 646)
+                                  << QRect(39, 90, 466, 466) << Margins{};
+    }
+    void initialGeometry()
+    {
+        QFETCH(QString, type);
+        QFETCH(QSize, image);
+        QFETCH(double, divisor);
+        QFETCH(double, diagonal);
+        QFETCH(int, orientation);
+        QFETCH(QSize, screen);
+        QFETCH(QSize, display);
+        QFETCH(QSize, window);
+        QFETCH(QRect, guest);
+        QFETCH(Margins, margins);
+        const Geometry g = PlayerSkinnedWindow::ComputeInitialGeometry(
+            type, image, divisor, diagonal, orientation, QRect(QPoint(0, 0), screen), display);
+        QVERIFY(g.known);
+        QCOMPARE(g.window, window);
+        QCOMPARE(g.screen, guest);
+        QVERIFY(g.margins == margins);
+    }
+
+    void initialGeometryEdges()
+    {
+        // A type without a skin changes nothing.
+        QVERIFY(!PlayerSkinnedWindow::ComputeInitialGeometry("robot", QSize(1000, 2000), 2.8, 6.5,
+                                                             0, QRect(0, 0, 1920, 1080),
+                                                             QSize(1080, 2340))
+                     .known);
+        // No screen a frame could fit: the fitting gives up instead of spinning.
+        const Geometry g = PlayerSkinnedWindow::ComputeInitialGeometry(
+            "phone", QSize(1000, 2000), 2.8, 6.5, 0, QRect(), QSize(1080, 2340));
+        QVERIFY(g.known);
+        QCOMPARE(g.window, QSize(17, 14));
+    }
+
+    void widerByTheToolBar()
+    {
+        Parts parts("phone");
+        QCOMPARE(parts.window->size(), parts.frameSize + QSize(kToolBarWidth, 0));
+        QCOMPARE(parts.window->GetBaseWindowSize(), parts.window->size());
+        QVERIFY(parts.window->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(parts.Show());
+        QCOMPARE(parts.view->width(), parts.frameSize.width());
+        QCOMPARE(parts.toolBar->geometry().left(), parts.frameSize.width());
+        // Cut to what the children draw: the skin's transparent corner is out.
+        parts.window->UpdateMask();
+        QVERIFY(parts.window->mask().contains(parts.screen->geometry().center()));
+        QVERIFY(!parts.window->mask().contains(QPoint(0, 0)));
+    }
+
+    void rotate()
+    {
+        Parts parts("phone");
+        const QSize window = parts.window->size();
+        const QSize screen = parts.screen->size();
+        const int imageWidth = parts.window->GetImageWidth();
+        const int imageHeight = parts.window->GetImageHeight();
+
+        parts.window->Rotate(1, 90.0);
+        QCOMPARE(parts.window->GetOrientation(), 1);
+        QCOMPARE(parts.window->size(), QSize(window.height() + kToolBarWidth,
+                                             window.width() - kToolBarWidth));
+        QCOMPARE(parts.window->GetBaseWindowSize(), parts.window->size());
+        QCOMPARE(parts.window->GetImageWidth(), imageHeight);
+        QCOMPARE(parts.window->GetImageHeight(), imageWidth);
+        // Margins bottom 6, left 7 in the new orientation.
+        QCOMPARE(parts.screen->geometry(), QRect(QPoint(6, 7), screen.transposed()));
+        QCOMPARE(parts.screen->Orientation(), 1);
+        QCOMPARE(parts.screen->minimumSize(), QSize(2340 / 6, 1080 / 6));
+        QCOMPARE(parts.view->GetSkinRect().size(), QSize(imageHeight, imageWidth));
+
+        parts.window->Rotate(2, 90.0);
+        QCOMPARE(parts.window->size(), window);
+        QCOMPARE(parts.screen->geometry(), QRect(QPoint(10, 6), screen));
+
+        // Not an orientation: the picture turns, nothing else.
+        const QSize picture = parts.view->GetSkinPixmap().size();
+        parts.window->Rotate(4, 90.0);
+        QCOMPARE(parts.view->GetSkinPixmap().size(), picture.transposed());
+        QCOMPARE(parts.window->GetOrientation(), 2);
+        QCOMPARE(parts.window->size(), window);
+        QCOMPARE(parts.view->GetSkinRect().size(), picture);
+    }
+
+    void moveByTheFrame_data()
+    {
+        QTest::addColumn<bool>("zoom");
+        QTest::newRow("moves") << false;
+        QTest::newRow("zoom status") << true;
+    }
+    void moveByTheFrame()
+    {
+        QFETCH(bool, zoom);
+        Parts parts("phone");
+        QVERIFY(parts.Show());
+        parts.window->move(50, 40);
+        QTRY_COMPARE(parts.window->pos(), QPoint(50, 40));
+        if (zoom) {
+            parts.window->EnterZoomStatus();
+        }
+        const QPoint press = OnFrame(parts);
+        Send(parts.window.get(), QEvent::MouseButtonPress, press);
+        QCOMPARE(parts.window->GetHitState(), SkinView::kHitFrame);
+        Send(parts.window.get(), QEvent::MouseMove, press + QPoint(30, 20));
+        Send(parts.window.get(), QEvent::MouseButtonRelease, press + QPoint(30, 20));
+        if (zoom) {
+            QTest::qWait(50);
+            QCOMPARE(parts.window->pos(), QPoint(50, 40));
+        } else {
+            QTRY_COMPARE(parts.window->pos(), QPoint(80, 60));
+            QCOMPARE(parts.view->GetWindowPos(), QPoint(50, 40));
+        }
+        // Released: a further move no longer drags.
+        Send(parts.window.get(), QEvent::MouseMove, press + QPoint(90, 90));
+        QTest::qWait(50);
+        QCOMPARE(parts.window->pos(), zoom ? QPoint(50, 40) : QPoint(80, 60));
+    }
+
+    void cursorFeedback()
+    {
+        Parts parts("phone");
+        QVERIFY(parts.Show());
+        QWidget* window = parts.window.get();
+        Send(window, QEvent::MouseMove, OnFrame(parts));
+        QCOMPARE(window->cursor().shape(), Qt::OpenHandCursor);
+        // Before the guest has started the corner is frame.
+        Send(window, QEvent::MouseMove, InCorner(parts));
+        QCOMPARE(window->cursor().shape(), Qt::OpenHandCursor);
+        emit SignalStation::GetInstance()->OsStartIsOk();
+        Send(window, QEvent::MouseMove, InCorner(parts));
+        QCOMPARE(window->cursor().shape(), Qt::SizeFDiagCursor);
+        Send(window, QEvent::MouseMove, parts.screen->mapToGlobal(QPoint(20, 20)));
+        QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+        Send(window, QEvent::MouseMove, OnFrame(parts));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(parts.toolBar, &leave);
+        QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void cornerBeforeStartMoves()
+    {
+        Parts parts("phone");
+        QVERIFY(parts.Show());
+        const QSize size = parts.window->size();
+        const QPoint start = parts.window->pos();
+        const QPoint press = InCorner(parts);
+        Send(parts.window.get(), QEvent::MouseButtonPress, press);
+        QCOMPARE(parts.window->GetHitState(), SkinView::kHitFrame);
+        Send(parts.window.get(), QEvent::MouseMove, press + QPoint(40, 40));
+        Send(parts.window.get(), QEvent::MouseButtonRelease, press + QPoint(40, 40));
+        QTRY_COMPARE(parts.window->pos(), start + QPoint(40, 40));
+        QCOMPARE(parts.window->size(), size);
+    }
+
+    void cornerResize_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QSize>("display");
+        QTest::newRow("phone") << "phone" << QSize(1080, 2340);
+        QTest::newRow("wearable") << "wearable" << QSize(466, 466);
+    }
+    void cornerResize()
+    {
+        QFETCH(QString, type);
+        QFETCH(QSize, display);
+        Parts parts(type, 0, display);
+        QVERIFY(parts.Show());
+        emit SignalStation::GetInstance()->OsStartIsOk();
+        device_.Ui()->SetWindowId(2468);
+        const QSize before = parts.screen->size();
+        const QSize window = parts.window->size();
+        const QPoint press = InCorner(parts);
+        Send(parts.window.get(), QEvent::MouseButtonPress, press);
+        QCOMPARE(parts.window->GetHitState(), SkinView::kHitResize);
+        Send(parts.window.get(), QEvent::MouseMove, press + QPoint(20, 5));
+        Send(parts.window.get(), QEvent::MouseMove, press + QPoint(40, 5));
+        Send(parts.window.get(), QEvent::MouseButtonRelease, press + QPoint(40, 5));
+
+        // The width follows the cursor, the height the picture's aspect ratio.
+        const double ratio = static_cast<double>(parts.window->GetImageWidth()) /
+                             parts.window->GetImageHeight();
+        const Margins m = parts.window->GetMargins();
+        QSize frame;
+        QSize screen;
+        if (type == QLatin1String("wearable")) {
+            // The frame grows; the screen keeps its share of the picture.
+            const Skin* skin = Skin::GetInstance();
+            const int width = window.width() - kToolBarWidth + 40;
+            frame = QSize(width, static_cast<int>(width / ratio));
+            screen = QSize(static_cast<int>(frame.width() * 466.0 / skin->GetImageWidth()),
+                           static_cast<int>(frame.height() * 466.0 / skin->GetImageHeight()));
+        } else {
+            screen = QSize(before.width() + 40, static_cast<int>((before.width() + 40) / ratio));
+            frame = screen + QSize(m.left + m.right, m.top + m.bottom);
+        }
+        QCOMPARE(parts.screen->size(), screen);
+        QCOMPARE(parts.window->size(), frame + QSize(kToolBarWidth, 0));
+        QCOMPARE(parts.window->GetBaseWindowSize(), parts.window->size());
+        QCOMPARE(parts.screen->pos(), QPoint((frame.width() - screen.width()) / 2,
+                                             (frame.height() - screen.height()) / 2));
+        const SubWindInfo record = ReadRecord(device_.Key());
+        QCOMPARE(record.windowId, 2468);
+        QCOMPARE(QPoint(record.x, record.y), QPoint(0, 0));
+        QCOMPARE(QSize(record.width, record.height), screen);
+        QCOMPARE(QSize(record.width2, record.height2), screen);
+        QCOMPARE(record.scale, 1.0f);
+        QVERIFY(record.flag);
+        QCOMPARE(QSize(device_.Ui()->GetScreenWidth(), device_.Ui()->GetScreenHeight()), screen);
+    }
+
+    void cornerDragsThatChangeNothing_data()
+    {
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<bool>("zoom");
+        QTest::newRow("release where pressed") << QPoint(0, 0) << false;
+        QTest::newRow("below the minimum width") << QPoint(-400, 0) << false;
+        QTest::newRow("zoom status") << QPoint(40, 0) << true;
+    }
+    void cornerDragsThatChangeNothing()
+    {
+        QFETCH(QPoint, release);
+        QFETCH(bool, zoom);
+        Parts parts("phone");
+        QVERIFY(parts.Show());
+        emit SignalStation::GetInstance()->OsStartIsOk();
+        // A marker the record's filler would overwrite.
+        device_.Ui()->SetScreenWidth(1);
+        const QSize window = parts.window->size();
+        const QSize screen = parts.screen->size();
+        const QPoint press = InCorner(parts);
+        Send(parts.window.get(), QEvent::MouseButtonPress, press);
+        QCOMPARE(parts.window->GetHitState(), SkinView::kHitResize);
+        if (zoom) {
+            parts.window->EnterZoomStatus();
+        }
+        Send(parts.window.get(), QEvent::MouseMove, press + release);
+        Send(parts.window.get(), QEvent::MouseButtonRelease, press + release);
+        QCOMPARE(parts.window->size(), window);
+        QCOMPARE(parts.screen->size(), screen);
+        QCOMPARE(device_.Ui()->GetScreenWidth(), 1);
+    }
+
+    void dpiFactorChange()
+    {
+        Parts parts("phone");
+        const int base = PlayerSkinnedWindow::DpiFactor(QGuiApplication::primaryScreen());
+        QVERIFY(parts.Show());
+        const QSize window = parts.window->size();
+        device_.Ui()->SetScreenWidth(1);
+        // Another monitor of the same factor: nothing.
+        parts.window->dpiFactor = base;
+        parts.window->UpdateMask();
+        QCOMPARE(device_.Ui()->GetScreenWidth(), 1);
+        QCOMPARE(parts.window->size(), window);
+
+        // Half as dense again: the window grows, the toolbar keeps its width.
+        parts.window->dpiFactor = base * 3 / 2;
+        parts.window->UpdateMask();
+        const QSize grown = window * (3 / 2.0);
+        const Margins m = parts.window->GetMargins();
+        QCOMPARE(parts.window->width(),
+                 kToolBarWidth + (window.width() - kToolBarWidth) * (base * 3 / 2) / base);
+        QCOMPARE(parts.window->height(), grown.height());
+        const QSize screen(parts.window->width() - m.left - m.right - kToolBarWidth,
+                           parts.window->height() - m.top - m.bottom);
+        QCOMPARE(parts.screen->size(), screen);
+        QCOMPARE(QSize(ReadRecord(device_.Key()).width, ReadRecord(device_.Key()).height), screen);
+        QCOMPARE(device_.Ui()->GetScreenWidth(), screen.width());
+        // Published once: the factor is now the current one.
+        device_.Ui()->SetScreenWidth(1);
+        parts.window->UpdateMask();
+        QCOMPARE(device_.Ui()->GetScreenWidth(), 1);
+    }
+
+    void savingOverlay()
+    {
+        Parts parts("phone");
+        QVERIFY(parts.Show());
+        LoadingWidget* loading = parts.window->GetLoadingWidget();
+        QVERIFY(!loading->isVisible());
+        emit SnapshotTimer::GetInstance()->StartLoading();
+        QVERIFY(loading->isVisible());
+        QCOMPARE(loading->windowModality(), Qt::WindowModal);
+        const QPoint origin = parts.window->mapToGlobal(QPoint(0, 0));
+        QTRY_COMPARE(loading->pos(), origin + QPoint(parts.view->width() / 2 - 100,
+                                                     parts.view->height() / 2 - 100));
+    }
+
+    void maximiseAndRestore()
+    {
+        Parts parts("phone");
+        QVERIFY(parts.Show());
+        const QSize normal = parts.window->size();
+        parts.window->move(30, 20);
+        QTRY_COMPARE(parts.window->pos(), QPoint(30, 20));
+        parts.window->ShowMaximized();
+        QCOMPARE(parts.window->size(), QSize(569, 1080));
+        const QRect screen = parts.window->screen()->geometry();
+        QTRY_COMPARE(parts.window->pos(), QPoint(screen.center().x() - 569 / 2,
+                                                 screen.center().y() - 1080 / 2));
+        parts.window->ShowNormal();
+        QCOMPARE(parts.window->size(), normal);
+        QTRY_COMPARE(parts.window->pos(), QPoint(30, 20));
+    }
+
+    void closesWhileTheEngineIsStopped()
+    {
+        Parts parts("phone");
+        QVERIFY(parts.Show());
+        QVERIFY(parts.window->close());
+        QVERIFY(!parts.window->isVisible());
+    }
+
+    void filterConsumesNothing()
+    {
+        Parts parts("phone");
+        QVERIFY(parts.Show());
+        MoveCounter other;
+        other.resize(50, 50);
+        other.show();
+        Send(&other, QEvent::MouseMove, other.mapToGlobal(QPoint(5, 5)));
+        QCOMPARE(other.moves, 1);
+    }
+
+private:
+    WindowCore::Device device_;
+};
+
+QTEST_MAIN(TestPlayerSkinnedWindow)
+#include "tst_playerskinnedwindow.moc"

@@ -1,0 +1,148 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>WidgetBattery</name>
+    <message>
+        <source>battery.widget.activation.title</source>
+        <translation>电池</translation>
+    </message>
+    <message>
+        <source>Charging level</source>
+        <translation>电量</translation>
+    </message>
+    <message>
+        <source>Connection status</source>
+        <translation>充电器连接</translation>
+    </message>
+    <message>
+        <source>charging</source>
+        <translation>正在充电</translation>
+    </message>
+    <message>
+        <source>discharging</source>
+        <translation>未充电</translation>
+    </message>
+    <message>
+        <source>Level: </source>
+        <translation>电量：</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetNetwork</name>
+    <message>
+        <source>network.widget.activation.title</source>
+        <translation>移动网络</translation>
+    </message>
+    <message>
+        <source>widget.network.type</source>
+        <translation>网络类型</translation>
+    </message>
+    <message>
+        <source>widget.network.status</source>
+        <translation>信号强度</translation>
+    </message>
+    <message>
+        <source>widget.network.type.gsm</source>
+        <translation>GSM</translation>
+    </message>
+    <message>
+        <source>widget.network.type.hscsd</source>
+        <translation>HSCSD</translation>
+    </message>
+    <message>
+        <source>widget.network.type.gprs</source>
+        <translation>GPRS</translation>
+    </message>
+    <message>
+        <source>widget.network.type.edge</source>
+        <translation>EDGE</translation>
+    </message>
+    <message>
+        <source>widget.network.type.umts</source>
+        <translation>UMTS</translation>
+    </message>
+    <message>
+        <source>widget.network.type.hsdpa</source>
+        <translation>HSDPA</translation>
+    </message>
+    <message>
+        <source>widget.network.type.lte</source>
+        <translation>LTE</translation>
+    </message>
+    <message>
+        <source>widget.network.type.full</source>
+        <translation>全速</translation>
+    </message>
+    <message>
+        <source>widget.network.status.none</source>
+        <translation>无信号</translation>
+    </message>
+    <message>
+        <source>widget.network.status.poor</source>
+        <translation>差</translation>
+    </message>
+    <message>
+        <source>widget.network.status.moderate</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>widget.network.status.good</source>
+        <translation>良好</translation>
+    </message>
+    <message>
+        <source>widget.network.status.great</source>
+        <translation>极好</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetSettings</name>
+    <message>
+        <source>General</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>settings.general.emulator window theme</source>
+        <translation>模拟器窗口主题</translation>
+    </message>
+    <message>
+        <source>settings.general.screenshot save location</source>
+        <translation>截图保存位置</translation>
+    </message>
+    <message>
+        <source>settings.general.select language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>widget.settings.skin.light</source>
+        <translation>浅色</translation>
+    </message>
+    <message>
+        <source>widget.settings.skin.dark</source>
+        <translation>深色</translation>
+    </message>
+    <message>
+        <source>widget.settings.language.english</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>widget.settings.language.chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>Save Location</source>
+        <translation>保存位置</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetAbout</name>
+    <message>
+        <source>tab.information</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>tab.licenses</source>
+        <translation>开源许可</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,202 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>WidgetVirtualSensor</name>
+    <message>
+        <source>virtualsensor.widget.activation.title</source>
+        <translation>虚拟传感器</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.heartratelable</source>
+        <translation>心率（次/分）</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.heartrateslider.left</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.heartrateslider.right</source>
+        <translation>255</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.pace</source>
+        <translation>步数</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.paceslider.left</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.paceslider.right</source>
+        <translation>100000</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.humuiditylable</source>
+        <translation>湿度（%）</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.humuidityslider.left</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.humuidityslider.right</source>
+        <translation>100</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.magneticlable</source>
+        <translation>磁场（μT）：x、y、z</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.proximitylable</source>
+        <translation>距离（cm）</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.proximityslider.left</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.proximityslider.right</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.lightlable</source>
+        <translation>光照（lux）</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.lightslider.left</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.lightslider.right</source>
+        <translation>40000</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.temperaturelable</source>
+        <translation>温度（°C）</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.temperatureslider.left</source>
+        <translation>-273.1</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.temperatureslider.right</source>
+        <translation>100</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.pressurelable</source>
+        <translation>气压（hPa）</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.pressureslider.left</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.pressureslider.right</source>
+        <translation>1100</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.acceleratorlable</source>
+        <translation>加速度（m/s²）：x、y、z</translation>
+    </message>
+    <message>
+        <source>virtualsensor.widget.gyroscopelable</source>
+        <translation>陀螺仪（rad/s）：x、y、z</translation>
+    </message>
+    <message>
+        <source>help.document.website</source>
+        <translation>https://docs.orvaneos.example/zh-cn/emulator/</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetPushButton</name>
+    <message>
+        <source>pushbutton.widget.activation.title</source>
+        <translation>表冠</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetRemoteControl</name>
+    <message>
+        <source>remote.widget.activation.title</source>
+        <translation>遥控器</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetGesture</name>
+    <message>
+        <source>gesture.widget.activation.title</source>
+        <translation>手腕手势</translation>
+    </message>
+    <message>
+        <source>Raise status</source>
+        <translation>抬腕</translation>
+    </message>
+    <message>
+        <source>Drop status</source>
+        <translation>落腕</translation>
+    </message>
+    <message>
+        <source>raise detail</source>
+        <translation>将手腕抬向面前时点亮屏幕。</translation>
+    </message>
+    <message>
+        <source>wrist detail</source>
+        <translation>放下手腕时熄灭屏幕。</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetBugReport</name>
+    <message>
+        <source>bugreport.widget.includelogs</source>
+        <translation>包含日志</translation>
+    </message>
+    <message>
+        <source>bugreport.widget.includescreenshot</source>
+        <translation>包含截图</translation>
+    </message>
+    <message>
+        <source>bugreport.widget.save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>bugreport.widget.send</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>bugreport.widget.reproductionsteps</source>
+        <translation>复现步骤</translation>
+    </message>
+    <message>
+        <source>bugreport.widget.contextinformation</source>
+        <translation>环境信息</translation>
+    </message>
+    <message>
+        <source>bugreport.widget.contextinformation.%0.%1.%2.%3.%4</source>
+        <translation>主机系统：%0 %1
+模拟器版本：%2
+OrvaneOS 版本：%3
+API 级别：%4</translation>
+    </message>
+    <message>
+        <source>bug_report_save_info.%1</source>
+        <translation>问题报告已保存到 %1。</translation>
+    </message>
+    <message>
+        <source>bug_report_save_failed</source>
+        <translation>无法保存问题报告。请确认用户主目录存在且可写入，然后重试。</translation>
+    </message>
+    <message>
+        <source>bugreport.widget.openfiletext</source>
+        <translation>打开所在文件夹</translation>
+    </message>
+    <message>
+        <source>bugreport.widget.close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>bugreport.widget.website</source>
+        <translation>https://feedback.orvaneos.example/zh-cn/emulator/</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,248 @@
+#include "window/ZoomWindow.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QThread>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "app/DevicePaths.h"
+#include "platform/FrameMapping.h"
+#include "uikit/Theme.h"
+#include "uikit/ThemeController.h"
+#include "window/EmulatorUiController.h"
+#include "window/SkinView.h"
+
+namespace {
+constexpr char kFallbackAssetsDir[] = ":/light";
+}  // namespace
+
+SubWindowForZoom::SubWindowForZoom(const QSize& size, QWidget* parent, QWidget* skinView)
+    : QGraphicsView(static_cast<QWidget*>(nullptr))
+{
+    // A frameless tool window over the skinned window.
+    setParent(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    // The viewport is the whole window: the view rect is what is seen.
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QWidget* view = skinView;
+    if (!view) {
+        view = EmulatorUiController::GetInstance()->GetSkinView();
+    }
+    if (!view) {
+        qWarning() << "zoom window: no skin view, nothing to show";
+        return;
+    }
+    displaySize = size;
+    windowWidth = view->width() + kSizeMargin;
+    windowHeight = view->height() + kSizeMargin;
+    viewRect = QRect(0, 0, windowWidth, windowHeight);
+    InitShareMemory();
+}
+
+SubWindowForZoom::~SubWindowForZoom()
+{
+    frameData = nullptr;
+    viewport()->removeEventFilter(this);
+    if (mapping && mapping->IsMapped()) {
+        viewBase = nullptr;
+        if (!mapping->Unmap()) {
+            qCritical() << "can not unmap view of file" << mapping->Name() << mapping->ErrorString();
+        }
+    }
+    // A block this window made goes with it: 27 MB per device would otherwise
+    // stay in shared memory until the host restarts. An engine that has it
+    // mapped keeps its view.
+    if (mapping && mapping->Created())
+        FrameMapping::Remove(mapping->Name());
+}
+
+QString SubWindowForZoom::MappingName()
+{
+    return QLatin1String(kMappingPrefix) + g_ovmName;
+}
+
+void SubWindowForZoom::InitShareMemory()
+{
+    MapFrameBuffer();
+    viewport()->installEventFilter(this);
+    resize(windowWidth, windowHeight);
+    show();
+    SetZoomCursor();
+}
+
+void SubWindowForZoom::MapFrameBuffer()
+{
+    mapping = std::make_unique<FrameMapping>(MappingName());
+    // The engine opens it by the same name later when this side made it.
+    if (!mapping->Open(FrameMapping::Access::Read, kMappingBytes)) {
+        qWarning() << "zoom window: can not map the frame buffer" << mapping->Name() << ":"
+                   << mapping->ErrorString();
+        return;
+    }
+    viewBase = mapping->Data();
+    const qint64 needed =
+        static_cast<qint64>(displaySize.width()) * displaySize.height() * kBytesPerPixel;
+    // The image must never read past the mapped view.
+    if (displaySize.isEmpty() || needed > mapping->Size()) {
+        qWarning() << "zoom window: the frame buffer" << mapping->Name() << "holds"
+                   << mapping->Size() << "bytes, a" << displaySize.width() << "x"
+                   << displaySize.height() << "display needs" << needed << "; nothing is shown";
+        return;
+    }
+    frameData = viewBase;
+}
+
+bool SubWindowForZoom::FrameStillFits()
+{
+    // A block cut shorter by its other user would fault on the first read.
+    const qint64 needed =
+        static_cast<qint64>(displaySize.width()) * displaySize.height() * kBytesPerPixel;
+    const bool fits = mapping && mapping->CurrentSize() >= needed;
+    if (!fits && !shrinkLogged) {
+        qWarning() << "zoom window: the frame buffer" << MappingName() << "shrank below" << needed
+                   << "bytes; nothing is shown";
+    }
+    shrinkLogged = !fits;
+    return fits;
+}
+
+void SubWindowForZoom::SetZoomCursor()
+{
+    const Theme* theme = ThemeController::GetInstance()->GetCurrentTheme();
+    QString dir = theme ? theme->assetsDir : QString();
+    if (dir.isEmpty()) {
+        dir = QLatin1String(kFallbackAssetsDir);
+    }
+    const QString path =
+        QStringLiteral("%1/%2-%3").arg(dir, QLatin1String(kCursorImage), QLatin1String(kCursorState));
+    if (path != cursorPath) {
+        cursorPath = path;
+        const QPixmap image(path);
+        // Hot spot (-1, -1): the middle of the magnifier.
+        zoomCursor = image.isNull() ? QCursor(Qt::CrossCursor) : QCursor(image, -1, -1);
+    }
+    setCursor(zoomCursor);
+}
+
+void SubWindowForZoom::wheelEvent(QWheelEvent* event)
+{
+    mode = event->angleDelta().y() <= 0 ? ZoomOut : ZoomIn;
+    viewport()->update();
+    event->accept();
+}
+
+bool SubWindowForZoom::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && viewRect.contains(mouse->pos())) {
+            dragging = true;
+            lastDragPos = mouse->pos();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && dragging) {
+            dragging = false;
+        }
+        break;
+    case QEvent::MouseMove:
+        if (dragging) {
+            const QPoint position = static_cast<QMouseEvent*>(event)->pos();
+            // Summed until a paint takes it: moves between two paints all count.
+            dragDelta += position - lastDragPos;
+            lastDragPos = position;
+            mode = Pan;
+            viewport()->update();
+            setCursor(Qt::OpenHandCursor);
+        }
+        break;
+    case QEvent::Leave:
+        SetZoomCursor();
+        break;
+    default:
+        break;
+    }
+    if (!dragging) {
+        SetZoomCursor();
+    }
+    // Every viewport event, its paint included, asks for the next paint: the
+    // window keeps showing the current frame.
+    viewport()->update();
+    return QGraphicsView::eventFilter(watched, event);
+}
+
+void SubWindowForZoom::paintEvent(QPaintEvent*)
+{
+    // Sets the refresh pace of the continuous repaint.
+    QThread::msleep(static_cast<unsigned long>(paintDelay));
+    if (mode == ZoomOut) {
+        factor = static_cast<float>(static_cast<double>(factor) - kFactorStep * factor);
+        factor = std::max(factor, kMinFactor);
+    } else if (mode == ZoomIn) {
+        factor = static_cast<float>(static_cast<double>(factor) + kFactorStep * factor);
+        factor = std::min(factor, kMaxFactor);
+    }
+    const int pw = static_cast<int>(static_cast<float>(windowWidth) * factor);
+    const int ph = static_cast<int>(static_cast<float>(windowHeight) * factor);
+    if (mode != Pan) {
+        if (frameData && FrameStillFits()) {
+            // Over the shared pixels, not a copy of them.
+            const QImage frame(frameData, displaySize.width(), displaySize.height(),
+                               displaySize.width() * kBytesPerPixel, QImage::Format_RGBA8888);
+            image = frame.scaled(pw, ph, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            pixmap = QPixmap::fromImage(image, Qt::AutoColor);
+        } else {
+            image = QImage();
+            pixmap = QPixmap();
+        }
+        mode = Idle;
+    } else {
+        // A pan moves the last frame; the next paint brings a fresh one.
+        panOffset += dragDelta;
+        dragDelta = QPoint();
+        mode = Idle;
+    }
+    DrawZoomed(pw, ph);
+}
+
+void SubWindowForZoom::DrawZoomed(int pw, int ph)
+{
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    QPainter painter(viewport());
+    const QRect& v = viewRect;
+    int dx = v.width() / 2 + panOffset.x() - pw / 2;
+    int sx = -dx;
+    dx = std::max(dx, 0);
+    sx = std::max(sx, 0);
+    int dy = v.height() / 2 + panOffset.y() - ph / 2;
+    int sy = -dy;
+    dy = std::max(dy, 0);
+    sy = std::max(sy, 0);
+    int ww = pw - sx > v.width() ? v.width() : pw - sx;
+    if (ww > v.width() - dx) {
+        ww = v.width() - dx;
+    }
+    int hh = ph - sy > v.height() ? v.height() : ph - sy;
+    if (hh > v.height() - dy) {
+        hh = v.height() - dy;
+    }
+    const int x = v.x() + dx;
+    const int y = v.y() + dy;
+    const bool small = ww < windowWidth / 2 || hh < windowHeight / 2;
+    if ((x > 0 || y > 0) && !small) {
+        painter.drawTiledPixmap(QRect(0, 0, ww + x, hh + y), pixmap, QPoint(sx, sy));
+    } else if (!small) {
+        painter.drawTiledPixmap(QRect(x, y, ww, hh), pixmap, QPoint(sx, sy));
+    } else {
+        ww = std::max(ww, windowWidth / 2);
+        hh = std::max(hh, windowHeight / 2);
+        painter.drawTiledPixmap(QRect(x, y, ww, hh), pixmap, QPoint(pw - x - ww, ph - y - hh));
+    }
+}
