@@ -11,7 +11,7 @@ SAMPLE ?= SamplePhone
 DEPS := cmake ninja-build g++ pkg-config \
         qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev qt5-image-formats-plugins \
         libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler \
-        libminizip-dev zlib1g-dev libasound2-dev \
+        libminizip-dev zlib1g-dev libasound2-dev libxcb1-dev \
         libgtest-dev libbenchmark-dev \
         xvfb xauth zip unzip
 

@@ -166,15 +166,17 @@ QString CompassBackground(const Palette& p, bool disabled)
     return Svg::Document(56, 56, body);
 }
 
+// The panel turns the dial half a turn past the bearing, so the red tip
+// points down in the picture and north once the dial has turned.
 QString CompassArrow(const Palette& p, bool disabled)
 {
-    const QColor north = disabled ? p.muted : p.danger;
-    const QColor south = disabled ? Mix(p.muted, p.compassFace, 0.45) : p.muted;
+    const QColor tip = disabled ? p.muted : p.danger;
+    const QColor tail = disabled ? Mix(p.muted, p.compassFace, 0.45) : p.muted;
     const QString body =
         QStringLiteral("<path d=\"M28 9.5 31.6 28H24.4z\" fill=\"%1\"/>"
                        "<path d=\"M28 46.5 31.6 28H24.4z\" fill=\"%2\"/>"
                        "<circle cx=\"28\" cy=\"28\" r=\"2.6\" fill=\"%3\" stroke=\"%4\" stroke-width=\"1.2\"/>")
-            .arg(Hex(north), Hex(south), Hex(p.compassFace), Hex(disabled ? p.muted : p.text));
+            .arg(Hex(tail), Hex(tip), Hex(p.compassFace), Hex(disabled ? p.muted : p.text));
     return Svg::Document(56, 56, body);
 }
 

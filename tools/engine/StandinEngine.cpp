@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonObject>
 #include <QSaveFile>
 
@@ -10,8 +11,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 #include "platform/FrameMapping.h"
+#include "tools/engine/ScreenPainter.h"
 #include "tools/engine/EngineRecord.h"
 
 namespace ctl = android::emulation::control;
@@ -73,24 +76,36 @@ bool StandinEngine::Start(int port, QString* error)
 
 void StandinEngine::FeedFrames()
 {
+    ScreenPainter painter;
     while (WaitBoot(kFrameFeedIntervalMs)) {
-        FeedFrame();
+        FeedFrame(&painter);
     }
 }
 
-// The picture getScreenshot answers, as RGBA8888 rows from byte 0, when the
-// front end's frame buffer exists and can hold it; otherwise nothing.
-void StandinEngine::FeedFrame()
+// The picture getScreenshot answers: as RGBA8888 rows from byte 0 into the
+// front end's frame buffer when it exists and can hold it, and into the
+// screen window of the last window record when there is a display.
+void StandinEngine::FeedFrame(ScreenPainter* painter)
 {
     FrameMapping mapping(QLatin1String(kFrameMappingPrefix) + settings_.ovmName);
-    if (!mapping.Open(FrameMapping::Access::ReadWrite)) {
+    const bool mapped = mapping.Open(FrameMapping::Access::ReadWrite);
+    const qint64 windowId =
+        painter->IsAvailable()
+            ? service_->LastWindowRecord().value(QStringLiteral("windowId")).toVariant().toLongLong()
+            : 0;
+    if (!mapped && windowId <= 0) {
         return;
     }
     int width = 0;
     int height = 0;
     const QByteArray pixels = service_->DisplayPixels(&width, &height);
-    if (pixels.size() <= mapping.Size()) {
+    if (mapped && pixels.size() <= mapping.Size()) {
         std::memcpy(mapping.Data(), pixels.constData(), static_cast<size_t>(pixels.size()));
+    }
+    if (windowId > 0 && windowId <= std::numeric_limits<uint32_t>::max()) {
+        const QImage picture(reinterpret_cast<const uchar*>(pixels.constData()), width, height,
+                             width * 4, QImage::Format_RGBA8888);
+        painter->Paint(static_cast<uint32_t>(windowId), picture);
     }
 }
 

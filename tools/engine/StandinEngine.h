@@ -20,6 +20,7 @@ namespace grpc {
 class Server;
 }
 class EngineRecord;
+class ScreenPainter;
 
 class StandinEngine {
 public:
@@ -57,7 +58,7 @@ private:
     void SaveSnapshot();
     void StopServing();
     void FeedFrames();
-    void FeedFrame();
+    void FeedFrame(ScreenPainter* painter);
 
     const EngineSettings settings_;
     const EngineFaults faults_;

@@ -1,0 +1,91 @@
+#include "tools/engine/ScreenPainter.h"
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+constexpr char kOffscreenPlatform[] = "offscreen";
+// Room for the request header of a put.
+constexpr uint32_t kPutHeaderBytes = 64;
+}  // namespace
+
+ScreenPainter::ScreenPainter()
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.value(QStringLiteral("DISPLAY")).isEmpty() ||
+        env.value(QStringLiteral("QT_QPA_PLATFORM")) == QLatin1String(kOffscreenPlatform)) {
+        return;
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    connection_ = connection;
+    // In bytes; the server counts in units of four.
+    maxRequestBytes_ = xcb_get_maximum_request_length(connection_) * 4;
+}
+
+ScreenPainter::~ScreenPainter()
+{
+    if (connection_) {
+        xcb_disconnect(connection_);
+    }
+}
+
+void ScreenPainter::Paint(uint32_t window, const QImage& picture)
+{
+    if (!connection_ || window == 0 || picture.isNull()) {
+        return;
+    }
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), &error);
+    std::free(error);
+    if (!geometry) {
+        return;
+    }
+    const int width = geometry->width;
+    const int height = geometry->height;
+    const int depth = geometry->depth;
+    std::free(geometry);
+    if (width <= 0 || height <= 0 || (depth != 24 && depth != 32)) {
+        return;
+    }
+
+    // 32 bits per pixel, blue first: the layout of every 24- and 32-bit
+    // visual of an X server on a little-endian host.
+    const QImage scaled = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB32);
+    const uint32_t rowBytes = static_cast<uint32_t>(width) * 4;
+    const int rowsPerPut = static_cast<int>(
+        std::max<uint32_t>(1, (maxRequestBytes_ - kPutHeaderBytes) / rowBytes));
+
+    const xcb_gcontext_t gc = xcb_generate_id(connection_);
+    xcb_create_gc(connection_, gc, window, 0, nullptr);
+    for (int y = 0; y < height; y += rowsPerPut) {
+        const int rows = std::min(rowsPerPut, height - y);
+        QByteArray band;
+        band.reserve(static_cast<int>(rowBytes) * rows);
+        for (int r = 0; r < rows; ++r) {
+            band.append(reinterpret_cast<const char*>(scaled.constScanLine(y + r)),
+                        static_cast<int>(rowBytes));
+        }
+        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
+                      static_cast<uint16_t>(width), static_cast<uint16_t>(rows), 0,
+                      static_cast<int16_t>(y), 0, static_cast<uint8_t>(depth),
+                      static_cast<uint32_t>(band.size()),
+                      reinterpret_cast<const uint8_t*>(band.constData()));
+    }
+    xcb_free_gc(connection_, gc);
+    // Errors (the window went away meanwhile) come back as events: drop them.
+    xcb_flush(connection_);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        std::free(event);
+    }
+}

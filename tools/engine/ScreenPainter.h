@@ -1,0 +1,33 @@
+// Draws the stand-in engine's display into the front end's screen window, as
+// the real engine draws the guest: through the X server named by DISPLAY,
+// into the window id of the published window record. Off without a display or
+// under Qt's offscreen platform (the tests), where window ids are not X
+// windows. Belongs to one thread (the engine's frame feed).
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+class ScreenPainter {
+public:
+    ScreenPainter();
+    ~ScreenPainter();
+
+    ScreenPainter(const ScreenPainter&) = delete;
+    ScreenPainter& operator=(const ScreenPainter&) = delete;
+
+    // True when there is an X server to draw on.
+    bool IsAvailable() const { return connection_ != nullptr; }
+
+    // Scales the picture to the window's current size and puts it there; a
+    // window that no longer exists, or that is not 24 or 32 bits deep, is
+    // left alone.
+    void Paint(uint32_t window, const QImage& picture);
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    uint32_t maxRequestBytes_ = 0;
+};
