@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "tests/support/TestSupport.h"
+#include "uikit/DragProcessDlg.h"
 
 namespace KupTest {
 
@@ -194,7 +195,9 @@ public:
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || closing_.contains(modal)) {
+            // The drop progress dialog is window-modal too, but it is no
+            // message: its own flow closes it.
+            if (!modal || closing_.contains(modal) || qobject_cast<DragProcessDlg*>(modal)) {
                 return;
             }
             QStringList texts;
