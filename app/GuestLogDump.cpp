@@ -16,11 +16,6 @@ constexpr int kLogSortParsed = 1;
 // file after one that fetched later.
 QMutex g_dumpMutex;
 
-QString Padded(int value, int width)
-{
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-}
-
 bool IsDefaultEntry(const LogcatEntryClient& entry)
 {
     return entry.pid == 0 && entry.tid == 0 && entry.msg.empty();
@@ -30,13 +25,8 @@ bool IsDefaultEntry(const LogcatEntryClient& entry)
 QString FormatSystemLogLine(const LogcatEntryClient& entry)
 {
     const qint64 seconds = static_cast<qint64>(entry.timestamp / 1000);
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
-    const QDate date = local.date();
-    const QTime time = local.time();
-    const QString dateText =
-        QStringLiteral("%1-%2-%3 %4:%5:%6")
-            .arg(Padded(date.year(), 4), Padded(date.month(), 2), Padded(date.day(), 2),
-                 Padded(time.hour(), 2), Padded(time.minute(), 2), Padded(time.second(), 2));
+    const QString dateText = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime)
+                                 .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     // One pass over the pattern: percent signs in the message stay as they are.
     return QStringLiteral("%1-pid:%2-tid:%3-level:%4-%5")
         .arg(dateText, QString::number(entry.pid), QString::number(entry.tid),

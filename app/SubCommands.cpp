@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/ApiServer.h"
 #include "app/Common.h"
 #include "app/DevicePaths.h"
 #include "app/LogArchive.h"
@@ -17,20 +18,17 @@ namespace {
 constexpr int kStopArgumentCount = 3;
 constexpr int kLogzipArgumentCount = 5;
 constexpr int kExitArgumentCount = 2;
-constexpr int kRequestStop = 0;
-constexpr int kRequestCollectLogs = 1;
 
 struct SubCommand {
     QString name;
-    int code;
     int (*execute)(const QStringList&);
     bool (*check)(const QStringList&);
 };
 
 const SubCommand kCommands[] = {
-    {QStringLiteral("stop"), 0, &ExecuteStopCommand, &CheckStopCommand},
-    {QStringLiteral("logzip"), 1, &ExecuteLogzipCommand, &CheckLogzipCommand},
-    {QStringLiteral("exit"), 2, &ExecuteExitCommand, &CheckExitCommand},
+    {QStringLiteral("stop"), &ExecuteStopCommand, &CheckStopCommand},
+    {QStringLiteral("logzip"), &ExecuteLogzipCommand, &CheckLogzipCommand},
+    {QStringLiteral("exit"), &ExecuteExitCommand, &CheckExitCommand},
 };
 
 QString ArchivePath(const QString& given)
@@ -69,7 +67,7 @@ int ExecuteStopCommand(const QStringList& arguments)
 {
     g_ovmName = arguments.at(2);
     qInfo() << "Stop emulator " << g_ovmName;
-    const QVariantMap message{{QLatin1String(KEY_TYPE), kRequestStop}};
+    const QVariantMap message{{QLatin1String(KEY_TYPE), ApiServer::kRequestStop}};
     SingleInstanceClient client(g_ovmName);
     return client.Post(message) ? kCommandDone : kCommandFailed;
 }
@@ -93,7 +91,7 @@ bool CheckLogzipCommand(const QStringList& arguments)
 
 int ExecuteLogzipCommand(const QStringList& arguments)
 {
-    const QVariantMap message{{QLatin1String(KEY_TYPE), kRequestCollectLogs}};
+    const QVariantMap message{{QLatin1String(KEY_TYPE), ApiServer::kRequestCollectLogs}};
     SingleInstanceClient client(arguments.at(3));
     const QVariant reply = client.Request(message, kLogzipReplyTimeoutMs);
     if (!reply.canConvert<QVariantMap>()) {

@@ -8,10 +8,5 @@ ErrorHandler* ErrorHandler::GetInstance()
 
 int ErrorHandler::Handle(QString code, QString extra)
 {
-    const ErrorInfo info = FindErrorInfo(code);
-    if (info.code.isEmpty() || !RunsOnGuiThread(code, extra)) {
-        return 0;
-    }
-    const QStringList texts = TranslateTexts("ErrorHandler", info, extra, true);
-    return ExecModalBox(QObject::tr("Error"), texts);
+    return ExecModalBox("ErrorHandler", QObject::tr("Error"), code, extra);
 }

@@ -27,7 +27,7 @@ ErrorInfo Handler::FindErrorInfo(const QString& code) const
 }
 
 QStringList Handler::TranslateTexts(const char* context, const ErrorInfo& info,
-                                    const QString& extra, bool useExtra)
+                                    const QString& extra)
 {
     const auto translate = [context](const QString& key) {
         if (key.isEmpty()) {
@@ -36,7 +36,7 @@ QStringList Handler::TranslateTexts(const char* context, const ErrorInfo& info,
         return QCoreApplication::translate(context, key.toLatin1().constData());
     };
     QString cause = translate(info.cause);
-    if (useExtra && !extra.isEmpty()) {
+    if (!extra.isEmpty()) {
         cause = FillPlaceholder(cause, extra);
     }
     return {cause, translate(info.solution), translate(info.info)};
@@ -77,10 +77,15 @@ bool Handler::RunsOnGuiThread(const QString& code, const QString& extra)
     return false;
 }
 
-int Handler::ExecModalBox(const QString& title, const QStringList& texts)
+int Handler::ExecModalBox(const char* context, const QString& title, const QString& code,
+                          const QString& extra)
 {
+    const ErrorInfo info = FindErrorInfo(code);
+    if (info.code.isEmpty() || !RunsOnGuiThread(code, extra)) {
+        return 0;
+    }
     MsgBox box(QMessageBox::Ok, nullptr);
     box.SetTitle(title);
-    box.SetTexts(texts);
+    box.SetTexts(TranslateTexts(context, info, extra));
     return box.exec();
 }

@@ -23,9 +23,9 @@ protected:
     Handler() = default;
 
     // The cause, solution and info of the row translated in the given context;
-    // a non-empty extra text fills the cause's placeholder when useExtra is set.
+    // a non-empty extra text fills the cause's placeholder.
     static QStringList TranslateTexts(const char* context, const ErrorInfo& info,
-                                      const QString& extra, bool useExtra);
+                                      const QString& extra);
 
     // Fills the lowest placeholder of a translated text with the extra text as
     // literal text: markup or a link in the extra text is shown, never rendered.
@@ -35,6 +35,9 @@ protected:
     // GUI thread and returns false, so the caller returns 0 at once.
     bool RunsOnGuiThread(const QString& code, const QString& extra);
 
-    // A modal box with the single button OK; its result.
-    static int ExecModalBox(const QString& title, const QStringList& texts);
+    // The modal box of a level: the code's row translated in the context, the
+    // extra text in its cause, under the title, with the single button OK. Its
+    // result; 0 for a code without a row or a call handed over to the GUI thread.
+    int ExecModalBox(const char* context, const QString& title, const QString& code,
+                     const QString& extra);
 };

@@ -1,9 +1,7 @@
 #include "uikit/InfoDialog.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include "uikit/InfoDialogForm.h"
+#include "uikit/WidgetUtils.h"
 
 InfoDialog::InfoDialog(QWidget* parent)
     : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
@@ -26,8 +24,7 @@ void InfoDialog::SetText(std::string text)
 
 void InfoDialog::on_helpButton_clicked()
 {
-    QDesktopServices::openUrl(
-        QUrl(QString::fromLatin1(tr("help.website").toLatin1()), QUrl::TolerantMode));
+    OpenHelpAddress(tr("help.website"));
 }
 
 void InfoDialog::on_closeButton_clicked()

@@ -18,7 +18,7 @@ int InfoHandler::Handle(QString code, QString extra)
     }
     auto* box = new MsgBox(QMessageBox::Ok, nullptr);
     box->SetTitle(QObject::tr("Info"));
-    box->SetTexts(TranslateTexts("InfoHandler", info, QString(), false));
+    box->SetTexts(TranslateTexts("InfoHandler", info, QString()));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
     return 1;

@@ -1,11 +1,11 @@
 #include "uikit/MsgBox.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
+
+#include "uikit/WidgetUtils.h"
 
 namespace {
 constexpr int kContentMargin = 32;
@@ -176,8 +176,7 @@ void MsgBox::ButtonClicked()
         reject();
         break;
     case QMessageBox::HelpRole:
-        QDesktopServices::openUrl(
-            QUrl(QString::fromLatin1(tr("help.website").toLatin1()), QUrl::TolerantMode));
+        OpenHelpAddress(tr("help.website"));
         accept();
         break;
     default:

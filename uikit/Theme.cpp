@@ -1,6 +1,7 @@
 #include "uikit/Theme.h"
 
-#include <QHash>
+#include <QMetaProperty>
+#include <QSignalBlocker>
 #include <QStringList>
 
 const QStringList& Theme::RoleNames()
@@ -36,109 +37,14 @@ const QStringList& Theme::RoleNames()
 
 Theme::Theme(QObject* parent) : QObject(parent) {}
 
-QColor* Theme::ColorMember(const QString& name)
+bool Theme::SetColorQuietly(const QString& name, const QColor& color)
 {
-    static const QHash<QString, QColor Theme::*> members = {
-        {QStringLiteral("primaryColor"), &Theme::primaryColor},
-        {QStringLiteral("primaryDisabledColor"), &Theme::primaryDisabledColor},
-        {QStringLiteral("primaryHoverColor"), &Theme::primaryHoverColor},
-        {QStringLiteral("primaryPressedColor"), &Theme::primaryPressedColor},
-        {QStringLiteral("onPrimaryColor"), &Theme::onPrimaryColor},
-        {QStringLiteral("onPrimaryDisabledColor"), &Theme::onPrimaryDisabledColor},
-        {QStringLiteral("onPrimaryHoverColor"), &Theme::onPrimaryHoverColor},
-        {QStringLiteral("onPrimaryPressedColor"), &Theme::onPrimaryPressedColor},
-        {QStringLiteral("background0Color"), &Theme::background0Color},
-        {QStringLiteral("background0DisabledColor"), &Theme::background0DisabledColor},
-        {QStringLiteral("background0HoverColor"), &Theme::background0HoverColor},
-        {QStringLiteral("background0PressedColor"), &Theme::background0PressedColor},
-        {QStringLiteral("background1Color"), &Theme::background1Color},
-        {QStringLiteral("background1DisabledColor"), &Theme::background1DisabledColor},
-        {QStringLiteral("background1HoverColor"), &Theme::background1HoverColor},
-        {QStringLiteral("background1PressedColor"), &Theme::background1PressedColor},
-        {QStringLiteral("background2Color"), &Theme::background2Color},
-        {QStringLiteral("background2DisabledColor"), &Theme::background2DisabledColor},
-        {QStringLiteral("background2HoverColor"), &Theme::background2HoverColor},
-        {QStringLiteral("background2PressedColor"), &Theme::background2PressedColor},
-        {QStringLiteral("background3Color"), &Theme::background3Color},
-        {QStringLiteral("background3DisabledColor"), &Theme::background3DisabledColor},
-        {QStringLiteral("background3HoverColor"), &Theme::background3HoverColor},
-        {QStringLiteral("background3PressedColor"), &Theme::background3PressedColor},
-        {QStringLiteral("background4Color"), &Theme::background4Color},
-        {QStringLiteral("background4DisabledColor"), &Theme::background4DisabledColor},
-        {QStringLiteral("background4HoverColor"), &Theme::background4HoverColor},
-        {QStringLiteral("background4PressedColor"), &Theme::background4PressedColor},
-        {QStringLiteral("onBackgroundColor"), &Theme::onBackgroundColor},
-        {QStringLiteral("onBackgroundDisabledColor"), &Theme::onBackgroundDisabledColor},
-        {QStringLiteral("onBackgroundHoverColor"), &Theme::onBackgroundHoverColor},
-        {QStringLiteral("onBackgroundPressedColor"), &Theme::onBackgroundPressedColor},
-        {QStringLiteral("backgroundMenuColor"), &Theme::backgroundMenuColor},
-        {QStringLiteral("backgroundMenuDisabledColor"), &Theme::backgroundMenuDisabledColor},
-        {QStringLiteral("backgroundMenuHoverColor"), &Theme::backgroundMenuHoverColor},
-        {QStringLiteral("backgroundMenuPressedColor"), &Theme::backgroundMenuPressedColor},
-        {QStringLiteral("accentColor"), &Theme::accentColor},
-        {QStringLiteral("accentDisabledColor"), &Theme::accentDisabledColor},
-        {QStringLiteral("accentHoverColor"), &Theme::accentHoverColor},
-        {QStringLiteral("accentPressedColor"), &Theme::accentPressedColor},
-        {QStringLiteral("onAccentColor"), &Theme::onAccentColor},
-        {QStringLiteral("onAccentDisabledColor"), &Theme::onAccentDisabledColor},
-        {QStringLiteral("onAccentHoverColor"), &Theme::onAccentHoverColor},
-        {QStringLiteral("onAccentPressedColor"), &Theme::onAccentPressedColor},
-        {QStringLiteral("separatorColor"), &Theme::separatorColor},
-        {QStringLiteral("separatorDisabledColor"), &Theme::separatorDisabledColor},
-        {QStringLiteral("separatorHoverColor"), &Theme::separatorHoverColor},
-        {QStringLiteral("separatorPressedColor"), &Theme::separatorPressedColor},
-        {QStringLiteral("fontColor2Color"), &Theme::fontColor2Color},
-        {QStringLiteral("fontColor2DisabledColor"), &Theme::fontColor2DisabledColor},
-        {QStringLiteral("fontColor2HoverColor"), &Theme::fontColor2HoverColor},
-        {QStringLiteral("fontColor2PressedColor"), &Theme::fontColor2PressedColor},
-        {QStringLiteral("foregroundSelectedColor"), &Theme::foregroundSelectedColor},
-        {QStringLiteral("foregroundSelectedDisabledColor"), &Theme::foregroundSelectedDisabledColor},
-        {QStringLiteral("foregroundSelectedHoverColor"), &Theme::foregroundSelectedHoverColor},
-        {QStringLiteral("foregroundSelectedPressedColor"), &Theme::foregroundSelectedPressedColor},
-        {QStringLiteral("chargeLabelFont0Color"), &Theme::chargeLabelFont0Color},
-        {QStringLiteral("chargeLabelFont0DisabledColor"), &Theme::chargeLabelFont0DisabledColor},
-        {QStringLiteral("chargeLabelFont0HoverColor"), &Theme::chargeLabelFont0HoverColor},
-        {QStringLiteral("chargeLabelFont0PressedColor"), &Theme::chargeLabelFont0PressedColor},
-        {QStringLiteral("chargeLabelFont1Color"), &Theme::chargeLabelFont1Color},
-        {QStringLiteral("chargeLabelFont1DisabledColor"), &Theme::chargeLabelFont1DisabledColor},
-        {QStringLiteral("chargeLabelFont1HoverColor"), &Theme::chargeLabelFont1HoverColor},
-        {QStringLiteral("chargeLabelFont1PressedColor"), &Theme::chargeLabelFont1PressedColor},
-        {QStringLiteral("tabBorderSelectedColor"), &Theme::tabBorderSelectedColor},
-        {QStringLiteral("tabBorderSelectedDisabledColor"), &Theme::tabBorderSelectedDisabledColor},
-        {QStringLiteral("tabBorderSelectedHoverColor"), &Theme::tabBorderSelectedHoverColor},
-        {QStringLiteral("tabBorderSelectedPressedColor"), &Theme::tabBorderSelectedPressedColor},
-        {QStringLiteral("sliderHandlerColor"), &Theme::sliderHandlerColor},
-        {QStringLiteral("sliderHandlerDisabledColor"), &Theme::sliderHandlerDisabledColor},
-        {QStringLiteral("sliderHandlerHoverColor"), &Theme::sliderHandlerHoverColor},
-        {QStringLiteral("sliderHandlerPressedColor"), &Theme::sliderHandlerPressedColor},
-        {QStringLiteral("sliderGrooveColor"), &Theme::sliderGrooveColor},
-        {QStringLiteral("sliderGrooveDisabledColor"), &Theme::sliderGrooveDisabledColor},
-        {QStringLiteral("sliderGrooveHoverColor"), &Theme::sliderGrooveHoverColor},
-        {QStringLiteral("sliderGroovePressedColor"), &Theme::sliderGroovePressedColor},
-        {QStringLiteral("textEditBorderColor"), &Theme::textEditBorderColor},
-        {QStringLiteral("textEditBorderDisabledColor"), &Theme::textEditBorderDisabledColor},
-        {QStringLiteral("textEditBorderHoverColor"), &Theme::textEditBorderHoverColor},
-        {QStringLiteral("textEditBorderPressedColor"), &Theme::textEditBorderPressedColor},
-        {QStringLiteral("plainTextTitleColor"), &Theme::plainTextTitleColor},
-        {QStringLiteral("plainTextTitleDisabledColor"), &Theme::plainTextTitleDisabledColor},
-        {QStringLiteral("plainTextTitleHoverColor"), &Theme::plainTextTitleHoverColor},
-        {QStringLiteral("plainTextTitlePressedColor"), &Theme::plainTextTitlePressedColor},
-        {QStringLiteral("plainTextContentColor"), &Theme::plainTextContentColor},
-        {QStringLiteral("plainTextContentDisabledColor"), &Theme::plainTextContentDisabledColor},
-        {QStringLiteral("plainTextContentHoverColor"), &Theme::plainTextContentHoverColor},
-        {QStringLiteral("plainTextContentPressedColor"), &Theme::plainTextContentPressedColor},
-        {QStringLiteral("plainTextSeperatorColor"), &Theme::plainTextSeperatorColor},
-        {QStringLiteral("plainTextSeperatorDisabledColor"), &Theme::plainTextSeperatorDisabledColor},
-        {QStringLiteral("plainTextSeperatorHoverColor"), &Theme::plainTextSeperatorHoverColor},
-        {QStringLiteral("plainTextSeperatorPressedColor"), &Theme::plainTextSeperatorPressedColor},
-        {QStringLiteral("scrollBarHandleColor"), &Theme::scrollBarHandleColor},
-        {QStringLiteral("scrollBarHandleDisabledColor"), &Theme::scrollBarHandleDisabledColor},
-        {QStringLiteral("scrollBarHandleHoverColor"), &Theme::scrollBarHandleHoverColor},
-        {QStringLiteral("scrollBarHandlePressedColor"), &Theme::scrollBarHandlePressedColor},
-        {QStringLiteral("scrollBarbackgroundColor"), &Theme::scrollBarbackgroundColor},
-        {QStringLiteral("scrollBarbackgroundDisabledColor"), &Theme::scrollBarbackgroundDisabledColor},
-        {QStringLiteral("scrollBarbackgroundHoverColor"), &Theme::scrollBarbackgroundHoverColor},
-        {QStringLiteral("scrollBarbackgroundPressedColor"), &Theme::scrollBarbackgroundPressedColor}};
-    const auto found = members.constFind(name);
-    return found == members.constEnd() ? nullptr : &(this->*found.value());
+    // The property list already maps every colour name to its member.
+    const QMetaProperty property =
+        metaObject()->property(metaObject()->indexOfProperty(name.toLatin1().constData()));
+    if (!property.isValid() || property.userType() != QMetaType::QColor) {
+        return false;
+    }
+    const QSignalBlocker quiet(this);
+    return property.write(this, color);
 }

@@ -122,9 +122,9 @@ public:
 
     explicit Theme(QObject* parent = nullptr);
 
-    // The colour member of a property name such as "primaryHoverColor", for
-    // assignments that emit nothing; null for any other name.
-    QColor* ColorMember(const QString& name);
+    // Stores the colour property of a name such as "primaryHoverColor" without
+    // emitting changed(); false, and nothing stored, for any other name.
+    bool SetColorQuietly(const QString& name, const QColor& color);
 
     int buttonRadius = 0;
     QString assetsDir;  // ":/light" or ":/dark", without a trailing slash

@@ -49,12 +49,11 @@ QString SheetValue(const QVariant& value)
 
 void ThemeController::Init(int group)
 {
-    if (!Controller()) {
-        QString name;
-        Controller() = new ThemeController(GetThemeDir(name), group, qApp);
-    }
     QString stored;
-    GetThemeDir(stored);
+    const QDir dir = GetThemeDir(stored);
+    if (!Controller()) {
+        Controller() = new ThemeController(dir, group, qApp);
+    }
     Controller()->LoadTheme(stored);
 }
 
@@ -126,15 +125,20 @@ void ThemeController::LoadTheme(QString name)
 
 void ThemeController::ApplyThemeColors()
 {
+    static const struct {
+        const char* suffix;
+        QColor (*rule)(const QColor&);
+    } kVariants[] = {{"DisabledColor", DeriveDisabledColor},
+                     {"HoverColor", DeriveHoverColor},
+                     {"PressedColor", DerivePressedColor}};
     for (const QString& role : Theme::RoleNames()) {
-        const QColor base = ReadColor(role + QLatin1String("Color"));
-        *theme->ColorMember(role + QLatin1String("Color")) = base;
-        *theme->ColorMember(role + QLatin1String("DisabledColor")) =
-            ReadColorOrDerive(role + QLatin1String("DisabledColor"), DeriveDisabledColor, base);
-        *theme->ColorMember(role + QLatin1String("HoverColor")) =
-            ReadColorOrDerive(role + QLatin1String("HoverColor"), DeriveHoverColor, base);
-        *theme->ColorMember(role + QLatin1String("PressedColor")) =
-            ReadColorOrDerive(role + QLatin1String("PressedColor"), DerivePressedColor, base);
+        const QString baseKey = role + QLatin1String("Color");
+        const QColor base = ReadColor(baseKey);
+        theme->SetColorQuietly(baseKey, base);
+        for (const auto& variant : kVariants) {
+            const QString key = role + QLatin1String(variant.suffix);
+            theme->SetColorQuietly(key, ReadColorOrDerive(key, variant.rule, base));
+        }
     }
     theme->buttonRadius = ReadInt(QStringLiteral("buttonRadius"));
 }
@@ -253,4 +257,9 @@ int ThemeController::ReadInt(const QString& key)
         return 0;
     }
     return value;
+}
+
+QString ThemeController::GetAssetsDir() const
+{
+    return theme ? theme->assetsDir : QString();
 }

@@ -35,6 +35,8 @@ public:
     ~ThemeController() override;
 
     Theme* GetCurrentTheme() const { return theme; }
+    // The current theme's image folder (":/light", ":/dark"); empty before Init.
+    QString GetAssetsDir() const;
     // An index outside 0..1 loads "light".
     void SetTheme(int index);
     int GetThemeIndex() const { return themeIndex; }

@@ -8,10 +8,5 @@ WarnHandler* WarnHandler::GetInstance()
 
 int WarnHandler::Handle(QString code, QString extra)
 {
-    const ErrorInfo info = FindErrorInfo(code);
-    if (info.code.isEmpty() || !RunsOnGuiThread(code, extra)) {
-        return 0;
-    }
-    const QStringList texts = TranslateTexts("WarnHandler", info, extra, true);
-    return ExecModalBox(QObject::tr("Warning"), texts);
+    return ExecModalBox("WarnHandler", QObject::tr("Warning"), code, extra);
 }

@@ -2,9 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QPainter>
 #include <QPixmap>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -69,4 +71,9 @@ QIcon CreateMultiSizeIcon(const QString& path)
                        QIcon::Off);
     }
     return icon;
+}
+
+void OpenHelpAddress(const QString& address)
+{
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(address.toLatin1()), QUrl::TolerantMode));
 }

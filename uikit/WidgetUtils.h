@@ -1,6 +1,6 @@
 // Small helpers that make the same kind of widget look the same everywhere: a
 // divider line, the "random" button, combo-box lists without shadow, faded
-// pictures and the multi-size icon. GUI thread.
+// pictures, the multi-size icon and the help address. GUI thread.
 #pragma once
 
 #include <QIcon>
@@ -26,3 +26,7 @@ void SetPixmapOpacity(QPixmap& pixmap, int alpha);
 // The picture at path and its smooth scalings to the heights the platform asks
 // for; an icon without pixmaps when the picture cannot be loaded.
 QIcon CreateMultiSizeIcon(const QString& path);
+
+// Opens the translated help address, taken as 8-bit Latin-1 text and parsed
+// tolerantly, in the user's browser.
+void OpenHelpAddress(const QString& address);

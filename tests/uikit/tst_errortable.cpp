@@ -16,7 +16,6 @@ private slots:
     void unknownCodesFindNothing();
     void constantsAreTheirNames_data();
     void constantsAreTheirNames();
-    void lookupReturnsACopy();
 };
 
 void TestErrorTable::everyRowIsFound_data()
@@ -74,13 +73,20 @@ void TestErrorTable::everyRowIsFound()
     QFETCH(QString, solution);
     QFETCH(QString, info);
 
-    const ErrorInfo found = ErrorHandler::GetInstance()->FindErrorInfo(code);
+    ErrorInfo found = ErrorHandler::GetInstance()->FindErrorInfo(code);
     QCOMPARE(found.code, code);
     QCOMPARE(found.cause, cause);
     QCOMPARE(found.solution, solution);
     QCOMPARE(found.info, info);
     // The table keeps its order: KUP_RUN_ABNORMAL before KUP_EXECUTE_FAIL.
     QCOMPARE(ErrorInfoTable[row].code, code);
+
+    // The record is the caller's copy: changing it leaves the row as it was.
+    found.cause = QStringLiteral("changed");
+    found.code.clear();
+    const ErrorInfo again = ErrorHandler::GetInstance()->FindErrorInfo(code);
+    QCOMPARE(again.code, code);
+    QCOMPARE(again.cause, cause);
 }
 
 void TestErrorTable::unknownCodesFindNothing_data()
@@ -126,16 +132,6 @@ void TestErrorTable::constantsAreTheirNames()
     QFETCH(QString, value);
     QFETCH(QString, name);
     QCOMPARE(value, name);
-}
-
-void TestErrorTable::lookupReturnsACopy()
-{
-    ErrorInfo found = ErrorHandler::GetInstance()->FindErrorInfo(SDK_MISSING);
-    found.cause = QStringLiteral("changed");
-    found.code.clear();
-    const ErrorInfo again = ErrorHandler::GetInstance()->FindErrorInfo(SDK_MISSING);
-    QCOMPARE(again.code, QString(SDK_MISSING));
-    QCOMPARE(again.cause, QStringLiteral("sdk_missing_cause"));
 }
 
 QTEST_GUILESS_MAIN(TestErrorTable)

@@ -193,8 +193,11 @@ void TestTheme::switchStoresAndSignalsOnlyChanges()
     ThemeController* controller = ThemeController::GetInstance();
     controller->SetTheme(0);
     QSignalSpy changed(controller, &ThemeController::ThemeChanged);
+    QSignalSpy themeWrites(controller->GetCurrentTheme(), &Theme::changed);
     controller->SetTheme(1);
     QCOMPARE(changed.count(), 1);
+    // Loading rewrites the colours without the theme's own change signal.
+    QCOMPARE(themeWrites.count(), 0);
     QCOMPARE(changed.at(0).at(0).value<ThemeController::ThemeType>(), ThemeController::DARK);
     QCOMPARE(device->Ui()->GetThemeName(), QStringLiteral("dark"));
     QCOMPARE(controller->GetThemeIndex(), 1);
@@ -262,8 +265,14 @@ void TestTheme::propertyWritesSignalOnlyChanges()
     QVERIFY(theme.setProperty("buttonRadius", 4));
     QCOMPARE(changed.count(), 2);
     QCOMPARE(theme.accentColor, QColor("#123456"));
-    QVERIFY(theme.ColorMember(QStringLiteral("scrollBarbackgroundPressedColor")));
-    QVERIFY(!theme.ColorMember(QStringLiteral("scrollBarBackgroundColor")));
+
+    // The loader's writes store the colour and emit nothing; unknown names store nothing.
+    QVERIFY(theme.SetColorQuietly(QStringLiteral("scrollBarbackgroundPressedColor"), QColor("#654321")));
+    QCOMPARE(theme.scrollBarbackgroundPressedColor, QColor("#654321"));
+    QVERIFY(!theme.SetColorQuietly(QStringLiteral("scrollBarBackgroundColor"), QColor("#654321")));
+    QVERIFY(!theme.SetColorQuietly(QStringLiteral("buttonRadius"), QColor("#654321")));
+    QCOMPARE(theme.buttonRadius, 4);
+    QCOMPARE(changed.count(), 2);
 }
 
 void TestTheme::unwritableSettingsStillSwitchTheLook()

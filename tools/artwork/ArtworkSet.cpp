@@ -10,6 +10,20 @@
 
 #include <cstdio>
 
+namespace {
+// Replaces the file at once with the content; false, after saying why, when it cannot.
+bool WriteWhole(const QString& path, const QByteArray& content)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
+        std::fprintf(stderr, "artwork: cannot write %s: %s\n", qPrintable(path),
+                     qPrintable(out.errorString()));
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 ArtworkSet::ArtworkSet(const QString& outputDir) : outputDir_(outputDir) {}
 
 void ArtworkSet::AddFile(const QString& alias, const QString& file, const QByteArray& content)
@@ -21,13 +35,7 @@ void ArtworkSet::AddFile(const QString& alias, const QString& file, const QByteA
     QFile existing(path);
     if (!(existing.open(QIODevice::ReadOnly) && existing.readAll() == content)) {
         existing.close();
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() ||
-            !out.commit()) {
-            std::fprintf(stderr, "artwork: cannot write %s: %s\n", qPrintable(path),
-                         qPrintable(out.errorString()));
-            ok_ = false;
-        }
+        ok_ = WriteWhole(path, content) && ok_;
     }
     entries_.append({alias, file});
 }
@@ -64,13 +72,6 @@ bool ArtworkSet::WriteQrc(const QString& name) const
     }
     stream << "</qresource>\n</RCC>\n";
     stream.flush();
-    const QString path = outputDir_ + QLatin1Char('/') + name;
-    QSaveFile out(path);
-    const QByteArray bytes = text.toUtf8();
     // Always written: its time stamp tells the build that the pictures are current.
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        std::fprintf(stderr, "artwork: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
+    return WriteWhole(outputDir_ + QLatin1Char('/') + name, text.toUtf8());
 }

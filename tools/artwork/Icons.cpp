@@ -293,7 +293,7 @@ void AddCommonIcons(ArtworkSet& set)
     // The help buttons of the sensor panel: one grey that reads on both themes.
     const QString body = Circle(8, 8, 6.25) +
                          Path("M6.35 6.35a1.7 1.7 0 0 1 3.3.5c0 1.15-1.65 1.4-1.65 2.45") +
-                         QStringLiteral("<circle cx=\"8\" cy=\"11.35\" r=\"0.8\" fill=\"{fg}\" stroke=\"none\"/>");
+                         Dot(8, 11.35, 0.8);
     set.AddFile("icon/help-content", "icon/help-content.svg",
                 LineIcon(16, 16, 1.25, body, QColor("#8A9099")).toUtf8());
 }
