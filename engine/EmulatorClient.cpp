@@ -26,29 +26,29 @@ constexpr int kVectorValues = 3;
 template <typename Request, typename Response>
 using UnaryMethod = grpc::Status (Stub::*)(grpc::ClientContext*, const Request&, Response*);
 
-// One blocking call with a fresh context and the call deadline; nothing else is
-// set on the context.
-template <typename Request, typename Response>
-bool Invoke(Stub& stub, UnaryMethod<Request, Response> method, const Request& request,
-            Response* response)
+// One blocking call on the connection, with a fresh context and the call
+// deadline (nothing else is set on it); false without a connection. The
+// connection's type is private to the client, hence its template parameter.
+template <typename ConnectionPtr, typename Request, typename Response>
+bool Call(const ConnectionPtr& connection, UnaryMethod<Request, Response> method,
+          const Request& request, Response& reply)
 {
+    if (!connection) {
+        return false;
+    }
     grpc::ClientContext context;
     context.set_deadline(std::chrono::system_clock::now() +
                          std::chrono::milliseconds(EmulatorClient::kCallDeadlineMs));
-    return (stub.*method)(&context, request, response).ok();
+    return (connection->stub.get()->*method)(&context, request, &reply).ok();
 }
 
-// A call that carries nothing either way; the connection's type is private to
-// the client, hence the template.
-template <typename ConnectionPtr>
-int EmptyCall(const ConnectionPtr& connection, UnaryMethod<Empty, Empty> method)
+// A call whose answer, if any, decides nothing beyond its status.
+template <typename ConnectionPtr, typename Request, typename Response>
+int Send(const ConnectionPtr& connection, UnaryMethod<Request, Response> method,
+         const Request& request)
 {
-    if (!connection) {
-        return kFailed;
-    }
-    Empty request;
-    Empty reply;
-    return Invoke(*connection->stub, method, request, &reply) ? kOk : kFailed;
+    Response reply;
+    return Call(connection, method, request, reply) ? kOk : kFailed;
 }
 
 // Truncation towards zero; a value beyond int (or NaN) from the engine must
@@ -67,17 +67,9 @@ int TruncateToInt(float value)
     return static_cast<int>(value);
 }
 
-void CopySensorAnswer(const ctl::SensorValue& answer, SensorValueClient& sensor)
-{
-    sensor.target = answer.target();
-    sensor.status = answer.status();
-    sensor.dataSize = answer.value().data_size();
-    for (int i = 0; i < kVectorValues; ++i) {
-        sensor.data[i] = i < sensor.dataSize ? answer.value().data(i) : 0.0f;
-    }
-}
-
-void CopySensorAnswer(const ctl::PhysicalModelValue& answer, SensorValueClient& sensor)
+// SensorValue and PhysicalModelValue answers read alike.
+template <typename Answer>
+void CopySensorAnswer(const Answer& answer, SensorValueClient& sensor)
 {
     sensor.target = answer.target();
     sensor.status = answer.status();
@@ -165,12 +157,8 @@ std::shared_ptr<const EmulatorClient::Connection> EmulatorClient::CurrentConnect
 
 int EmulatorClient::SendEmulatorState(const ctl::EmulatorState& state, int& qemuStatus)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::QemuState reply;
-    if (!Invoke(*connection->stub, &Stub::sendEmulatorState, state, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::sendEmulatorState, state, reply)) {
         return kFailed;
     }
     qemuStatus = reply.qemustatus();
@@ -179,53 +167,48 @@ int EmulatorClient::SendEmulatorState(const ctl::EmulatorState& state, int& qemu
 
 int EmulatorClient::ShutDownQemu()
 {
-    return EmptyCall(CurrentConnection(), &Stub::shutDownQemu);
+    return Send(CurrentConnection(), &Stub::shutDownQemu, Empty());
 }
 
 int EmulatorClient::EmulatorRotateLeft()
 {
-    return EmptyCall(CurrentConnection(), &Stub::EmulatorRotateLeft);
+    return Send(CurrentConnection(), &Stub::EmulatorRotateLeft, Empty());
 }
 
 int EmulatorClient::EmulatorRotateRight()
 {
-    return EmptyCall(CurrentConnection(), &Stub::EmulatorRotateRight);
+    return Send(CurrentConnection(), &Stub::EmulatorRotateRight, Empty());
 }
 
 int EmulatorClient::EmulatorRefreshSubWind()
 {
-    return EmptyCall(CurrentConnection(), &Stub::EmulatorRefreshSubWind);
+    return Send(CurrentConnection(), &Stub::EmulatorRefreshSubWind, Empty());
 }
 
 int EmulatorClient::Repaint()
 {
-    return EmptyCall(CurrentConnection(), &Stub::repaint);
+    return Send(CurrentConnection(), &Stub::repaint, Empty());
 }
 
 int EmulatorClient::StopRecord()
 {
-    return EmptyCall(CurrentConnection(), &Stub::stopRecord);
+    return Send(CurrentConnection(), &Stub::stopRecord, Empty());
 }
 
 int EmulatorClient::EnableWASDInputHandler()
 {
-    return EmptyCall(CurrentConnection(), &Stub::enableWASDInputHandler);
+    return Send(CurrentConnection(), &Stub::enableWASDInputHandler, Empty());
 }
 
 int EmulatorClient::DisableWASDInputHandler()
 {
-    return EmptyCall(CurrentConnection(), &Stub::disableWASDInputHandler);
+    return Send(CurrentConnection(), &Stub::disableWASDInputHandler, Empty());
 }
 
 int EmulatorClient::GetVmState(int& state)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
-    Empty request;
     ctl::VmRunState reply;
-    if (!Invoke(*connection->stub, &Stub::getVmState, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::getVmState, Empty(), reply)) {
         return kFailed;
     }
     state = reply.state();
@@ -234,53 +217,34 @@ int EmulatorClient::GetVmState(int& state)
 
 int EmulatorClient::SetVmState(const int& state)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::VmRunState request;
     request.set_state(static_cast<ctl::VmRunState::RunState>(state));
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::setVmState, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::setVmState, request);
 }
 
 int EmulatorClient::SendMouse(int x, int y, int buttons)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::MouseEvent request;
     request.set_x(x);
     request.set_y(y);
     request.set_buttons(buttons);
     request.set_device(0);
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::sendMouse, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::sendMouse, request);
 }
 
 int EmulatorClient::SendKey(const KeyboardEventClient& event)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::KeyboardEvent request;
     request.set_codetype(static_cast<ctl::KeyboardEvent::KeyCodeType>(event.codeType));
     request.set_eventtype(static_cast<ctl::KeyboardEvent::KeyEventType>(event.eventType));
     request.set_keycode(event.keyCode);
     request.set_key(event.key);
     request.set_text(event.text);
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::sendKey, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::sendKey, request);
 }
 
 int EmulatorClient::SetGps(const GpsStateClient& gps)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::GpsState request;
     request.set_passiveupdate(gps.passiveUpdate);
     request.set_latitude(gps.latitude);
@@ -290,19 +254,13 @@ int EmulatorClient::SetGps(const GpsStateClient& gps)
     request.set_altitude(gps.altitude);
     request.set_satellites(gps.satellites);
     request.set_accuracy(gps.accuracy);
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::setGps, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::setGps, request);
 }
 
 int EmulatorClient::GetGps(GpsStateClient& gps)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
-    Empty request;
     ctl::GpsState reply;
-    if (!Invoke(*connection->stub, &Stub::getGps, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::getGps, Empty(), reply)) {
         return kFailed;
     }
     gps.passiveUpdate = reply.passiveupdate();
@@ -318,10 +276,6 @@ int EmulatorClient::GetGps(GpsStateClient& gps)
 
 int EmulatorClient::SetBattery(const BatteryStateClient& battery)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     // The guest always has a battery in good health; the panel sets only the
     // charger, the level and the status.
     ctl::BatteryState request;
@@ -331,19 +285,13 @@ int EmulatorClient::SetBattery(const BatteryStateClient& battery)
     request.set_chargelevel(battery.chargeLevel);
     request.set_health(ctl::BatteryState::GOOD);
     request.set_status(static_cast<ctl::BatteryState::BatteryStatus>(battery.status));
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::setBattery, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::setBattery, request);
 }
 
 int EmulatorClient::GetBattery(BatteryStateClient& battery)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
-    Empty request;
     ctl::BatteryState reply;
-    if (!Invoke(*connection->stub, &Stub::getBattery, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::getBattery, Empty(), reply)) {
         return kFailed;
     }
     battery.hasBattery = reply.hasbattery();
@@ -357,26 +305,16 @@ int EmulatorClient::GetBattery(BatteryStateClient& battery)
 
 int EmulatorClient::SetNetwork(const NetworkStateClient& network)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::NetworkState request;
     request.set_type(static_cast<ctl::NetworkState::NetworkType>(network.type));
     request.set_strength(static_cast<ctl::NetworkState::NetworkStrength>(network.strength));
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::setNetwork, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::setNetwork, request);
 }
 
 int EmulatorClient::GetNetwork(NetworkStateClient& network)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
-    Empty request;
     ctl::NetworkState reply;
-    if (!Invoke(*connection->stub, &Stub::getNetwork, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::getNetwork, Empty(), reply)) {
         return kFailed;
     }
     network.type = reply.type();
@@ -386,8 +324,7 @@ int EmulatorClient::GetNetwork(NetworkStateClient& network)
 
 int EmulatorClient::SetSensor(const SensorValueClient& sensor, const std::vector<float>& values)
 {
-    const auto connection = CurrentConnection();
-    if (!connection || values.size() < kVectorValues) {
+    if (values.size() < kVectorValues) {
         return kFailed;
     }
     ctl::SensorValue request;
@@ -396,35 +333,25 @@ int EmulatorClient::SetSensor(const SensorValueClient& sensor, const std::vector
     for (int i = 0; i < kVectorValues; ++i) {
         request.mutable_value()->add_data(values[i]);
     }
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::setSensor, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::setSensor, request);
 }
 
 int EmulatorClient::SetSensor(const SensorValueClient& sensor)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::SensorValue request;
     request.set_target(static_cast<ctl::SensorValue::SensorType>(sensor.target));
     for (float value : sensor.data) {
         request.mutable_value()->add_data(value);
     }
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::setSensor, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::setSensor, request);
 }
 
 int EmulatorClient::GetSensor(SensorValueClient& sensor)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::SensorValue request;
     request.set_target(static_cast<ctl::SensorValue::SensorType>(sensor.target));
     ctl::SensorValue reply;
-    if (!Invoke(*connection->stub, &Stub::getSensor, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::getSensor, request, reply)) {
         return kFailed;
     }
     CopySensorAnswer(reply, sensor);
@@ -434,8 +361,7 @@ int EmulatorClient::GetSensor(SensorValueClient& sensor)
 int EmulatorClient::SetPhysicalModel(const PhysicalModelValueClient& model,
                                      const std::vector<int>& values)
 {
-    const auto connection = CurrentConnection();
-    if (!connection || values.size() < kVectorValues) {
+    if (values.size() < kVectorValues) {
         return kFailed;
     }
     ctl::PhysicalModelValue request;
@@ -444,35 +370,25 @@ int EmulatorClient::SetPhysicalModel(const PhysicalModelValueClient& model,
     for (int i = 0; i < kVectorValues; ++i) {
         request.mutable_value()->add_data(static_cast<float>(values[i]));
     }
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::setPhysicalModel, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::setPhysicalModel, request);
 }
 
 int EmulatorClient::SetPhysicalModel(const SensorValueClient& model)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::PhysicalModelValue request;
     request.set_target(static_cast<ctl::PhysicalModelValue::PhysicalType>(model.target));
     for (float value : model.data) {
         request.mutable_value()->add_data(value);
     }
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::setPhysicalModel, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::setPhysicalModel, request);
 }
 
 int EmulatorClient::GetPhysicalModel(PhysicalModelValueClient& model, std::vector<int>& values)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::PhysicalModelValue request;
     request.set_target(static_cast<ctl::PhysicalModelValue::PhysicalType>(model.target));
     ctl::PhysicalModelValue reply;
-    if (!Invoke(*connection->stub, &Stub::getPhysicalModel, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::getPhysicalModel, request, reply)) {
         return kFailed;
     }
     const int count = reply.value().data_size();
@@ -484,14 +400,10 @@ int EmulatorClient::GetPhysicalModel(PhysicalModelValueClient& model, std::vecto
 
 int EmulatorClient::GetPhysicalModel(SensorValueClient& model)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::PhysicalModelValue request;
     request.set_target(static_cast<ctl::PhysicalModelValue::PhysicalType>(model.target));
     ctl::PhysicalModelValue reply;
-    if (!Invoke(*connection->stub, &Stub::getPhysicalModel, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::getPhysicalModel, request, reply)) {
         return kFailed;
     }
     CopySensorAnswer(reply, model);
@@ -500,14 +412,10 @@ int EmulatorClient::GetPhysicalModel(SensorValueClient& model)
 
 int EmulatorClient::GetScreenShot(const ImageFormatClient& format, ImageClient& image)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::ImageFormat request;
     request.set_format(static_cast<ctl::ImageFormat::ImgFormat>(format.format));
     ctl::Image reply;
-    if (!Invoke(*connection->stub, &Stub::getScreenshot, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::getScreenshot, request, reply)) {
         return kFailed;
     }
     // The size is read from the nested format, where the engine reports it.
@@ -520,14 +428,10 @@ int EmulatorClient::GetScreenShot(const ImageFormatClient& format, ImageClient& 
 
 int EmulatorClient::GetLogcat(LogMessageClient& log)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::LogMessage request;
     FillLogRequest(log, request);
     ctl::LogMessage reply;
-    if (!Invoke(*connection->stub, &Stub::getLogcat, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::getLogcat, request, reply)) {
         return kFailed;
     }
     if (log.sort == ctl::LogMessage::Parsed) {
@@ -542,15 +446,11 @@ int EmulatorClient::GetLogcat(LogMessageClient& log)
 
 int EmulatorClient::SendPhone(const std::string& number, int operation, int& response)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::PhoneCall request;
     request.set_number(number);
     request.set_operation(static_cast<ctl::PhoneCall::Operation>(operation));
     ctl::PhoneResponse reply;
-    if (!Invoke(*connection->stub, &Stub::sendPhone, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::sendPhone, request, reply)) {
         return kFailed;
     }
     response = reply.response();
@@ -559,15 +459,11 @@ int EmulatorClient::SendPhone(const std::string& number, int operation, int& res
 
 int EmulatorClient::SendSms(const std::string& srcAddress, const std::string& text, int& response)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::SmsMessage request;
     request.set_srcaddress(srcAddress);
     request.set_text(text);
     ctl::PhoneResponse reply;
-    if (!Invoke(*connection->stub, &Stub::sendSms, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::sendSms, request, reply)) {
         return kFailed;
     }
     response = reply.response();
@@ -576,91 +472,56 @@ int EmulatorClient::SendSms(const std::string& srcAddress, const std::string& te
 
 int EmulatorClient::SetRecord(const RecordParamClient& record)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::RecordParam request;
     request.set_filename(record.fileName);
     request.set_width(record.width);
     request.set_height(record.height);
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::setRecord, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::setRecord, request);
 }
 
 int EmulatorClient::SetSavePath(const RecordParamClient& record)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::RecordParam request;
     request.set_filename(record.fileName);
     request.set_endfilename(record.endFileName);
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::setSavePath, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::setSavePath, request);
 }
 
 int EmulatorClient::SetInitialPoster(std::string posterName, std::string filename)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::VirtualSceneInfo request;
     request.set_postername(std::move(posterName));
     request.set_filename(std::move(filename));
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::setInitialPoster, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::setInitialPoster, request);
 }
 
 int EmulatorClient::LoadPoster(std::string posterName, std::string filename)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::VirtualSceneInfo request;
     request.set_postername(std::move(posterName));
     request.set_filename(std::move(filename));
-    BoolValue reply;
-    return Invoke(*connection->stub, &Stub::loadPoster, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::loadPoster, request);
 }
 
 int EmulatorClient::SetPosterScale(std::string posterName, float scale)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::VirtualSceneInfo request;
     request.set_postername(std::move(posterName));
     request.set_scale(scale);
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::setPosterScale, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::setPosterScale, request);
 }
 
 int EmulatorClient::SetAnimationState(bool state)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::VirtualSceneInfo request;
     request.set_state(state);
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::setAnimationState, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::setAnimationState, request);
 }
 
 int EmulatorClient::GetAnimationState(bool& state)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
-    Empty request;
     BoolValue reply;
-    if (!Invoke(*connection->stub, &Stub::getAnimationState, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::getAnimationState, Empty(), reply)) {
         return kFailed;
     }
     state = reply.value();
@@ -669,50 +530,30 @@ int EmulatorClient::GetAnimationState(bool& state)
 
 int EmulatorClient::MouseMove(int x, int y)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::Point request;
     request.set_x(x);
     request.set_y(y);
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::mouseMove, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::mouseMove, request);
 }
 
 int EmulatorClient::KeyDown(int key)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::VirtualSceneKey request;
     request.set_key(static_cast<ctl::VirtualSceneKey::Key>(key));
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::keyDown, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::keyDown, request);
 }
 
 int EmulatorClient::KeyUp(int key)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::VirtualSceneKey request;
     request.set_key(static_cast<ctl::VirtualSceneKey::Key>(key));
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::keyUp, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::keyUp, request);
 }
 
 int EmulatorClient::GetSnapshotParam(SnapshotParamClient& snapshot)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
-    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
     ctl::SnapshotParam reply;
-    if (!Invoke(*connection->stub, &Stub::GetSnapshotParam, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::GetSnapshotParam, SnapshotRequest(snapshot), reply)) {
         return kFailed;
     }
     snapshot.creationTime = reply.creationtime();
@@ -727,24 +568,13 @@ int EmulatorClient::GetSnapshotParam(SnapshotParamClient& snapshot)
 
 int EmulatorClient::DelSnapshot(const SnapshotParamClient& snapshot)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
-    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::DelSnapshot, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::DelSnapshot, SnapshotRequest(snapshot));
 }
 
 int EmulatorClient::TakeSnapshot(SnapshotParamClient& snapshot)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
-    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
     ctl::SnapshotParam reply;
-    if (!Invoke(*connection->stub, &Stub::TakeSnapshot, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::TakeSnapshot, SnapshotRequest(snapshot), reply)) {
         return kFailed;
     }
     snapshot.retValue = reply.retvalue();
@@ -753,24 +583,14 @@ int EmulatorClient::TakeSnapshot(SnapshotParamClient& snapshot)
 
 int EmulatorClient::SetSnapshotAsParent(const SnapshotParamClient& snapshot)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
-    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::SetSnapshotAsParent, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::SetSnapshotAsParent, SnapshotRequest(snapshot));
 }
 
 int EmulatorClient::GetSnapshotDescription(SnapshotParamClient& snapshot)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
-    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
     ctl::SnapshotParam reply;
-    if (!Invoke(*connection->stub, &Stub::GetSnapshotDescription, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::GetSnapshotDescription, SnapshotRequest(snapshot),
+              reply)) {
         return kFailed;
     }
     snapshot.description = reply.description();
@@ -779,26 +599,16 @@ int EmulatorClient::GetSnapshotDescription(SnapshotParamClient& snapshot)
 
 int EmulatorClient::EditSnapshot(const SnapshotParamClient& snapshot)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::SnapshotParam request = SnapshotRequest(snapshot);
     request.set_logicalname(snapshot.logicalName);
     request.set_description(snapshot.description);
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::EditSnapshot, request, &reply) ? kOk : kFailed;
+    return Send(CurrentConnection(), &Stub::EditSnapshot, request);
 }
 
 int EmulatorClient::LoadSnapshot(SnapshotParamClient& snapshot)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
-    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
     ctl::SnapshotParam reply;
-    if (!Invoke(*connection->stub, &Stub::LoadSnapshot, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::LoadSnapshot, SnapshotRequest(snapshot), reply)) {
         return kFailed;
     }
     snapshot.retValue = reply.retvalue();
@@ -807,13 +617,9 @@ int EmulatorClient::LoadSnapshot(SnapshotParamClient& snapshot)
 
 int EmulatorClient::GetSnapshotFolderSize(SnapshotParamClient& snapshot)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
-    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
     ctl::SnapshotParam reply;
-    if (!Invoke(*connection->stub, &Stub::GetSnapshotFolderSize, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::GetSnapshotFolderSize, SnapshotRequest(snapshot),
+              reply)) {
         return kFailed;
     }
     snapshot.folderSize = reply.foldersize();
@@ -822,13 +628,8 @@ int EmulatorClient::GetSnapshotFolderSize(SnapshotParamClient& snapshot)
 
 int EmulatorClient::GetSnapshotImagePath(SnapshotParamClient& snapshot)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
-    const ctl::SnapshotParam request = SnapshotRequest(snapshot);
     ctl::SnapshotParam reply;
-    if (!Invoke(*connection->stub, &Stub::GetSnapshotImagePath, request, &reply)) {
+    if (!Call(CurrentConnection(), &Stub::GetSnapshotImagePath, SnapshotRequest(snapshot), reply)) {
         return kFailed;
     }
     snapshot.imagePath = reply.imagepath();
@@ -837,16 +638,10 @@ int EmulatorClient::GetSnapshotImagePath(SnapshotParamClient& snapshot)
 
 int EmulatorClient::SetSaveSnapshotOnExit(const SaveSnapshotOnExitClient& param)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
-        return kFailed;
-    }
     ctl::SaveSnapshotOnExitParam request;
     request.set_savecmd(param.saveCmd);
     request.set_metricsreport(param.metricsReport);
-    Empty reply;
-    return Invoke(*connection->stub, &Stub::SetSaveSnapshotOnExit, request, &reply) ? kOk
-                                                                                   : kFailed;
+    return Send(CurrentConnection(), &Stub::SetSaveSnapshotOnExit, request);
 }
 
 void EmulatorClient::StreamCameraActiveEvent()

@@ -80,8 +80,8 @@ bool HardwareAccelerator::CheckHardwareAccelerator()
     const char* code = nullptr;
     if (message.startsWith(QLatin1String(kHaxmNotInstalled))) {
         code = HAXM_INSTALL_ERR;
-    } else if (message.startsWith(QLatin1String("VT feature disabled")) ||
-               message.startsWith(QLatin1String("NX feature disabled"))) {
+    } else if (message.startsWith(QLatin1String(kVtDisabled)) ||
+               message.startsWith(QLatin1String(kNxDisabled))) {
         code = VT_NX_NOT_ENABLE;
     } else if (message.startsWith(QLatin1String(kGvmInstallFailed))) {
         code = GVM_INSTALL_ERR;

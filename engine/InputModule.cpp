@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <utility>
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/ConfigManager.h"
@@ -18,6 +20,7 @@
 #include "app/UiConfig.h"
 #include "engine/EmulatorClient.h"
 #include "engine/KupClient.h"
+#include "engine/NoSleepThread.h"
 #include "engine/SubWindMemory.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "engine/VolumeSettingThread.h"
@@ -32,8 +35,6 @@ namespace {
 constexpr int kRotationAngles[] = {0, -90, 180, 90};
 constexpr int kOrientations = 4;
 constexpr int kQuarterTurn = 90;
-constexpr int kRecordX = 2;
-constexpr int kRecordY = 3;
 // The same second twice gets a numbered name; this many are tried.
 constexpr int kMaxScreenshotSuffix = 1000;
 
@@ -60,13 +61,20 @@ UiConfig* Ui()
     return ConfigManager::GetInstance()->GetUiConfig();
 }
 
-// The model task carries its own copy of the rotation.
+// The rotation as the physical model, on the calling thread.
 void SendPhysicalModel(const std::vector<int>& values)
 {
     PhysicalModelValueClient model;
     model.status = InputModule::kModelStatusOk;
     model.target = InputModule::kModelTargetRotation;
     EmulatorClient::GetInstance()->SetPhysicalModel(model, values);
+}
+
+// The same on the global pool; the task carries its own copy of the rotation.
+void PostPhysicalModel(std::vector<int> values)
+{
+    QtConcurrent::run(QThreadPool::globalInstance(),
+                      [values = std::move(values)] { SendPhysicalModel(values); });
 }
 
 // The first name of "Screenshot_<stamp>[_N].png" that no file has yet,
@@ -180,20 +188,17 @@ void InputModule::Rotate(bool right)
     orientation = Normalized(orientation + (right ? 1 : kOrientations - 1));
     rotation[2] = kRotationAngles[orientation];
 
-    UiConfig* ui = Ui();
-    const int storedWidth = ui ? ui->GetScreenWidth() : 0;
-    const int storedHeight = ui ? ui->GetScreenHeight() : 0;
+    // The stored screen record, turned: the size swapped, the new rotation.
     SubWindInfo info;
+    NoSleepThread::FillSubWindInfo(info);
+    if (!screenOn) {
+        info.windowId = 0;
+    }
+    std::swap(info.width, info.height);
+    info.width2 = info.width;
+    info.height2 = info.height;
     info.rotation = static_cast<float>(orientation * kQuarterTurn);
-    info.windowId = (screenOn && ui) ? ui->GetWindowId() : 0;
-    info.x = kRecordX;
-    info.y = kRecordY;
-    info.width = storedHeight;
-    info.height = storedWidth;
-    info.width2 = storedHeight;
-    info.height2 = storedWidth;
-    info.scale = 1.0f;
-    info.flag = true;
+    UiConfig* ui = Ui();
     if (ui) {
         ui->SetScreenWidth(info.width);
         ui->SetScreenHeight(info.height);
@@ -217,8 +222,7 @@ void InputModule::InitPhysicalModel()
 {
     orientation = Normalized(orientation);
     rotation[2] = kRotationAngles[orientation];
-    const std::vector<int> values = rotation;
-    QtConcurrent::run(QThreadPool::globalInstance(), [values] { SendPhysicalModel(values); });
+    PostPhysicalModel(rotation);
 }
 
 void InputModule::RotateReset()
@@ -229,15 +233,13 @@ void InputModule::RotateReset()
     }
     orientation = 0;
     rotation[2] = 0;
-    const std::vector<int> values = rotation;
-    QtConcurrent::run(QThreadPool::globalInstance(), [values] { SendPhysicalModel(values); });
+    PostPhysicalModel(rotation);
 }
 
 void InputModule::RotateRefresh()
 {
     rotation[2] = 0;
-    const std::vector<int> values = rotation;
-    QtConcurrent::run(QThreadPool::globalInstance(), [values] { SendPhysicalModel(values); });
+    PostPhysicalModel(rotation);
 }
 
 // --- keys ----------------------------------------------------------------------
@@ -252,117 +254,87 @@ void InputModule::SendKey(int codeType, int eventType, const QString& key) const
     EmulatorClient::GetInstance()->SendKey(event);
 }
 
-void InputModule::AudioVolumeUpPressed()
+void InputModule::SendKeyIf(Capability capable, int eventType, const char* key) const
+{
+    VirtualDeviceCapabilities* caps = GetCapabilities();
+    if (caps && (caps->*capable)()) {
+        SendKey(kEvdev, eventType, QString::fromLatin1(key));
+    }
+}
+
+void InputModule::VolumeKey(bool up, bool pressed)
 {
     VirtualDeviceCapabilities* caps = GetCapabilities();
     if (!caps || !caps->IsSoundCapable()) {
         return;
     }
     if (Skin::GetInstance()->IsTv()) {
-        if (!stopped) {
+        if (!pressed) {
+            volumeStepper->Stop();
+        } else if (!stopped && up) {
             volumeStepper->StartVolumeUp();
-        }
-        return;
-    }
-    SendKey(kEvdev, kKeyDown, QString::fromLatin1(kAudioVolumeUp));
-}
-
-void InputModule::AudioVolumeUpReleased()
-{
-    VirtualDeviceCapabilities* caps = GetCapabilities();
-    if (!caps || !caps->IsSoundCapable()) {
-        return;
-    }
-    if (Skin::GetInstance()->IsTv()) {
-        volumeStepper->Stop();
-        return;
-    }
-    SendKey(kEvdev, kKeyUp, QString::fromLatin1(kAudioVolumeUp));
-}
-
-void InputModule::AudioVolumeDownPressed()
-{
-    VirtualDeviceCapabilities* caps = GetCapabilities();
-    if (!caps || !caps->IsSoundCapable()) {
-        return;
-    }
-    if (Skin::GetInstance()->IsTv()) {
-        if (!stopped) {
+        } else if (!stopped) {
             volumeStepper->StartVolumeDown();
         }
         return;
     }
-    SendKey(kEvdev, kKeyDown, QString::fromLatin1(kAudioVolumeDown));
+    SendKey(kEvdev, pressed ? kKeyDown : kKeyUp,
+            QString::fromLatin1(up ? kAudioVolumeUp : kAudioVolumeDown));
+}
+
+void InputModule::AudioVolumeUpPressed()
+{
+    VolumeKey(true, true);
+}
+
+void InputModule::AudioVolumeUpReleased()
+{
+    VolumeKey(true, false);
+}
+
+void InputModule::AudioVolumeDownPressed()
+{
+    VolumeKey(false, true);
 }
 
 void InputModule::AudioVolumeDownReleased()
 {
-    VirtualDeviceCapabilities* caps = GetCapabilities();
-    if (!caps || !caps->IsSoundCapable()) {
-        return;
-    }
-    if (Skin::GetInstance()->IsTv()) {
-        volumeStepper->Stop();
-        return;
-    }
-    SendKey(kEvdev, kKeyUp, QString::fromLatin1(kAudioVolumeDown));
+    VolumeKey(false, false);
 }
 
 void InputModule::ScreenshotPressed()
 {
-    VirtualDeviceCapabilities* caps = GetCapabilities();
-    if (!caps || !caps->IsScreenshotCapable()) {
-        return;
-    }
-    SendKey(kEvdev, kKeyDown, QString::fromLatin1(kScreenshot));
+    SendKeyIf(&VirtualDeviceCapabilities::IsScreenshotCapable, kKeyDown, kScreenshot);
 }
 
 void InputModule::GoBack()
 {
-    VirtualDeviceCapabilities* caps = GetCapabilities();
-    if (caps && caps->IsBackCapable()) {
-        SendKey(kEvdev, kKeyPress, QString::fromLatin1(kGoBack));
-    }
+    SendKeyIf(&VirtualDeviceCapabilities::IsBackCapable, kKeyPress, kGoBack);
 }
 
 void InputModule::GoHome()
 {
-    VirtualDeviceCapabilities* caps = GetCapabilities();
-    if (caps && caps->IsHomeCapable()) {
-        SendKey(kEvdev, kKeyPress, QString::fromLatin1(kGoHome));
-    }
+    SendKeyIf(&VirtualDeviceCapabilities::IsHomeCapable, kKeyPress, kGoHome);
 }
 
 void InputModule::AppSwitch()
 {
-    VirtualDeviceCapabilities* caps = GetCapabilities();
-    if (caps && caps->IsOverviewCapable()) {
-        SendKey(kEvdev, kKeyPress, QString::fromLatin1(kAppSwitch));
-    }
+    SendKeyIf(&VirtualDeviceCapabilities::IsOverviewCapable, kKeyPress, kAppSwitch);
 }
 
 void InputModule::GoBackReleased()
 {
-    VirtualDeviceCapabilities* caps = GetCapabilities();
-    if (caps && caps->IsBackCapable()) {
-        SendKey(kEvdev, kKeyUp, QString::fromLatin1(kGoBack));
-    }
+    SendKeyIf(&VirtualDeviceCapabilities::IsBackCapable, kKeyUp, kGoBack);
 }
 
 void InputModule::GoHomeReleased()
 {
-    VirtualDeviceCapabilities* caps = GetCapabilities();
-    if (caps && caps->IsHomeCapable()) {
-        SendKey(kEvdev, kKeyUp, QString::fromLatin1(kGoHome));
-    }
+    SendKeyIf(&VirtualDeviceCapabilities::IsHomeCapable, kKeyUp, kGoHome);
 }
 
 void InputModule::AppSwitchReleased()
 {
-    VirtualDeviceCapabilities* caps = GetCapabilities();
-    if (caps && caps->IsOverviewCapable()) {
-        SendKey(kEvdev, kKeyUp, QString::fromLatin1(kAppSwitch));
-    }
+    SendKeyIf(&VirtualDeviceCapabilities::IsOverviewCapable, kKeyUp, kAppSwitch);
 }
 
 // --- power and the screen watch -------------------------------------------------
@@ -396,18 +368,12 @@ void InputModule::PowerReleased()
     powerTimer->stop();
     screenOn = longPress || !screenOn;
 
-    UiConfig* ui = Ui();
+    // The stored screen record; a dark screen hands the engine no window.
     SubWindInfo info;
-    info.windowId = (screenOn && ui) ? ui->GetWindowId() : 0;
-    info.x = kRecordX;
-    info.y = kRecordY;
-    info.width = ui ? ui->GetScreenWidth() : 0;
-    info.width2 = info.width;
-    info.height = ui ? ui->GetScreenHeight() : 0;
-    info.height2 = info.height;
-    info.scale = 1.0f;
-    info.rotation = static_cast<float>(ui ? ui->GetRotation() : 0);
-    info.flag = true;
+    NoSleepThread::FillSubWindInfo(info);
+    if (!screenOn) {
+        info.windowId = 0;
+    }
     SubWindMemory::GetInstance()->WriteRecord(info);
 
     longPress = false;
@@ -480,10 +446,7 @@ void InputModule::ScreenshotReleased()
         view->ShowScreenshotFlash();
     }
     screenshotInProgress = true;
-    VirtualDeviceCapabilities* caps = GetCapabilities();
-    if (caps && caps->IsScreenshotCapable()) {
-        SendKey(kEvdev, kKeyUp, QString::fromLatin1(kScreenshot));
-    }
+    SendKeyIf(&VirtualDeviceCapabilities::IsScreenshotCapable, kKeyUp, kScreenshot);
     QThread* thread = QThread::create([folder] { SaveScreenshot(folder); });
     screenshotThread = thread;
     connect(thread, &QThread::finished, this, &InputModule::HandleScreenshotStatus);

@@ -121,7 +121,13 @@ private slots:
 private:
     InputModule();
 
+    using Capability = bool (VirtualDeviceCapabilities::*)() const;
+
     void Rotate(bool right);
+    // One key event, sent only when the capability object allows it.
+    void SendKeyIf(Capability capable, int eventType, const char* key) const;
+    // A volume key: on TV skins the host's volume stepper, else a key event.
+    void VolumeKey(bool up, bool pressed);
     void StartScreenWatchThread();
     static void SaveScreenshot(const QString& folder);
     SkinView* GetSkinView() const;

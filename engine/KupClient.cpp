@@ -116,17 +116,18 @@ void KupClient::KillKup()
     Run(tool, {QStringLiteral("kill")}, kKillLimitMs);
 }
 
-bool KupClient::FindDevice()
+QString KupClient::RefreshToolPath()
 {
     const QString tool = GetKupPath();
-    {
-        QMutexLocker locker(&lock);
-        toolPath = tool;
-    }
-    if (tool.isEmpty()) {
-        return false;
-    }
-    return ListUntilFound(tool, kFindAttempts, kNoLimit);
+    QMutexLocker locker(&lock);
+    toolPath = tool;
+    return tool;
+}
+
+bool KupClient::FindDevice()
+{
+    const QString tool = RefreshToolPath();
+    return !tool.isEmpty() && ListUntilFound(tool, kFindAttempts, kNoLimit);
 }
 
 void KupClient::RestartAndFindDevice(int listLimitMs)
@@ -141,27 +142,20 @@ void KupClient::RestartAndFindDevice(int listLimitMs)
 
 bool KupClient::CheckDevice()
 {
-    const QString tool = GetKupPath();
-    {
-        QMutexLocker locker(&lock);
-        toolPath = tool;
-    }
-    if (tool.isEmpty()) {
-        return false;
-    }
-    const CommandResult listing =
-        Run(tool, {QStringLiteral("list"), QStringLiteral("targets")}, kCheckLimitMs);
-    ParseTargets(listing.out);
+    const QString tool = RefreshToolPath();
+    return !tool.isEmpty() && ListOnce(tool, kCheckLimitMs);
+}
+
+bool KupClient::ListOnce(const QString& tool, int limitMs)
+{
+    ParseTargets(Run(tool, {QStringLiteral("list"), QStringLiteral("targets")}, limitMs).out);
     return IsDeviceFound();
 }
 
 bool KupClient::ListUntilFound(const QString& tool, int attempts, int limitMs)
 {
     for (int i = 0; i < attempts && !stopping; ++i) {
-        const CommandResult listing =
-            Run(tool, {QStringLiteral("list"), QStringLiteral("targets")}, limitMs);
-        ParseTargets(listing.out);
-        if (IsDeviceFound()) {
+        if (ListOnce(tool, limitMs)) {
             return true;
         }
         PauseMs(kListRetryMs);
@@ -329,19 +323,8 @@ void KupClient::AppFileProcess(const QList<QUrl>& urls)
     if (apps) {
         for (const QUrl& url : urls) {
             const QString path = url.toLocalFile();
-            const bool started = StartThread([this, path, batch] {
-                const CommandResult result = InstallApp(path);
-                // A command ended because the client goes is nobody's failure.
-                if (!stopping) {
-                    HandleResult(result);
-                }
-                QMutexLocker locker(&counterMutex);
-                batch->pendingInstalls = std::max(0, batch->pendingInstalls - 1);
-            });
-            if (!started) {
-                QMutexLocker locker(&counterMutex);
-                batch->pendingInstalls = std::max(0, batch->pendingInstalls - 1);
-            }
+            StartItem([this, path] { return InstallApp(path); }, &DropBatch::pendingInstalls,
+                      batch);
         }
     }
     if (files) {
@@ -373,17 +356,28 @@ void KupClient::PushDir(const QString& dirPath, const std::shared_ptr<DropBatch>
 void KupClient::StartPush(const QString& localPath, const QString& guestPath,
                           const std::shared_ptr<DropBatch>& batch)
 {
-    const bool started = StartThread([this, localPath, guestPath, batch] {
-        const CommandResult result = SendFile(localPath, guestPath);
+    StartItem([this, localPath, guestPath] { return SendFile(localPath, guestPath); },
+              &DropBatch::pendingPushes, batch);
+}
+
+void KupClient::StartItem(std::function<CommandResult()> command, int DropBatch::*pending,
+                          const std::shared_ptr<DropBatch>& batch)
+{
+    const auto done = [this, batch, pending] {
+        QMutexLocker locker(&counterMutex);
+        int& left = (*batch).*pending;
+        left = std::max(0, left - 1);
+    };
+    const bool started = StartThread([this, command = std::move(command), done] {
+        const CommandResult result = command();
+        // A command ended because the client goes is nobody's failure.
         if (!stopping) {
             HandleResult(result);
         }
-        QMutexLocker locker(&counterMutex);
-        batch->pendingPushes = std::max(0, batch->pendingPushes - 1);
+        done();
     });
     if (!started) {
-        QMutexLocker locker(&counterMutex);
-        batch->pendingPushes = std::max(0, batch->pendingPushes - 1);
+        done();
     }
 }
 

@@ -121,8 +121,19 @@ private:
     void PushDir(const QString& dirPath, const std::shared_ptr<DropBatch>& batch);
     void StartPush(const QString& localPath, const QString& guestPath,
                    const std::shared_ptr<DropBatch>& batch);
+    // Runs one dropped item's command on a thread of its own, reports its
+    // failure and counts it off the batch's pending field when it ends (or
+    // at once when no thread may start).
+    void StartItem(std::function<CommandResult()> command, int DropBatch::*pending,
+                   const std::shared_ptr<DropBatch>& batch);
     void StartCloser(const std::shared_ptr<DropBatch>& batch);
     bool StartThread(std::function<void()> work);
+    // Looks the tool up again and remembers it; empty when there is none.
+    QString RefreshToolPath();
+    // One target listing, parsed; whether the device is found.
+    bool ListOnce(const QString& tool, int limitMs);
+    // Up to attempts listings until the device is found, kListRetryMs of
+    // pause after each that does not find it.
     bool ListUntilFound(const QString& tool, int attempts, int limitMs);
     CommandResult Run(const QString& program, const QStringList& arguments, int limitMs);
     // "-t <target>" and the command, once the tool and the device are known.

@@ -106,7 +106,6 @@ QString FindKupPath(const QString& folder)
     const QString path = FindFileInDirs(Platform::ConnectorToolName(), folders);
     if (path.isEmpty()) {
         qWarning().noquote() << "kup not found in" << folders.join(QStringLiteral(", "));
-        return QString();
     }
-    return QFileInfo::exists(path) ? path : QString();
+    return path;
 }

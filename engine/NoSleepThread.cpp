@@ -24,6 +24,12 @@ constexpr int kRecordY = 3;
 constexpr char kScreenOffNull[] = "null";
 constexpr char kScreenOffOn[] = "1";
 constexpr char kScreenOffOff[] = "0";
+
+// The guest's automatic screen-off is on, or has never been set.
+bool IsScreenOffAuto(const QString& out)
+{
+    return out.contains(QLatin1String(kScreenOffNull)) || out.contains(QLatin1String(kScreenOffOn));
+}
 }  // namespace
 
 NoSleepThread::NoSleepThread(QObject* parent) : QObject(parent)
@@ -194,7 +200,7 @@ void NoSleepThread::CheckSettingService()
 void NoSleepThread::CheckScreenOff()
 {
     const QString out = Shell(QString::fromLatin1(kGetScreenOffAuto));
-    if (out.contains(QLatin1String(kScreenOffNull)) || out.contains(QLatin1String(kScreenOffOn))) {
+    if (IsScreenOffAuto(out)) {
         Shell(QString::fromLatin1(kPutScreenOffAuto));
         Shell(QString::fromLatin1(kPutScreenOffTimeout));
         emit CheckScreenStatusIsFinished();
@@ -205,9 +211,7 @@ void NoSleepThread::CheckScreenOff()
 
 void NoSleepThread::KeepScreenOff()
 {
-    const QString out = Shell(QString::fromLatin1(kGetScreenOffAuto));
-    if (!out.isEmpty() &&
-        (out.contains(QLatin1String(kScreenOffNull)) || out.contains(QLatin1String(kScreenOffOn)))) {
+    if (IsScreenOffAuto(Shell(QString::fromLatin1(kGetScreenOffAuto)))) {
         Shell(QString::fromLatin1(kPutScreenOffAuto));
     }
 }

@@ -3,7 +3,6 @@
 // Created and switched on the GUI thread; feature modules read it there.
 #pragma once
 
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,30 +31,28 @@ public:
     bool IsPushButtonCapable() const { return pushButton_; }
     bool IsZoomCapable() const { return zoom_; }
 
-    void SetRotateCapable(bool capable);
-    void SetBatteryCapable(bool capable);
-    void SetGpsCapable(bool capable);
-    void SetNetworkCapable(bool capable);
-    void SetRemoteControlCapable(bool capable);
-    void SetSoundCapable(bool capable);
-    void SetPowerCapable(bool capable);
-    void SetBackCapable(bool capable);
-    void SetHomeCapable(bool capable);
-    void SetOverviewCapable(bool capable);
-    void SetBugReportCapable(bool capable);
-    void SetScreenshotCapable(bool capable);
-    void SetVirtualSensorCapable(bool capable);
-    void SetRecordCapable(bool capable);
-    void SetSnapshotCapable(bool capable);
-    void SetPushButtonCapable(bool capable);
-    void SetZoomCapable(bool capable);
+    void SetRotateCapable(bool capable) { rotate_ = capable; }
+    void SetBatteryCapable(bool capable) { battery_ = capable; }
+    void SetGpsCapable(bool capable) { gps_ = capable; }
+    void SetNetworkCapable(bool capable) { network_ = capable; }
+    void SetRemoteControlCapable(bool capable) { remoteControl_ = capable; }
+    void SetSoundCapable(bool capable) { sound_ = capable; }
+    void SetPowerCapable(bool capable) { power_ = capable; }
+    void SetBackCapable(bool capable) { back_ = capable; }
+    void SetHomeCapable(bool capable) { home_ = capable; }
+    void SetOverviewCapable(bool capable) { overview_ = capable; }
+    void SetBugReportCapable(bool capable) { bugReport_ = capable; }
+    void SetScreenshotCapable(bool capable) { screenshot_ = capable; }
+    void SetVirtualSensorCapable(bool capable) { virtualSensor_ = capable; }
+    void SetRecordCapable(bool capable) { record_ = capable; }
+    void SetSnapshotCapable(bool capable) { snapshot_ = capable; }
+    void SetPushButtonCapable(bool capable) { pushButton_ = capable; }
+    void SetZoomCapable(bool capable) { zoom_ = capable; }
 
     // False for a name that stands for no flag.
     bool IsCapable(const QString& actionName) const;
 
 private:
-    void Set(bool& flag, bool capable, const QStringList& actionNames);
-
     bool rotate_ = false;
     bool battery_ = false;
     bool gps_ = false;
@@ -73,5 +70,4 @@ private:
     bool snapshot_ = false;
     bool pushButton_ = false;
     bool zoom_ = false;
-    QMap<QString, bool> actions_;  // action name -> copy of its flag
 };

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "platform/PosixShm.h"
+
 class FrameMapping {
 public:
     enum class Access { Read, ReadWrite };
@@ -26,10 +28,10 @@ public:
     // False when the view could not be unmapped; the mapping is dropped anyway.
     bool Unmap();
 
-    bool IsMapped() const { return data_ != nullptr; }
-    uchar* Data() const { return data_; }
+    bool IsMapped() const { return view_.data != nullptr; }
+    uchar* Data() const { return static_cast<uchar*>(view_.data); }
     // Bytes mapped.
-    qint64 Size() const { return size_; }
+    qint64 Size() const { return view_.size; }
     // Bytes the block holds now (another process may have resized it); -1
     // when nothing is open or it cannot be read.
     qint64 CurrentSize() const;
@@ -42,9 +44,7 @@ public:
 
 private:
     QString name_;
-    int fd_ = -1;
-    uchar* data_ = nullptr;
-    qint64 size_ = 0;
+    PosixShm::View view_;
     bool created_ = false;
     QString error_;
 };

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "platform/PosixShm.h"
+
 class SharedSegment {
 public:
     explicit SharedSegment(const QString& name);
@@ -21,14 +23,14 @@ public:
     // Opens an existing segment; false when there is none.
     bool Attach(bool readOnly);
     void Detach();
-    bool IsAttached() const { return data_ != nullptr; }
+    bool IsAttached() const { return view_.data != nullptr; }
 
     // Exclusive between every process that has the segment open.
     bool Lock();
     void Unlock();
 
-    void* Data() const { return data_; }
-    int Size() const { return size_; }
+    void* Data() const { return view_.data; }
+    int Size() const { return static_cast<int>(view_.size); }
     QString Name() const { return name_; }
     QString ErrorString() const { return error_; }
 
@@ -36,11 +38,7 @@ public:
     static bool Remove(const QString& name);
 
 private:
-    bool Map(int fd, bool readOnly);
-
     QString name_;
-    int fd_ = -1;
-    void* data_ = nullptr;
-    int size_ = 0;
+    PosixShm::View view_;
     QString error_;
 };

@@ -1,7 +1,6 @@
 #include "platform/SharedSegment.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,16 +10,6 @@
 
 namespace {
 constexpr mode_t kMode = 0600;
-
-QByteArray PosixName(const QString& name)
-{
-    return QByteArray("/") + name.toUtf8();
-}
-
-QString Reason(const char* what)
-{
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
-}
 }  // namespace
 
 SharedSegment::SharedSegment(const QString& name) : name_(name) {}
@@ -33,81 +22,52 @@ SharedSegment::~SharedSegment()
 bool SharedSegment::Create(int size)
 {
     Detach();
-    const int fd = shm_open(PosixName(name_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, kMode);
+    const int fd = shm_open(PosixShm::Name(name_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, kMode);
     if (fd < 0) {
-        error_ = Reason("shm_open");
+        error_ = PosixShm::Reason("shm_open");
         return false;
     }
     struct stat info {};
     if (fstat(fd, &info) != 0) {
-        error_ = Reason("fstat");
+        error_ = PosixShm::Reason("fstat");
         close(fd);
         return false;
     }
     if (info.st_size < size && ftruncate(fd, size) != 0) {
-        error_ = Reason("ftruncate");
+        error_ = PosixShm::Reason("ftruncate");
         close(fd);
         return false;
     }
-    return Map(fd, false);
+    return PosixShm::MapWhole(fd, true, PosixShm::Owner::Anyone, &view_, &error_);
 }
 
 bool SharedSegment::Attach(bool readOnly)
 {
     Detach();
-    const int fd = shm_open(PosixName(name_).constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC, 0);
+    const int fd =
+        shm_open(PosixShm::Name(name_).constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC, 0);
     if (fd < 0) {
-        error_ = Reason("shm_open");
+        error_ = PosixShm::Reason("shm_open");
         return false;
     }
-    return Map(fd, readOnly);
-}
-
-bool SharedSegment::Map(int fd, bool readOnly)
-{
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || info.st_size <= 0) {
-        error_ = info.st_size <= 0 ? QStringLiteral("empty segment") : Reason("fstat");
-        close(fd);
-        return false;
-    }
-    const size_t length = static_cast<size_t>(info.st_size);
-    void* data = mmap(nullptr, length, readOnly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED,
-                      fd, 0);
-    if (data == MAP_FAILED) {
-        error_ = Reason("mmap");
-        close(fd);
-        return false;
-    }
-    fd_ = fd;
-    data_ = data;
-    size_ = static_cast<int>(info.st_size);
-    error_.clear();
-    return true;
+    return PosixShm::MapWhole(fd, !readOnly, PosixShm::Owner::Anyone, &view_, &error_);
 }
 
 void SharedSegment::Detach()
 {
-    if (data_) {
-        munmap(data_, static_cast<size_t>(size_));
-        data_ = nullptr;
-        size_ = 0;
-    }
-    if (fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
-    }
+    QString ignored;
+    PosixShm::Release(&view_, &ignored);
 }
 
 bool SharedSegment::Lock()
 {
-    if (fd_ < 0) {
+    if (view_.fd < 0) {
         error_ = QStringLiteral("not attached");
         return false;
     }
-    while (flock(fd_, LOCK_EX) != 0) {
+    while (flock(view_.fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
-            error_ = Reason("flock");
+            error_ = PosixShm::Reason("flock");
             return false;
         }
     }
@@ -116,12 +76,12 @@ bool SharedSegment::Lock()
 
 void SharedSegment::Unlock()
 {
-    if (fd_ >= 0) {
-        flock(fd_, LOCK_UN);
+    if (view_.fd >= 0) {
+        flock(view_.fd, LOCK_UN);
     }
 }
 
 bool SharedSegment::Remove(const QString& name)
 {
-    return shm_unlink(PosixName(name).constData()) == 0;
+    return PosixShm::Remove(name);
 }

@@ -5,8 +5,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
+
+#include "platform/ToolSearch.h"
 
 namespace {
 constexpr char kPciDevicesDir[] = "/sys/bus/pci/devices";
@@ -94,7 +95,7 @@ public:
     QString List() override
     {
         QString lspciOutput;
-        const QString lspci = QStandardPaths::findExecutable(QString::fromLatin1(kLspci));
+        const QString lspci = Platform::FindOnSearchPath(QString::fromLatin1(kLspci));
         if (!lspci.isEmpty()) {
             QProcess process;
             process.start(lspci, {QStringLiteral("-mm"), QStringLiteral("-D")});

@@ -37,6 +37,12 @@ SnapshotParamClient Snapshot(const char* name)
     return snapshot;
 }
 
+// A snapshot request that names snap1 and carries nothing else.
+const char kSnap1Request[] =
+    R"({"fileName":"snap1","snapshotIsValid":false,"logicalName":"","displayWidget":0,
+        "creationTime":"0","snapshotIsParent":false,"description":"","folderSize":"0",
+        "imagePath":"","retValue":0})";
+
 // One call of every unary operation, with arguments whose request is known.
 struct Row {
     const char* name;
@@ -284,15 +290,9 @@ QList<Row> UnaryRows()
              s.description = "not sent";
              return c.GetSnapshotParam(s);
          },
-         "GetSnapshotParam",
-         R"({"fileName":"snap1","snapshotIsValid":false,"logicalName":"","displayWidget":0,
-             "creationTime":"0","snapshotIsParent":false,"description":"","folderSize":"0",
-             "imagePath":"","retValue":0})"},
+         "GetSnapshotParam", kSnap1Request},
         {"DelSnapshot", [](EmulatorClient& c) { return c.DelSnapshot(Snapshot("snap1")); },
-         "DelSnapshot",
-         R"({"fileName":"snap1","snapshotIsValid":false,"logicalName":"","displayWidget":0,
-             "creationTime":"0","snapshotIsParent":false,"description":"","folderSize":"0",
-             "imagePath":"","retValue":0})"},
+         "DelSnapshot", kSnap1Request},
         {"TakeSnapshot",
          [](EmulatorClient& c) {
              SnapshotParamClient s = Snapshot("snap2");
@@ -305,19 +305,13 @@ QList<Row> UnaryRows()
              "imagePath":"","retValue":0})"},
         {"SetSnapshotAsParent",
          [](EmulatorClient& c) { return c.SetSnapshotAsParent(Snapshot("snap1")); },
-         "SetSnapshotAsParent",
-         R"({"fileName":"snap1","snapshotIsValid":false,"logicalName":"","displayWidget":0,
-             "creationTime":"0","snapshotIsParent":false,"description":"","folderSize":"0",
-             "imagePath":"","retValue":0})"},
+         "SetSnapshotAsParent", kSnap1Request},
         {"GetSnapshotDescription",
          [](EmulatorClient& c) {
              SnapshotParamClient s = Snapshot("snap1");
              return c.GetSnapshotDescription(s);
          },
-         "GetSnapshotDescription",
-         R"({"fileName":"snap1","snapshotIsValid":false,"logicalName":"","displayWidget":0,
-             "creationTime":"0","snapshotIsParent":false,"description":"","folderSize":"0",
-             "imagePath":"","retValue":0})"},
+         "GetSnapshotDescription", kSnap1Request},
         {"EditSnapshot",
          [](EmulatorClient& c) {
              SnapshotParamClient s = Snapshot("snap1");
@@ -336,28 +330,19 @@ QList<Row> UnaryRows()
              SnapshotParamClient s = Snapshot("snap1");
              return c.LoadSnapshot(s);
          },
-         "LoadSnapshot",
-         R"({"fileName":"snap1","snapshotIsValid":false,"logicalName":"","displayWidget":0,
-             "creationTime":"0","snapshotIsParent":false,"description":"","folderSize":"0",
-             "imagePath":"","retValue":0})"},
+         "LoadSnapshot", kSnap1Request},
         {"GetSnapshotFolderSize",
          [](EmulatorClient& c) {
              SnapshotParamClient s = Snapshot("snap1");
              return c.GetSnapshotFolderSize(s);
          },
-         "GetSnapshotFolderSize",
-         R"({"fileName":"snap1","snapshotIsValid":false,"logicalName":"","displayWidget":0,
-             "creationTime":"0","snapshotIsParent":false,"description":"","folderSize":"0",
-             "imagePath":"","retValue":0})"},
+         "GetSnapshotFolderSize", kSnap1Request},
         {"GetSnapshotImagePath",
          [](EmulatorClient& c) {
              SnapshotParamClient s = Snapshot("snap1");
              return c.GetSnapshotImagePath(s);
          },
-         "GetSnapshotImagePath",
-         R"({"fileName":"snap1","snapshotIsValid":false,"logicalName":"","displayWidget":0,
-             "creationTime":"0","snapshotIsParent":false,"description":"","folderSize":"0",
-             "imagePath":"","retValue":0})"},
+         "GetSnapshotImagePath", kSnap1Request},
         {"SetSaveSnapshotOnExit",
          [](EmulatorClient& c) {
              SaveSnapshotOnExitClient param{1, 2};

@@ -1,47 +1,16 @@
 // The engine process object: its command line, the environment and working
 // folder it is started with, its output log, and an engine that cannot be
 // started at all.
-#include <QApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include "app/DevicePaths.h"
 #include "engine/InThread.h"
 #include "engine/InitEmulatorEnv.h"
+#include "tests/engine/KupTestSupport.h"
 
-namespace {
-// Closes the next modal box from inside its event loop and keeps its texts.
-class ModalCloser {
-public:
-    ModalCloser()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!box) {
-                return;
-            }
-            ++boxes_;
-            for (const QLabel* label : box->findChildren<QLabel*>()) {
-                texts_ << label->text();
-            }
-            box->reject();
-        });
-        timer_.start(20);
-    }
-    int Boxes() const { return boxes_; }
-    QString Texts() const { return texts_.join('|'); }
-
-private:
-    QTimer timer_;
-    int boxes_ = 0;
-    QStringList texts_;
-};
-}  // namespace
+using KupTest::ModalBoxCloser;
 
 class TestEngineProcess : public QObject {
     Q_OBJECT
@@ -155,12 +124,12 @@ private slots:
             QFile file(marker);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        ModalCloser closer;
+        ModalBoxCloser boxes;
         InThread engine("Dev1", 1, QString());
         QVERIFY(engine.StartQemu());
         QFile::remove(marker);
-        QCOMPARE(closer.Boxes(), 1);
-        QVERIFY2(closer.Texts().contains(text), qPrintable(closer.Texts()));
+        QCOMPARE(boxes.Count(), 1);
+        QVERIFY2(boxes.Shown(text), qPrintable(boxes.Boxes().value(0).join('|')));
         QVERIFY(!engine.IsRunning());
         QCOMPARE(engine.Pid(), 0);
 
@@ -173,7 +142,7 @@ private slots:
         // Stopping an engine that never ran shows nothing more.
         engine.StopQemu();
         QTest::qWait(100);
-        QCOMPARE(closer.Boxes(), 1);
+        QCOMPARE(boxes.Count(), 1);
     }
 
 private:

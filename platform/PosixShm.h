@@ -1,0 +1,37 @@
+// The open-and-map steps that the frame mapping and the window-record segment
+// share: a POSIX shared-memory block named by a plain word, mapped whole.
+// For this folder's wrappers; free functions, safe on any thread.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+namespace PosixShm {
+
+// The name as shm_open takes it: "/" and the word.
+QByteArray Name(const QString& name);
+// "what: " and the text of the current errno.
+QString Reason(const char* what);
+
+// Whose block may be mapped.
+enum class Owner { Anyone, ThisUser };
+
+// One open block mapped whole.
+struct View {
+    int fd = -1;
+    void* data = nullptr;
+    qint64 size = 0;
+};
+
+// Maps all of the block open on fd, at the size it has now. Takes fd: on
+// success it is kept in *view, on failure it is closed and *error says why.
+// An empty block, or one of another user when owner is ThisUser, fails.
+bool MapWhole(int fd, bool writable, Owner owner, View* view, QString* error);
+// Unmaps and closes what *view holds and clears it; false (with *error) when
+// the unmap failed, the view is dropped anyway.
+bool Release(View* view, QString* error);
+// Removes the name; a process that still has the block open keeps its mapping.
+bool Remove(const QString& name);
+
+}  // namespace PosixShm
