@@ -17,16 +17,7 @@ const QString kAwake = QStringLiteral("dumpsys window policy | grep interactiveS
 
 QStringList ShellCommands(const SampleDevice& device)
 {
-    const QString record =
-        device.Environment().value("STANDIN_STATE_DIR") + "/connector-record.jsonl";
-    QStringList commands;
-    for (const QJsonObject& line : ReadJsonLines(record)) {
-        const QStringList argv = line.value("argv").toVariant().toStringList();
-        if (line.value("event") == QLatin1String("end") && argv.value(2) == "shell") {
-            commands << argv.mid(3).join(' ');
-        }
-    }
-    return commands;
+    return TestSupport::ShellCommands(device.ConnectorCalls());
 }
 
 bool Stop(const SampleDevice& device, EmulatorProcess& emulator)

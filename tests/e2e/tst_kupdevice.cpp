@@ -27,26 +27,6 @@ int FreePort()
     QTcpServer server;
     return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
 }
-
-QString ConnectorRecord(const SampleDevice& device)
-{
-    return device.Root() + "/standin/connector-record.jsonl";
-}
-
-QList<QStringList> ConnectorCalls(const SampleDevice& device)
-{
-    QList<QStringList> calls;
-    for (const QJsonObject& line : ReadJsonLines(ConnectorRecord(device))) {
-        if (line.value("event").toString() == "end") {
-            QStringList argv;
-            for (const QJsonValue& v : line.value("argv").toArray()) {
-                argv << v.toString();
-            }
-            calls << argv;
-        }
-    }
-    return calls;
-}
 }  // namespace
 
 class TestKupDevice : public QObject {
@@ -68,11 +48,7 @@ private slots:
         EmulatorProcess emulator(device);
         QVERIFY(emulator.StartWithEngine());
         QVERIFY2(emulator.WaitForLog("kup find device", 30000), qPrintable(device.LogLines().join('\n')));
-        bool listedTarget = false;
-        for (const QStringList& call : ConnectorCalls(device)) {
-            listedTarget = listedTarget || call == QStringList{"list", "targets"};
-        }
-        QVERIFY(listedTarget);
+        QVERIFY(device.ConnectorCalls().contains(QStringList{"list", "targets"}));
         QVERIFY(!device.LogContains("KUP_RUN_ABNORMAL"));
     }
 
@@ -123,7 +99,7 @@ private slots:
         QCOMPARE(open.count(), 1);
         QCOMPARE(boxes.Count(), 0);
         const QStringList send{"-t", client.Serial(), "file", "send", file, "/sdcard/Download/photo 1.jpg"};
-        QVERIFY(ConnectorCalls(device).contains(send));
+        QVERIFY(device.ConnectorCalls().contains(send));
         QFile landed(device.Root() + "/standin/guest-files/sdcard/Download/photo 1.jpg");
         QVERIFY(landed.open(QIODevice::ReadOnly));
         QCOMPARE(landed.readAll(), QByteArray("picture bytes"));

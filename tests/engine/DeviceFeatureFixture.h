@@ -27,6 +27,7 @@
 #include "engine/KupClient.h"
 #include "engine/SubWindMemory.h"
 #include "platform/SharedSegment.h"
+#include "tests/engine/InProcessEngine.h"
 #include "tests/engine/KupTestSupport.h"
 #include "tools/engine/EngineRecord.h"
 #include "tools/engine/StandinEngine.h"
@@ -75,9 +76,7 @@ class Device {
 public:
     static EngineFaults QuickBoot()
     {
-        EngineFaults faults;
-        faults.bootMs = 0;
-        faults.saveMs = 0;
+        EngineFaults faults = InProcessEngine::QuickBoot();
         faults.serialPort = kSerial;
         return faults;
     }
@@ -130,9 +129,8 @@ public:
     {
         return QTest::qWaitFor(
             [this] {
-                for (const QJsonObject& event : record_.Events()) {
-                    if (event.value("event") == QLatin1String("guest") &&
-                        event.value("bootCompleted").toBool()) {
+                for (const QJsonObject& event : record_.Events("guest")) {
+                    if (event.value("bootCompleted").toBool()) {
                         return true;
                     }
                 }
@@ -155,16 +153,7 @@ public:
     }
 
     // The guest shell commands the connector has answered, in the order they ended.
-    QStringList ShellCommands() const
-    {
-        QStringList commands;
-        for (const QStringList& call : host_.EndedCalls()) {
-            if (call.value(2) == QLatin1String("shell")) {
-                commands << call.mid(3).join(QLatin1Char(' '));
-            }
-        }
-        return commands;
-    }
+    QStringList ShellCommands() const { return TestSupport::ShellCommands(host_.EndedCalls()); }
 
     // Rules replaced by a rename, so a connector never reads half a file.
     bool SetRules(const QJsonArray& rules) const
@@ -195,34 +184,17 @@ public:
     QStringList CallsOf(const QStringList& methods) const
     {
         QStringList calls;
-        for (const QJsonObject& event : record_.Events()) {
-            const QString method = event.value("method").toString();
-            if (event.value("event") == QLatin1String("call") && methods.contains(method)) {
+        for (const QJsonObject& call : record_.Events("call")) {
+            const QString method = call.value("method").toString();
+            if (methods.contains(method)) {
                 calls << method;
             }
         }
         return calls;
     }
 
-    QList<QJsonObject> Requests(const QString& method) const
-    {
-        QList<QJsonObject> requests;
-        for (const QJsonObject& call : record_.Calls(method)) {
-            requests << call.value("request").toObject();
-        }
-        return requests;
-    }
-
-    QList<QJsonObject> Events(const QString& name) const
-    {
-        QList<QJsonObject> events;
-        for (const QJsonObject& event : record_.Events()) {
-            if (event.value("event").toString() == name) {
-                events << event;
-            }
-        }
-        return events;
-    }
+    QList<QJsonObject> Requests(const QString& method) const { return record_.Requests(method); }
+    QList<QJsonObject> Events(const QString& name) const { return record_.Events(name); }
 
 private:
     KupTest::Host host_;

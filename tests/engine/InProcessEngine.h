@@ -59,9 +59,8 @@ public:
     // The request of the last call of method as the service received it.
     QJsonObject LastRequest(const QString& method) const
     {
-        const QList<QJsonObject> calls = record_.Calls(method);
-        return calls.isEmpty() ? QJsonObject()
-                               : calls.last().value(QStringLiteral("request")).toObject();
+        const QList<QJsonObject> requests = record_.Requests(method);
+        return requests.isEmpty() ? QJsonObject() : requests.last();
     }
 
     bool WaitRunning(int timeoutMs = 5000)
@@ -75,9 +74,8 @@ public:
     {
         return QTest::qWaitFor(
             [this] {
-                for (const QJsonObject& event : record_.Events()) {
-                    if (event.value(QStringLiteral("event")) == QStringLiteral("screen") &&
-                        event.value(QStringLiteral("screenOn")).toBool()) {
+                for (const QJsonObject& event : record_.Events(QStringLiteral("screen"))) {
+                    if (event.value(QStringLiteral("screenOn")).toBool()) {
                         return true;
                     }
                 }

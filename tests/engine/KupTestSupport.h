@@ -13,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QMutex>
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -22,6 +21,7 @@
 
 #include <memory>
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/DragProcessDlg.h"
 
@@ -75,11 +75,7 @@ public:
                      QStringLiteral("port.serial=%1\n").arg(serial).toUtf8());
     }
 
-    bool WriteKey() const
-    {
-        QDir().mkpath(QFileInfo(KeyPath()).absolutePath());
-        return Write(KeyPath(), "key\n");
-    }
+    bool WriteKey() const { return Write(KeyPath(), "key\n"); }
 
     bool SetRules(const QJsonArray& rules, bool createKey = true) const
     {
@@ -109,51 +105,28 @@ public:
     QList<QJsonObject> Record() const { return TestSupport::ReadJsonLines(RecordPath()); }
 
     // The argument lists of the calls that ended, in the order they ended.
-    QList<QStringList> EndedCalls() const
-    {
-        QList<QStringList> calls;
-        for (const QJsonObject& line : Record()) {
-            if (line.value("event").toString() == QLatin1String("end")) {
-                QStringList argv;
-                for (const QJsonValue& v : line.value("argv").toArray()) {
-                    argv << v.toString();
-                }
-                calls << argv;
-            }
-        }
-        return calls;
-    }
+    QList<QStringList> EndedCalls() const { return TestSupport::ConnectorCalls(StateDir()); }
 
     static bool Write(const QString& path, const QByteArray& content)
     {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-               file.write(content) == content.size();
+        return TestSupport::WriteFile(path, content);
     }
 
 private:
     QTemporaryDir dir_;
 };
 
-// Collects every log line of every thread while it lives.
+// Every log line of every thread while it lives, as "[Warning] text".
 class LogCapture {
 public:
-    LogCapture()
-    {
-        Instance() = this;
-        previous_ = qInstallMessageHandler(&LogCapture::Handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous_);
-        Instance() = nullptr;
-    }
-
     QStringList Lines() const
     {
-        QMutexLocker locker(&mutex_);
-        return lines_;
+        static const char* tags[] = {"Debug", "Warning", "Critical", "Fatal", "Info"};
+        QStringList lines;
+        for (const auto& line : capture_.Lines()) {
+            lines << QStringLiteral("[%1] %2").arg(QLatin1String(tags[line.first]), line.second);
+        }
+        return lines;
     }
     int Count(const QString& text) const
     {
@@ -165,25 +138,7 @@ public:
     }
 
 private:
-    static LogCapture*& Instance()
-    {
-        static LogCapture* instance = nullptr;
-        return instance;
-    }
-    static void Handle(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        static const char* tags[] = {"Debug", "Warning", "Critical", "Fatal", "Info"};
-        LogCapture* self = Instance();
-        if (!self) {
-            return;
-        }
-        QMutexLocker locker(&self->mutex_);
-        self->lines_ << QStringLiteral("[%1] %2").arg(QLatin1String(tags[type]), message);
-    }
-
-    QtMessageHandler previous_ = nullptr;
-    mutable QMutex mutex_;
-    QStringList lines_;
+    TestSupport::LogCapture capture_;
 };
 
 // Closes every application-modal box as soon as it shows and keeps the texts

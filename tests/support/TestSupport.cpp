@@ -11,9 +11,10 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <algorithm>
 #include <atomic>
 
-#include <algorithm>
+#include "tools/connector/ConnectorRecord.h"
 
 namespace TestSupport {
 
@@ -53,6 +54,14 @@ bool WaitFor(const std::function<bool()>& cond, int timeoutMs)
 bool WaitForSignals(const QSignalSpy& spy, int count, int timeoutMs)
 {
     return WaitFor([&] { return spy.count() >= count; }, timeoutMs);
+}
+
+bool WriteFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
 }
 
 QStringList ReadLines(const QString& path)
@@ -104,6 +113,31 @@ QString UniqueDeviceName()
     return QStringLiteral("Dev%1x%2").arg(QCoreApplication::applicationPid()).arg(serial++);
 }
 }  // namespace
+
+QList<QStringList> ConnectorCalls(const QString& stateDir)
+{
+    QList<QStringList> calls;
+    const QString record =
+        stateDir + QLatin1Char('/') + QLatin1String(Connector::Record::kFileName);
+    for (const QJsonObject& line : ReadJsonLines(record)) {
+        if (line.value(QStringLiteral("event")).toString() == QLatin1String("end")) {
+            calls << line.value(QStringLiteral("argv")).toVariant().toStringList();
+        }
+    }
+    return calls;
+}
+
+QStringList ShellCommands(const QList<QStringList>& calls)
+{
+    QStringList commands;
+    for (const QStringList& call : calls) {
+        // "-t" <serial> "shell" <words...>
+        if (call.value(2) == QLatin1String("shell")) {
+            commands << call.mid(3).join(QLatin1Char(' '));
+        }
+    }
+    return commands;
+}
 
 SampleDevice::SampleDevice(const QString& name) : name_(name.isEmpty() ? UniqueDeviceName() : name)
 {
@@ -174,10 +208,7 @@ QString SampleDevice::DevicePath(const QString& relative) const
 
 bool SampleDevice::WriteDeviceFile(const QString& relative, const QByteArray& content) const
 {
-    QFile file(DevicePath(relative));
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(content) == content.size();
+    return WriteFile(DevicePath(relative), content);
 }
 
 QByteArray SampleDevice::ReadDeviceFile(const QString& relative) const
@@ -280,6 +311,11 @@ qint64 SampleDevice::EnginePid() const
     return starts.isEmpty()
                ? 0
                : starts.last().value(QStringLiteral("pid")).toVariant().toLongLong();
+}
+
+QList<QStringList> SampleDevice::ConnectorCalls() const
+{
+    return TestSupport::ConnectorCalls(env_.value(QStringLiteral("STANDIN_STATE_DIR")));
 }
 
 bool IsProcessAlive(qint64 pid)

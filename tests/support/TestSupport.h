@@ -30,9 +30,17 @@ bool WaitFor(const std::function<bool()>& cond, int timeoutMs);
 // an emission from another thread that came before the call still counts.
 bool WaitForSignals(const QSignalSpy& spy, int count, int timeoutMs);
 
+// Writes the whole file, making its folders as needed.
+bool WriteFile(const QString& path, const QByteArray& content);
 QStringList ReadLines(const QString& path);
 // One JSON object per line; lines that are not objects are skipped.
 QList<QJsonObject> ReadJsonLines(const QString& path);
+
+// The argument lists of the stand-in connector's calls that ended, in the
+// order they ended, from the connector's record in stateDir.
+QList<QStringList> ConnectorCalls(const QString& stateDir);
+// The guest shell commands among calls, each as one line.
+QStringList ShellCommands(const QList<QStringList>& calls);
 
 // The sample device of tools/sample, laid out in a fresh temporary folder: a
 // device home holding one device, an SDK, a user home with the connector key
@@ -81,6 +89,9 @@ public:
     bool WaitForEngineCalls(const QString& method, int count, int timeoutMs) const;
     // The pid of the engine's last start; 0 when it has not started.
     qint64 EnginePid() const;
+
+    // The stand-in connector's ended calls, with the state folder of Environment().
+    QList<QStringList> ConnectorCalls() const;
 
 private:
     QString name_;

@@ -4,12 +4,8 @@
 #pragma once
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -18,9 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/ConfigManager.h"
-#include "app/DevicePaths.h"
 #include "app/UiConfig.h"
+#include "tests/support/DeviceFolder.h"
 
 namespace UikitFixture {
 
@@ -31,38 +26,29 @@ public:
     explicit Device(const QString& theme = QStringLiteral("light"),
                     const QString& language = QStringLiteral("en"),
                     const QString& deviceType = QStringLiteral("phone"))
+        : folder_(QStringLiteral("Dev1"),
+                  QStringLiteral("deviceType=%1\nhw.lcd.width=1080\nhw.lcd.height=2340\n"
+                                 "hw.layout=portrait\n")
+                      .arg(deviceType)
+                      .toUtf8(),
+                  QStringLiteral("[Settting]\nlanguage.name=%1\ntheme.name=%2\n")
+                      .arg(language, theme)
+                      .toUtf8())
     {
-        QStandardPaths::setTestModeEnabled(true);
-        const QString folder = dir_.path() + QStringLiteral("/Dev1");
-        QDir().mkpath(folder);
-        Write(folder + QStringLiteral("/config.ini"),
-              QStringLiteral("deviceType=%1\nhw.lcd.width=1080\nhw.lcd.height=2340\n"
-                             "hw.layout=portrait\n")
-                  .arg(deviceType)
-                  .toUtf8());
-        Write(folder + QStringLiteral("/marlek-settings.cfg"),
-              QStringLiteral("[Settting]\nlanguage.name=%1\ntheme.name=%2\n")
-                  .arg(language, theme)
-                  .toUtf8());
-        SetOvmHome(dir_.path());
-        g_ovmName = QStringLiteral("Dev1");
-        loaded_ = ConfigManager::GetInstance()->Load();
     }
 
-    bool IsValid() const { return dir_.isValid() && loaded_; }
-    QString Home() const { return dir_.path(); }
-    QString Folder() const { return dir_.path() + QStringLiteral("/Dev1"); }
-    UiConfig* Ui() const { return ConfigManager::GetInstance()->GetUiConfig(); }
+    bool IsValid() const { return folder_.IsValid(); }
+    QString Home() const { return folder_.Home(); }
+    QString Folder() const { return folder_.Folder(); }
+    UiConfig* Ui() const { return folder_.Ui(); }
 
     static bool Write(const QString& path, const QByteArray& content)
     {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+        return TestSupport::WriteFile(path, content);
     }
 
 private:
-    QTemporaryDir dir_;
-    bool loaded_ = false;
+    TestSupport::DeviceFolder folder_;
 };
 
 // The built translation of a language ("en" or "cn"), installed while the

@@ -7,23 +7,18 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include <atomic>
 #include <memory>
 
-#include "app/ConfigManager.h"
-#include "app/DevicePaths.h"
 #include "app/FoundationConfig.h"
 #include "app/UiConfig.h"
 #include "engine/SubWindMemory.h"
 #include "tests/engine/DeviceFeatureFixture.h"
+#include "tests/support/DeviceFolder.h"
 #include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
 #include "window/EmulatorWindowEvent.h"
@@ -38,35 +33,21 @@ class Device {
 public:
     explicit Device(const QByteArray& config = "deviceType=phone\nhw.lcd.width=1080\n"
                                                "hw.lcd.height=2340\nhw.layout=portrait\n")
+        : folder_(UniqueName(), config, "[Settting]\nlanguage.name=en\ntheme.name=light\n")
     {
-        QStandardPaths::setTestModeEnabled(true);
-        static std::atomic_int serial{0};
-        name_ = QStringLiteral("WinCore%1_%2")
-                    .arg(QCoreApplication::applicationPid())
-                    .arg(serial++);
-        g_ovmName = name_;
-        SetOvmHome(dir_.path());
-        QDir().mkpath(Folder());
-        valid_ = dir_.isValid() && Write(QStringLiteral("config.ini"), config) &&
-                 Write(QStringLiteral("marlek-settings.cfg"),
-                       "[Settting]\nlanguage.name=en\ntheme.name=light\n") &&
-                 ConfigManager::GetInstance()->Load();
         // As start-up does before the window is built.
         ThemeController::Init(0);
     }
 
-    bool IsValid() const { return valid_; }
-    QString Name() const { return name_; }
-    QString Folder() const { return dir_.path() + QLatin1Char('/') + name_; }
-    QString Key() const { return QLatin1String(SubWindMemory::kKeyPrefix) + name_; }
-    UiConfig* Ui() const { return ConfigManager::GetInstance()->GetUiConfig(); }
+    bool IsValid() const { return folder_.IsValid(); }
+    QString Name() const { return folder_.Name(); }
+    QString Folder() const { return folder_.Folder(); }
+    QString Key() const { return QLatin1String(SubWindMemory::kKeyPrefix) + Name(); }
+    UiConfig* Ui() const { return folder_.Ui(); }
 
     bool Write(const QString& relative, const QByteArray& content) const
     {
-        const QString path = Folder() + QLatin1Char('/') + relative;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+        return folder_.Write(relative, content);
     }
 
     // "hw.layout" as a fresh reader of config.ini finds it.
@@ -78,9 +59,13 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
-    QString name_;
-    bool valid_ = false;
+    static QString UniqueName()
+    {
+        static std::atomic_int serial{0};
+        return QStringLiteral("WinCore%1_%2").arg(QCoreApplication::applicationPid()).arg(serial++);
+    }
+
+    TestSupport::DeviceFolder folder_;
 };
 
 // The record in the segment of key, as the engine decodes it; all zero when

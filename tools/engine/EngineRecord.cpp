@@ -35,22 +35,39 @@ void EngineRecord::Write(const QString& event, QJsonObject fields)
     }
 }
 
-QList<QJsonObject> EngineRecord::Events() const
+QList<QJsonObject> EngineRecord::Events(const QString& event) const
 {
     QMutexLocker lock(&mutex_);
-    return events_;
+    if (event.isEmpty()) {
+        return events_;
+    }
+    QList<QJsonObject> events;
+    for (const QJsonObject& line : events_) {
+        if (line.value(QStringLiteral("event")).toString() == event) {
+            events.append(line);
+        }
+    }
+    return events;
 }
 
 QList<QJsonObject> EngineRecord::Calls(const QString& method) const
 {
     QList<QJsonObject> calls;
-    for (const QJsonObject& event : Events()) {
-        if (event.value(QStringLiteral("event")).toString() == QLatin1String("call") &&
-            event.value(QStringLiteral("method")).toString() == method) {
-            calls.append(event);
+    for (const QJsonObject& call : Events(QStringLiteral("call"))) {
+        if (call.value(QStringLiteral("method")).toString() == method) {
+            calls.append(call);
         }
     }
     return calls;
+}
+
+QList<QJsonObject> EngineRecord::Requests(const QString& method) const
+{
+    QList<QJsonObject> requests;
+    for (const QJsonObject& call : Calls(method)) {
+        requests.append(call.value(QStringLiteral("request")).toObject());
+    }
+    return requests;
 }
 
 void EngineRecord::Clear()

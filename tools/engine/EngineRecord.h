@@ -26,9 +26,12 @@ public:
 
     void Write(const QString& event, QJsonObject fields = QJsonObject());
 
-    QList<QJsonObject> Events() const;
+    // In order; with a name, only the events of that name.
+    QList<QJsonObject> Events(const QString& event = QString()) const;
     // The "call" events of one method, in arrival order.
     QList<QJsonObject> Calls(const QString& method) const;
+    // The requests of those calls.
+    QList<QJsonObject> Requests(const QString& method) const;
     void Clear();
 
 private:

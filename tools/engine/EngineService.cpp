@@ -59,6 +59,42 @@ const char* StateName(int state)
     }
 }
 
+// The value last set for the request's target, or the target at rest: status
+// OK and three zeros.
+template <typename Value>
+void StoredOrAtRest(const std::map<int, Value>& stored, const Value& request, Value* response)
+{
+    const auto it = stored.find(request.target());
+    if (it != stored.end()) {
+        *response = it->second;
+        return;
+    }
+    response->set_target(request.target());
+    response->set_status(Value::OK);
+    for (int i = 0; i < 3; ++i) {
+        response->mutable_value()->add_data(0);
+    }
+}
+
+Status NoSnapshot(const std::string& name)
+{
+    return Status(StatusCode::NOT_FOUND, "no snapshot named " + name);
+}
+
+// A change of the guest state shared with the connector, and why it did not
+// reach the state's file when it did not.
+void RecordGuestChange(EngineRecord* record, const QString& event, QJsonObject fields,
+                       bool written, const QString& error)
+{
+    if (!record) {
+        return;
+    }
+    if (!written) {
+        fields.insert(QStringLiteral("error"), error);
+    }
+    record->Write(event, fields);
+}
+
 // What the front end published in the window record segment, or why nothing.
 QJsonObject ReadWindowRecord(const QString& key)
 {
@@ -163,13 +199,8 @@ void EngineService::SetScreenOn(bool on)
 {
     QString error;
     const bool written = guest_.SetValue(QLatin1String(Standin::GuestState::kScreenOn), on, &error);
-    if (record_) {
-        QJsonObject fields{{QStringLiteral("screenOn"), on}};
-        if (!written) {
-            fields.insert(QStringLiteral("error"), error);
-        }
-        record_->Write(QStringLiteral("screen"), fields);
-    }
+    RecordGuestChange(record_, QStringLiteral("screen"), {{QStringLiteral("screenOn"), on}},
+                      written, error);
 }
 
 void EngineService::SetGuestBooted(bool booted)
@@ -177,13 +208,8 @@ void EngineService::SetGuestBooted(bool booted)
     QString error;
     const bool written =
         guest_.SetValue(QLatin1String(Standin::GuestState::kBootCompleted), booted, &error);
-    if (record_) {
-        QJsonObject fields{{QStringLiteral("bootCompleted"), booted}};
-        if (!written) {
-            fields.insert(QStringLiteral("error"), error);
-        }
-        record_->Write(QStringLiteral("guest"), fields);
-    }
+    RecordGuestChange(record_, QStringLiteral("guest"), {{QStringLiteral("bootCompleted"), booted}},
+                      written, error);
 }
 
 void EngineService::AddLogcat(int level, const std::string& tag, const std::string& message)
@@ -317,204 +343,107 @@ void EngineService::Hold(Context* context)
 Status EngineService::streamSensor(Context* context, const ctl::SensorValue* request,
                                    Writer<ctl::SensorValue>* writer)
 {
-    Status status = Begin(context, "streamSensor", *request);
-    if (!status.ok()) {
-        return status;
-    }
     ctl::SensorValue value;
-    getSensor(nullptr, request, &value);
-    writer->Write(value);
-    return Status::OK;
+    const Status status = Locked(context, "streamSensor", *request,
+                                 [&] { StoredOrAtRest(sensors_, *request, &value); });
+    if (status.ok()) {
+        writer->Write(value);
+    }
+    return status;
 }
 
 Status EngineService::getSensor(Context* context, const ctl::SensorValue* request,
                                 ctl::SensorValue* response)
 {
-    if (context) {
-        Status status = Begin(context, "getSensor", *request);
-        if (!status.ok()) {
-            return status;
-        }
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = sensors_.find(request->target());
-    if (it != sensors_.end()) {
-        *response = it->second;
-        return Status::OK;
-    }
-    response->set_target(request->target());
-    response->set_status(ctl::SensorValue::OK);
-    for (int i = 0; i < 3; ++i) {
-        response->mutable_value()->add_data(0);
-    }
-    return Status::OK;
+    return Locked(context, "getSensor", *request,
+                  [&] { StoredOrAtRest(sensors_, *request, response); });
 }
 
 Status EngineService::setSensor(Context* context, const ctl::SensorValue* request, Empty*)
 {
-    Status status = Begin(context, "setSensor", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    sensors_[request->target()] = *request;
-    return Status::OK;
+    return Locked(context, "setSensor", *request, [&] { sensors_[request->target()] = *request; });
 }
 
 Status EngineService::setPhysicalModel(Context* context, const ctl::PhysicalModelValue* request,
                                        Empty*)
 {
-    Status status = Begin(context, "setPhysicalModel", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    physical_[request->target()] = *request;
-    return Status::OK;
+    return Locked(context, "setPhysicalModel", *request,
+                  [&] { physical_[request->target()] = *request; });
 }
 
 Status EngineService::getPhysicalModel(Context* context, const ctl::PhysicalModelValue* request,
                                        ctl::PhysicalModelValue* response)
 {
-    if (context) {
-        Status status = Begin(context, "getPhysicalModel", *request);
-        if (!status.ok()) {
-            return status;
-        }
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = physical_.find(request->target());
-    if (it != physical_.end()) {
-        *response = it->second;
-        return Status::OK;
-    }
-    response->set_target(request->target());
-    response->set_status(ctl::PhysicalModelValue::OK);
-    for (int i = 0; i < 3; ++i) {
-        response->mutable_value()->add_data(0);
-    }
-    return Status::OK;
+    return Locked(context, "getPhysicalModel", *request,
+                  [&] { StoredOrAtRest(physical_, *request, response); });
 }
 
 Status EngineService::streamPhysicalModel(Context* context, const ctl::PhysicalModelValue* request,
                                           Writer<ctl::PhysicalModelValue>* writer)
 {
-    Status status = Begin(context, "streamPhysicalModel", *request);
-    if (!status.ok()) {
-        return status;
-    }
     ctl::PhysicalModelValue value;
-    getPhysicalModel(nullptr, request, &value);
-    writer->Write(value);
-    return Status::OK;
+    const Status status = Locked(context, "streamPhysicalModel", *request,
+                                 [&] { StoredOrAtRest(physical_, *request, &value); });
+    if (status.ok()) {
+        writer->Write(value);
+    }
+    return status;
 }
 
 // --- clipboard, battery, network, location ----------------------------------
 
 Status EngineService::setClipboard(Context* context, const ctl::ClipData* request, Empty*)
 {
-    Status status = Begin(context, "setClipboard", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    clipboard_ = request->text();
-    return Status::OK;
+    return Locked(context, "setClipboard", *request, [&] { clipboard_ = request->text(); });
 }
 
 Status EngineService::getClipboard(Context* context, const Empty* request, ctl::ClipData* response)
 {
-    Status status = Begin(context, "getClipboard", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    response->set_text(clipboard_);
-    return Status::OK;
+    return Locked(context, "getClipboard", *request, [&] { response->set_text(clipboard_); });
 }
 
 Status EngineService::streamClipboard(Context* context, const Empty* request,
                                       Writer<ctl::ClipData>* writer)
 {
-    Status status = Begin(context, "streamClipboard", *request);
-    if (!status.ok()) {
-        return status;
-    }
     ctl::ClipData data;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        data.set_text(clipboard_);
+    const Status status =
+        Locked(context, "streamClipboard", *request, [&] { data.set_text(clipboard_); });
+    if (status.ok()) {
+        writer->Write(data);
     }
-    writer->Write(data);
-    return Status::OK;
+    return status;
 }
 
 Status EngineService::setBattery(Context* context, const ctl::BatteryState* request, Empty*)
 {
-    Status status = Begin(context, "setBattery", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    battery_ = *request;
-    return Status::OK;
+    return Locked(context, "setBattery", *request, [&] { battery_ = *request; });
 }
 
 Status EngineService::getBattery(Context* context, const Empty* request,
                                  ctl::BatteryState* response)
 {
-    Status status = Begin(context, "getBattery", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    *response = battery_;
-    return Status::OK;
+    return Locked(context, "getBattery", *request, [&] { *response = battery_; });
 }
 
 Status EngineService::setNetwork(Context* context, const ctl::NetworkState* request, Empty*)
 {
-    Status status = Begin(context, "setNetwork", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    network_ = *request;
-    return Status::OK;
+    return Locked(context, "setNetwork", *request, [&] { network_ = *request; });
 }
 
 Status EngineService::getNetwork(Context* context, const Empty* request,
                                  ctl::NetworkState* response)
 {
-    Status status = Begin(context, "getNetwork", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    *response = network_;
-    return Status::OK;
+    return Locked(context, "getNetwork", *request, [&] { *response = network_; });
 }
 
 Status EngineService::setGps(Context* context, const ctl::GpsState* request, Empty*)
 {
-    Status status = Begin(context, "setGps", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    gps_ = *request;
-    return Status::OK;
+    return Locked(context, "setGps", *request, [&] { gps_ = *request; });
 }
 
 Status EngineService::getGps(Context* context, const Empty* request, ctl::GpsState* response)
 {
-    Status status = Begin(context, "getGps", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    *response = gps_;
-    return Status::OK;
+    return Locked(context, "getGps", *request, [&] { *response = gps_; });
 }
 
 // --- input --------------------------------------------------------------------
@@ -574,14 +503,10 @@ void EngineService::TogglePower(const ctl::KeyboardEvent& event)
             state.insert(key, on);
         },
         &error);
-    if (record_) {
-        QJsonObject fields{{QStringLiteral("screenOn"), on},
-                           {QStringLiteral("cause"), QStringLiteral("power key")}};
-        if (!written) {
-            fields.insert(QStringLiteral("error"), error);
-        }
-        record_->Write(QStringLiteral("screen"), fields);
-    }
+    RecordGuestChange(record_, QStringLiteral("screen"),
+                      {{QStringLiteral("screenOn"), on},
+                       {QStringLiteral("cause"), QStringLiteral("power key")}},
+                      written, error);
 }
 
 Status EngineService::sendTouch(Context* context, const ctl::TouchEvent* request, Empty*)
@@ -677,24 +602,16 @@ Status EngineService::shutDownQemu(Context* context, const Empty* request, Empty
 
 Status EngineService::EmulatorRotateLeft(Context* context, const Empty* request, Empty*)
 {
-    Status status = Begin(context, "EmulatorRotateLeft", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    rotation_ = (rotation_ + 3) % 4;
-    return Status::OK;
+    return Locked(context, "EmulatorRotateLeft", *request, [&] {
+        rotation_ = (rotation_ + 3) % 4;
+    });
 }
 
 Status EngineService::EmulatorRotateRight(Context* context, const Empty* request, Empty*)
 {
-    Status status = Begin(context, "EmulatorRotateRight", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    rotation_ = (rotation_ + 1) % 4;
-    return Status::OK;
+    return Locked(context, "EmulatorRotateRight", *request, [&] {
+        rotation_ = (rotation_ + 1) % 4;
+    });
 }
 
 Status EngineService::EmulatorRefreshSubWind(Context* context, const Empty* request, Empty*)
@@ -844,37 +761,35 @@ Status EngineService::streamAudio(Context* context, const ctl::AudioFormat* requ
 Status EngineService::getLogcat(Context* context, const ctl::LogMessage* request,
                                 ctl::LogMessage* response)
 {
-    Status status = Begin(context, "getLogcat", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    const qint64 count = static_cast<qint64>(logcat_.size());
-    const qint64 start = qBound<qint64>(0, request->start(), count);
-    response->set_sort(request->sort());
-    response->set_start(start);
-    response->set_next(count);
-    if (request->sort() == ctl::LogMessage::Parsed) {
-        for (qint64 i = start; i < count; ++i) {
-            *response->add_entries() = logcat_[static_cast<size_t>(i)];
+    return Locked(context, "getLogcat", *request, [&] {
+        const qint64 count = static_cast<qint64>(logcat_.size());
+        const qint64 start = qBound<qint64>(0, request->start(), count);
+        response->set_sort(request->sort());
+        response->set_start(start);
+        response->set_next(count);
+        if (request->sort() == ctl::LogMessage::Parsed) {
+            for (qint64 i = start; i < count; ++i) {
+                *response->add_entries() = logcat_[static_cast<size_t>(i)];
+            }
+            return;
         }
-        return Status::OK;
-    }
-    std::string text;
-    for (qint64 i = start; i < count; ++i) {
-        const ctl::LogcatEntry& entry = logcat_[static_cast<size_t>(i)];
-        const QString time = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(entry.timestamp()))
-                                 .toString(QStringLiteral("MM-dd hh:mm:ss.zzz"));
-        text += QStringLiteral("%1 %2 %3 %4 %5: %6\n")
-                    .arg(time)
-                    .arg(entry.pid())
-                    .arg(entry.tid())
-                    .arg(static_cast<int>(entry.level()))
-                    .arg(QString::fromStdString(entry.tag()), QString::fromStdString(entry.msg()))
-                    .toStdString();
-    }
-    response->set_contents(text);
-    return Status::OK;
+        std::string text;
+        for (qint64 i = start; i < count; ++i) {
+            const ctl::LogcatEntry& entry = logcat_[static_cast<size_t>(i)];
+            const QString time =
+                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(entry.timestamp()))
+                    .toString(QStringLiteral("MM-dd hh:mm:ss.zzz"));
+            text += QStringLiteral("%1 %2 %3 %4 %5: %6\n")
+                        .arg(time)
+                        .arg(entry.pid())
+                        .arg(entry.tid())
+                        .arg(static_cast<int>(entry.level()))
+                        .arg(QString::fromStdString(entry.tag()),
+                             QString::fromStdString(entry.msg()))
+                        .toStdString();
+        }
+        response->set_contents(text);
+    });
 }
 
 Status EngineService::streamLogcat(Context* context, const ctl::LogMessage* request,
@@ -939,33 +854,34 @@ Status EngineService::FindSnapshot(const std::string& name, ctl::SnapshotParam* 
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = snapshots_.find(name);
     if (it == snapshots_.end()) {
-        return Status(StatusCode::NOT_FOUND, "no snapshot named " + name);
+        return NoSnapshot(name);
     }
     *found = it->second;
     return Status::OK;
 }
 
+Status EngineService::AnswerSnapshot(Context* context, const char* method,
+                                     const ctl::SnapshotParam& request,
+                                     ctl::SnapshotParam* response)
+{
+    const Status status = Begin(context, method, request);
+    return status.ok() ? FindSnapshot(request.filename(), response) : status;
+}
+
 Status EngineService::GetSnapshotParam(Context* context, const ctl::SnapshotParam* request,
                                        ctl::SnapshotParam* response)
 {
-    Status status = Begin(context, "GetSnapshotParam", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    return FindSnapshot(request->filename(), response);
+    return AnswerSnapshot(context, "GetSnapshotParam", *request, response);
 }
 
 Status EngineService::DelSnapshot(Context* context, const ctl::SnapshotParam* request, Empty*)
 {
-    Status status = Begin(context, "DelSnapshot", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (snapshots_.erase(request->filename()) == 0) {
-        return Status(StatusCode::NOT_FOUND, "no snapshot named " + request->filename());
-    }
-    return Status::OK;
+    return Locked(context, "DelSnapshot", *request, [&] {
+        if (snapshots_.erase(request->filename()) == 0) {
+            return NoSnapshot(request->filename());
+        }
+        return Status::OK;
+    });
 }
 
 Status EngineService::TakeSnapshot(Context* context, const ctl::SnapshotParam* request,
@@ -989,44 +905,34 @@ Status EngineService::TakeSnapshot(Context* context, const ctl::SnapshotParam* r
 Status EngineService::SetSnapshotAsParent(Context* context, const ctl::SnapshotParam* request,
                                           Empty*)
 {
-    Status status = Begin(context, "SetSnapshotAsParent", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (snapshots_.count(request->filename()) == 0) {
-        return Status(StatusCode::NOT_FOUND, "no snapshot named " + request->filename());
-    }
-    for (auto& entry : snapshots_) {
-        entry.second.set_snapshotisparent(entry.first == request->filename());
-    }
-    return Status::OK;
+    return Locked(context, "SetSnapshotAsParent", *request, [&] {
+        if (snapshots_.count(request->filename()) == 0) {
+            return NoSnapshot(request->filename());
+        }
+        for (auto& entry : snapshots_) {
+            entry.second.set_snapshotisparent(entry.first == request->filename());
+        }
+        return Status::OK;
+    });
 }
 
 Status EngineService::GetSnapshotDescription(Context* context, const ctl::SnapshotParam* request,
                                              ctl::SnapshotParam* response)
 {
-    Status status = Begin(context, "GetSnapshotDescription", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    return FindSnapshot(request->filename(), response);
+    return AnswerSnapshot(context, "GetSnapshotDescription", *request, response);
 }
 
 Status EngineService::EditSnapshot(Context* context, const ctl::SnapshotParam* request, Empty*)
 {
-    Status status = Begin(context, "EditSnapshot", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = snapshots_.find(request->filename());
-    if (it == snapshots_.end()) {
-        return Status(StatusCode::NOT_FOUND, "no snapshot named " + request->filename());
-    }
-    it->second.set_logicalname(request->logicalname());
-    it->second.set_description(request->description());
-    return Status::OK;
+    return Locked(context, "EditSnapshot", *request, [&] {
+        const auto it = snapshots_.find(request->filename());
+        if (it == snapshots_.end()) {
+            return NoSnapshot(request->filename());
+        }
+        it->second.set_logicalname(request->logicalname());
+        it->second.set_description(request->description());
+        return Status::OK;
+    });
 }
 
 Status EngineService::LoadSnapshot(Context* context, const ctl::SnapshotParam* request,
@@ -1046,70 +952,42 @@ Status EngineService::LoadSnapshot(Context* context, const ctl::SnapshotParam* r
 Status EngineService::GetSnapshotFolderSize(Context* context, const ctl::SnapshotParam* request,
                                             ctl::SnapshotParam* response)
 {
-    Status status = Begin(context, "GetSnapshotFolderSize", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    return FindSnapshot(request->filename(), response);
+    return AnswerSnapshot(context, "GetSnapshotFolderSize", *request, response);
 }
 
 Status EngineService::GetSnapshotImagePath(Context* context, const ctl::SnapshotParam* request,
                                            ctl::SnapshotParam* response)
 {
-    Status status = Begin(context, "GetSnapshotImagePath", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    return FindSnapshot(request->filename(), response);
+    return AnswerSnapshot(context, "GetSnapshotImagePath", *request, response);
 }
 
 Status EngineService::SetSaveSnapshotOnExit(Context* context,
                                             const ctl::SaveSnapshotOnExitParam* request, Empty*)
 {
-    Status status = Begin(context, "SetSaveSnapshotOnExit", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    saveOnExit_ = *request;
-    return Status::OK;
+    return Locked(context, "SetSaveSnapshotOnExit", *request, [&] { saveOnExit_ = *request; });
 }
 
 // --- screen recording ---------------------------------------------------------
 
 Status EngineService::setRecord(Context* context, const ctl::RecordParam* request, Empty*)
 {
-    Status status = Begin(context, "setRecord", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    recordParam_ = *request;
-    recording_ = true;
-    return Status::OK;
+    return Locked(context, "setRecord", *request, [&] {
+        recordParam_ = *request;
+        recording_ = true;
+    });
 }
 
 Status EngineService::stopRecord(Context* context, const Empty* request, Empty*)
 {
-    Status status = Begin(context, "stopRecord", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    recording_ = false;
-    return Status::OK;
+    return Locked(context, "stopRecord", *request, [&] { recording_ = false; });
 }
 
 Status EngineService::setSavePath(Context* context, const ctl::RecordParam* request, Empty*)
 {
-    Status status = Begin(context, "setSavePath", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    recordParam_.set_filename(request->filename());
-    recordParam_.set_endfilename(request->endfilename());
-    return Status::OK;
+    return Locked(context, "setSavePath", *request, [&] {
+        recordParam_.set_filename(request->filename());
+        recordParam_.set_endfilename(request->endfilename());
+    });
 }
 
 // --- virtual scene camera -----------------------------------------------------
@@ -1117,86 +995,50 @@ Status EngineService::setSavePath(Context* context, const ctl::RecordParam* requ
 Status EngineService::setInitialPoster(Context* context, const ctl::VirtualSceneInfo* request,
                                        Empty*)
 {
-    Status status = Begin(context, "setInitialPoster", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    poster_.set_postername(request->postername());
-    poster_.set_filename(request->filename());
-    return Status::OK;
+    return Locked(context, "setInitialPoster", *request, [&] {
+        poster_.set_postername(request->postername());
+        poster_.set_filename(request->filename());
+    });
 }
 
 Status EngineService::loadPoster(Context* context, const ctl::VirtualSceneInfo* request,
                                  BoolValue* response)
 {
-    Status status = Begin(context, "loadPoster", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    poster_.set_postername(request->postername());
-    poster_.set_filename(request->filename());
-    response->set_value(!request->filename().empty());
-    return Status::OK;
+    return Locked(context, "loadPoster", *request, [&] {
+        poster_.set_postername(request->postername());
+        poster_.set_filename(request->filename());
+        response->set_value(!request->filename().empty());
+    });
 }
 
 Status EngineService::setPosterScale(Context* context, const ctl::VirtualSceneInfo* request,
                                      Empty*)
 {
-    Status status = Begin(context, "setPosterScale", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    poster_.set_scale(request->scale());
-    return Status::OK;
+    return Locked(context, "setPosterScale", *request, [&] {
+        poster_.set_scale(request->scale());
+    });
 }
 
 Status EngineService::setAnimationState(Context* context, const ctl::VirtualSceneInfo* request,
                                         Empty*)
 {
-    Status status = Begin(context, "setAnimationState", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    animation_ = request->state();
-    return Status::OK;
+    return Locked(context, "setAnimationState", *request, [&] { animation_ = request->state(); });
 }
 
 Status EngineService::getAnimationState(Context* context, const Empty* request,
                                         BoolValue* response)
 {
-    Status status = Begin(context, "getAnimationState", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    response->set_value(animation_);
-    return Status::OK;
+    return Locked(context, "getAnimationState", *request, [&] { response->set_value(animation_); });
 }
 
 Status EngineService::enableWASDInputHandler(Context* context, const Empty* request, Empty*)
 {
-    Status status = Begin(context, "enableWASDInputHandler", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    wasd_ = true;
-    return Status::OK;
+    return Locked(context, "enableWASDInputHandler", *request, [&] { wasd_ = true; });
 }
 
 Status EngineService::disableWASDInputHandler(Context* context, const Empty* request, Empty*)
 {
-    Status status = Begin(context, "disableWASDInputHandler", *request);
-    if (!status.ok()) {
-        return status;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    wasd_ = false;
-    return Status::OK;
+    return Locked(context, "disableWASDInputHandler", *request, [&] { wasd_ = false; });
 }
 
 Status EngineService::mouseMove(Context* context, const ctl::Point* request, Empty*)

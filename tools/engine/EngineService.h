@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "gen/emulator-controller.grpc.pb.h"
@@ -166,6 +167,24 @@ public:
 private:
     // Records the call, then applies its faults: a non-OK status is the answer.
     Status Begin(Context* context, const char* method, const google::protobuf::Message& request);
+    // Begin, then the work on the held state under its lock. Work that returns
+    // a status answers with it; other work answers OK.
+    template <typename Work>
+    Status Locked(Context* context, const char* method, const google::protobuf::Message& request,
+                  Work&& work)
+    {
+        const Status status = Begin(context, method, request);
+        if (!status.ok()) {
+            return status;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+            work();
+            return Status::OK;
+        } else {
+            return work();
+        }
+    }
     // Sleeps up to ms; false when the call was cancelled or the engine stops.
     bool Pause(Context* context, int ms);
     // Holds a stream open until the call is cancelled or the engine stops.
@@ -173,6 +192,10 @@ private:
     bool Stopping() const { return stopping_.load(); }
     void TogglePower(const android::emulation::control::KeyboardEvent& event);
     Status FindSnapshot(const std::string& name, android::emulation::control::SnapshotParam* found);
+    // Begin, then the stored snapshot the request names.
+    Status AnswerSnapshot(Context* context, const char* method,
+                          const android::emulation::control::SnapshotParam& request,
+                          android::emulation::control::SnapshotParam* response);
     QByteArray RenderScreen(int format, int* width, int* height) const;
 
     const EngineSettings settings_;
