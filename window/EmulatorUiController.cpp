@@ -33,15 +33,6 @@
 #include "window/toolbar/ToolBarWidget.h"
 #include "window/toolbar/WindowManagementWidget.h"
 
-namespace {
-// The values FoundationConfig falls back to when config.ini holds nothing valid.
-constexpr char kDefaultLayout[] = "portrait";
-constexpr double kDefaultDiagonal = 6.5;
-constexpr int kDefaultLcdWidth = 1080;
-constexpr int kDefaultLcdHeight = 2340;
-constexpr char kDefaultDeviceType[] = "phone";
-}  // namespace
-
 EmulatorUiController* EmulatorUiController::GetInstance()
 {
     static EmulatorUiController instance;
@@ -57,23 +48,18 @@ EmulatorUiController::EmulatorUiController(QObject* parent) : QObject(parent) {}
 EmulatorUiController::DeviceGeometry EmulatorUiController::ReadDeviceGeometry(
     const FoundationConfig* config)
 {
-    DeviceGeometry geometry;
-    const QString layout = config ? config->GetLayout() : QString::fromLatin1(kDefaultLayout);
-    geometry.diagonalSize = config ? config->GetDiagonalSize() : kDefaultDiagonal;
-    geometry.width = config ? config->GetLcdWidth() : kDefaultLcdWidth;
-    geometry.height = config ? config->GetLcdHeight() : kDefaultLcdHeight;
-    geometry.deviceType =
-        config ? config->GetDeviceType() : QString::fromLatin1(kDefaultDeviceType);
-    const QStringList& names = FoundationConfig::OrientationNames();
-    if (layout == names.at(0)) {
-        geometry.orientation = 0;
-    } else if (layout == names.at(1)) {
-        geometry.orientation = 1;
-    } else if (layout == names.at(2)) {
-        geometry.orientation = 2;
-    } else {
-        geometry.orientation = 3;
+    // A config never loaded answers every read with its default.
+    static const FoundationConfig noKeys{QString()};
+    if (!config) {
+        config = &noKeys;
     }
+    DeviceGeometry geometry;
+    geometry.diagonalSize = config->GetDiagonalSize();
+    geometry.width = config->GetLcdWidth();
+    geometry.height = config->GetLcdHeight();
+    geometry.deviceType = config->GetDeviceType();
+    const int index = FoundationConfig::OrientationNames().indexOf(config->GetLayout());
+    geometry.orientation = index >= 0 ? index : 3;
     // The display as seen in the orientation.
     if (geometry.orientation == 1 || geometry.orientation == 3) {
         std::swap(geometry.width, geometry.height);
@@ -143,12 +129,11 @@ void EmulatorUiController::CreatePanels()
     gesturePanel = new WidgetGesture(window);
 
     // The panels with themed pictures of their own follow a theme switch.
-    WidgetSettings* settings = settingsPanel;
-    connect(settings, SIGNAL(SkinChanged()), gpsPanel.data(), SLOT(OnSkinChanged()));
-    connect(settings, SIGNAL(SkinChanged()), batteryPanel.data(), SLOT(OnSkinChanged()));
-    connect(settings, SIGNAL(SkinChanged()), remoteControlPanel.data(), SLOT(OnSkinChanged()));
-    connect(settings, SIGNAL(SkinChanged()), aboutPanel.data(), SLOT(OnSkinChanged()));
-    connect(settings, SIGNAL(SkinChanged()), pushButtonPanel.data(), SLOT(OnSkinChanged()));
+    const std::initializer_list<QObject*> themed = {gpsPanel, batteryPanel, remoteControlPanel,
+                                                    aboutPanel, pushButtonPanel};
+    for (QObject* panel : themed) {
+        connect(settingsPanel.data(), SIGNAL(SkinChanged()), panel, SLOT(OnSkinChanged()));
+    }
 }
 
 PlayerSkinnedWindow* EmulatorUiController::GetSkinnedWindow() const

@@ -165,6 +165,24 @@ void EmulatorWindowEvent::WriteWindowInfo()
     SubWindMemory::GetInstance()->WriteRecord(info);
 }
 
+void EmulatorWindowEvent::PublishScreenSize(const QSize& size)
+{
+    SubWindInfo info;
+    info.width = size.width();
+    info.height = size.height();
+    info.width2 = size.width();
+    info.height2 = size.height();
+    SubWindMemory* memory = SubWindMemory::GetInstance();
+    memory->FillRecordFromConfig(info);
+    memory->WriteRecord(info);
+}
+
+void EmulatorWindowEvent::RefreshSubWindLater()
+{
+    QtConcurrent::run(QThreadPool::globalInstance(),
+                      [] { EmulatorClient::GetInstance()->EmulatorRefreshSubWind(); });
+}
+
 void EmulatorWindowEvent::StopWatcher()
 {
     if (watcher) {
@@ -180,8 +198,7 @@ void EmulatorWindowEvent::OnGrpcInit(bool result)
         ErrorHandler::GetInstance()->Handle(QString::fromLatin1(EMULATOR_INIT_ERR), QString());
         return;
     }
-    QtConcurrent::run(QThreadPool::globalInstance(),
-                      [] { EmulatorClient::GetInstance()->EmulatorRefreshSubWind(); });
+    RefreshSubWindLater();
     InputModule* input = InputModule::GetInstance();
     input->SetOrientation(orientation);
     input->InitPhysicalModel();

@@ -65,6 +65,11 @@ public:
     // its record; the handle is withheld (0) while the device boots from its
     // quick-boot snapshot.
     void WriteWindowInfo();
+    // Publishes a record for a guest screen of that size; the UI settings
+    // store the size and give the handle and the rotation.
+    static void PublishScreenSize(const QSize& size);
+    // Asks the engine, off the GUI thread, to read the record again; no wait.
+    static void RefreshSubWindLater();
 
     // The device pixel a widget position addresses, in the display's natural
     // (portrait) orientation.

@@ -19,7 +19,6 @@
 #include "engine/InputModule.h"
 #include "engine/QemuManager.h"
 #include "engine/SnapshotTimer.h"
-#include "engine/SubWindMemory.h"
 #include "uikit/LoadingWidget.h"
 #include "uikit/Skin.h"
 #include "window/EmulatorWindowEvent.h"
@@ -42,12 +41,6 @@ QSize Scaled(const QSize& size, int numerator, int denominator)
                    qRound(size.height() * static_cast<double>(numerator)));
     return QSize(qRound(up.width() / static_cast<double>(denominator)),
                  qRound(up.height() / static_cast<double>(denominator)));
-}
-
-void StartRefresh()
-{
-    QtConcurrent::run(QThreadPool::globalInstance(),
-                      [] { EmulatorClient::GetInstance()->EmulatorRefreshSubWind(); });
 }
 }  // namespace
 
@@ -277,25 +270,13 @@ void PlayerSkinnedWindow::ApplyScreenSize(const QSize& windowSize, const QSize& 
     if (!screen || screen->height() == screenSize.height()) {
         return;
     }
-    PublishScreenSize(screenSize);
+    EmulatorWindowEvent::PublishScreenSize(screenSize);
     // The new size must be in place before the window shows at it.
     EmulatorClient::GetInstance()->EmulatorRefreshSubWind();
     resize(windowSize);
     screen->move((width() - toolBarWidth - screenSize.width()) / 2,
                  (height() - screenSize.height()) / 2);
     screen->resize(screenSize);
-}
-
-void PlayerSkinnedWindow::PublishScreenSize(const QSize& size)
-{
-    SubWindInfo info;
-    info.width = size.width();
-    info.height = size.height();
-    info.width2 = size.width();
-    info.height2 = size.height();
-    SubWindMemory* memory = SubWindMemory::GetInstance();
-    memory->FillRecordFromConfig(info);
-    memory->WriteRecord(info);
 }
 
 bool PlayerSkinnedWindow::eventFilter(QObject* watched, QEvent* event)
@@ -409,8 +390,8 @@ void PlayerSkinnedWindow::ResizeSkinFrame(const QSize& frame)
     if (screen->minimumWidth() >= newScreenSize.width()) {
         return;
     }
-    PublishScreenSize(newScreenSize);
-    StartRefresh();
+    EmulatorWindowEvent::PublishScreenSize(newScreenSize);
+    EmulatorWindowEvent::RefreshSubWindLater();
     resize(frame.width() + toolBarWidth, frame.height());
     screen->move((width() - toolBarWidth - newScreenSize.width()) / 2,
                  (height() - newScreenSize.height()) / 2);

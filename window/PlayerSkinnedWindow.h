@@ -121,7 +121,6 @@ private:
     void ApplyScreenSize(const QSize& windowSize, const QSize& screenSize);
     void TrackResize(const QPoint& globalPos);
     void ResizeSkinFrame(const QSize& frame);
-    static void PublishScreenSize(const QSize& size);
 
     int imageWidth = 0;
     int imageHeight = 0;

@@ -11,14 +11,10 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
-#include <QThreadPool>
 #include <QTransform>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/SignalStation.h"
-#include "engine/EmulatorClient.h"
-#include "engine/SubWindMemory.h"
 #include "uikit/Skin.h"
 #include "window/EmulatorWindowEvent.h"
 
@@ -177,17 +173,8 @@ void SkinView::PhoneScreenAreaChange() const
 
 void SkinView::PublishScreenSize(const QSize& size) const
 {
-    SubWindInfo info;
-    info.width = size.width();
-    info.height = size.height();
-    info.width2 = size.width();
-    info.height2 = size.height();
-    SubWindMemory* memory = SubWindMemory::GetInstance();
-    memory->FillRecordFromConfig(info);
-    memory->WriteRecord(info);
-    // The engine re-reads the record; the GUI thread never waits for it.
-    QtConcurrent::run(QThreadPool::globalInstance(),
-                      [] { EmulatorClient::GetInstance()->EmulatorRefreshSubWind(); });
+    EmulatorWindowEvent::PublishScreenSize(size);
+    EmulatorWindowEvent::RefreshSubWindLater();
 }
 
 void SkinView::paintEvent(QPaintEvent*)

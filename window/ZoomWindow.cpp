@@ -85,8 +85,7 @@ void SubWindowForZoom::MapFrameBuffer()
         return;
     }
     viewBase = mapping->Data();
-    const qint64 needed =
-        static_cast<qint64>(displaySize.width()) * displaySize.height() * kBytesPerPixel;
+    const qint64 needed = FrameBytes();
     // The image must never read past the mapped view.
     if (displaySize.isEmpty() || needed > mapping->Size()) {
         qWarning() << "zoom window: the frame buffer" << mapping->Name() << "holds"
@@ -97,11 +96,15 @@ void SubWindowForZoom::MapFrameBuffer()
     frameData = viewBase;
 }
 
+qint64 SubWindowForZoom::FrameBytes() const
+{
+    return static_cast<qint64>(displaySize.width()) * displaySize.height() * kBytesPerPixel;
+}
+
 bool SubWindowForZoom::FrameStillFits()
 {
     // A block cut shorter by its other user would fault on the first read.
-    const qint64 needed =
-        static_cast<qint64>(displaySize.width()) * displaySize.height() * kBytesPerPixel;
+    const qint64 needed = FrameBytes();
     const bool fits = mapping && mapping->CurrentSize() >= needed;
     if (!fits && !shrinkLogged) {
         qWarning() << "zoom window: the frame buffer" << MappingName() << "shrank below" << needed
@@ -113,8 +116,7 @@ bool SubWindowForZoom::FrameStillFits()
 
 void SubWindowForZoom::SetZoomCursor()
 {
-    const Theme* theme = ThemeController::GetInstance()->GetCurrentTheme();
-    QString dir = theme ? theme->assetsDir : QString();
+    QString dir = ThemeController::GetInstance()->GetAssetsDir();
     if (dir.isEmpty()) {
         dir = QLatin1String(kFallbackAssetsDir);
     }

@@ -69,6 +69,8 @@ private:
     void MapFrameBuffer();
     void SetZoomCursor();
     void DrawZoomed(int pixmapWidth, int pixmapHeight);
+    // One frame of the display: width x height x 4.
+    qint64 FrameBytes() const;
     // The block still holds a whole frame (the engine may have resized it).
     bool FrameStillFits();
 

@@ -5,6 +5,7 @@
 // visibility.
 #include <QtTest>
 
+#include "panels/controls/DesktopUrl.h"
 #include "tests/uikit/UikitFixture.h"
 #include "uikit/Panel.h"
 #include "uikit/Theme.h"
@@ -234,7 +235,7 @@ private slots:
     void helpAddress()
     {
         QList<QUrl> opened;
-        DeviceAction::SetUrlOpener([&](const QUrl& url) {
+        DesktopUrl::SetOpener([&](const QUrl& url) {
             opened << url;
             return true;
         });
@@ -244,7 +245,7 @@ private slots:
             QVERIFY(english.IsLoaded());
             action.OpenHelp();
         }
-        DeviceAction::SetUrlOpener({});
+        DesktopUrl::SetOpener({});
         QCOMPARE(opened.size(), 1);
         QVERIFY2(opened.first().isValid(), qPrintable(opened.first().toString()));
         QCOMPARE(opened.first().scheme(), QString("https"));

@@ -108,6 +108,28 @@ private slots:
         QCOMPARE(geometry.deviceType, type);
     }
 
+    // Without a config every value is the one a config without keys gives.
+    void readDeviceGeometryWithoutConfig()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        FoundationConfig empty(path);
+        QVERIFY(empty.Load());
+        const auto none = EmulatorUiController::ReadDeviceGeometry(nullptr);
+        const auto blank = EmulatorUiController::ReadDeviceGeometry(&empty);
+        QCOMPARE(none.orientation, 0);
+        QCOMPARE(QSize(none.width, none.height), QSize(1080, 2340));
+        QCOMPARE(none.diagonalSize, 6.5);
+        QCOMPARE(none.deviceType, QString("phone"));
+        QCOMPARE(none.orientation, blank.orientation);
+        QCOMPARE(QSize(none.width, none.height), QSize(blank.width, blank.height));
+        QCOMPARE(none.diagonalSize, blank.diagonalSize);
+        QCOMPARE(none.deviceType, blank.deviceType);
+    }
+
     void whatItBuilds()
     {
         EmulatorUiController* ui = EmulatorUiController::GetInstance();

@@ -10,6 +10,7 @@
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "engine/VolumeSettingThread.h"
+#include "panels/controls/DesktopUrl.h"
 #include "tests/engine/CountingVolume.h"
 #include "tests/engine/DeviceFeatureFixture.h"
 #include "uikit/Skin.h"
@@ -67,7 +68,7 @@ private slots:
         capabilities_.SetScreenshotCapable(true);
         KeyAction::SetWindowRotator(
             [this](int orientation, double angle) { rotations_ << qMakePair(orientation, angle); });
-        DeviceAction::SetUrlOpener([this](const QUrl& url) {
+        DesktopUrl::SetOpener([this](const QUrl& url) {
             opened_ << url;
             return true;
         });
@@ -76,7 +77,7 @@ private slots:
     {
         KeyAction::SetInputModule(nullptr);
         KeyAction::SetWindowRotator({});
-        DeviceAction::SetUrlOpener({});
+        DesktopUrl::SetOpener({});
         input_.reset();
     }
     void init()

@@ -339,6 +339,58 @@ private slots:
         }
     }
 
+    void textsOfEveryType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("actions");
+        QTest::newRow("phone") << "phone" << 18;
+        QTest::newRow("tv") << "tv" << 10;
+        QTest::newRow("car") << "car" << 9;
+        QTest::newRow("wearable") << "wearable" << 12;
+    }
+    // Every action of every set starts with its text key and has a text of
+    // the language after the switch its device type calls.
+    void textsOfEveryType()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, actions);
+        Skin::GetInstance()->Load(type, 1080, 2340, 0);
+        PlayerApi::ToolBar toolBar;
+        ToolBarController controller(&toolBar, Sources(), nullptr);
+        QList<QAction*> all;
+        for (QAction* action : toolBar.GetOverflowMenu()->actions()) {
+            if (!action->isSeparator()) {
+                all << action;
+            }
+        }
+        for (QWidget* item : toolBar.GetItems()) {
+            auto* button = qobject_cast<QToolButton*>(item);
+            if (button && !all.contains(button->defaultAction())) {
+                all << button->defaultAction();
+            }
+        }
+        QCOMPARE(all.size(), actions);
+        for (QAction* action : all) {
+            QVERIFY2(action->text().startsWith("toolbar.") && action->text().size() > 8,
+                     qPrintable(action->objectName()));
+        }
+        UikitFixture::Translation english("en");
+        QVERIFY(english.IsLoaded());
+        if (type == "phone") {
+            controller.RetranslatePhoneActions();
+        } else if (type == "tv") {
+            controller.RetranslateTvActions();
+        } else if (type == "car") {
+            controller.RetranslateCarActions();
+        } else {
+            controller.RetranslateWearableActions();
+        }
+        for (QAction* action : all) {
+            QVERIFY2(!action->text().isEmpty() && !action->text().startsWith("toolbar."),
+                     qPrintable(action->objectName()));
+        }
+    }
+
     // The tv texts on a car device skip the remote control it does not have.
     void tvTextsOnACar()
     {

@@ -1,11 +1,10 @@
 #include "window/toolbar/DeviceAction.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QFile>
-#include <QIcon>
 #include <QPixmap>
 
+#include "panels/controls/DesktopUrl.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
 
@@ -25,16 +24,9 @@ constexpr IconState kIconStates[] = {
     {"disabled", QIcon::Disabled},
 };
 
-DeviceAction::UrlOpener& Opener()
-{
-    static DeviceAction::UrlOpener opener;
-    return opener;
-}
-
 QString AssetsDir()
 {
-    const Theme* theme = ThemeController::GetInstance()->GetCurrentTheme();
-    return theme ? theme->assetsDir : QString();
+    return ThemeController::GetInstance()->GetAssetsDir();
 }
 }  // namespace
 
@@ -121,6 +113,11 @@ void DeviceAction::UpdateIcon(bool active, bool checked)
     } else if (checked) {
         base = QString::fromLatin1(kDefaultChecked).arg(name);
     }
+    action->setIcon(ThemedIcon(base));
+}
+
+QIcon DeviceAction::ThemedIcon(const QString& base)
+{
     const QString folder = AssetsDir();
     QIcon icon;
     for (const IconState& state : kIconStates) {
@@ -130,7 +127,7 @@ void DeviceAction::UpdateIcon(bool active, bool checked)
             icon.addPixmap(QPixmap(path), state.mode, QIcon::Off);
         }
     }
-    action->setIcon(icon);
+    return icon;
 }
 
 void DeviceAction::UpdateToolTip()
@@ -163,14 +160,9 @@ void DeviceAction::Trigger()
 
 void DeviceAction::OpenHelp()
 {
-    const QUrl url(QString::fromLatin1(tr(kHelpWebsiteKey).toLatin1()), QUrl::TolerantMode);
-    const bool opened = Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
-    if (!opened) {
+    // The address is taken as 8-bit Latin-1 text.
+    const QUrl url = DesktopUrl::FromText(QString::fromLatin1(tr(kHelpWebsiteKey).toLatin1()));
+    if (!DesktopUrl::Open(url)) {
         qWarning() << "could not open the help address" << url.toString();
     }
-}
-
-void DeviceAction::SetUrlOpener(UrlOpener opener)
-{
-    Opener() = std::move(opener);
 }

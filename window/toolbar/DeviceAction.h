@@ -5,13 +5,11 @@
 #pragma once
 
 #include <QAction>
+#include <QIcon>
 #include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QUrl>
-
-#include <functional>
 
 class DeviceAction : public QObject {
     Q_OBJECT
@@ -42,13 +40,13 @@ public:
     void UpdateEnabled();
     void UpdateIcon(bool active, bool checked);
     void UpdateToolTip();
-    // Opens the documentation address of the current language.
+    // Opens the documentation address of the current language through the
+    // desktop's replaceable opener.
     void OpenHelp();
 
-    // For tests: where OpenHelp hands its address instead of the desktop;
-    // an empty function restores the desktop's handler.
-    using UrlOpener = std::function<bool(const QUrl&)>;
-    static void SetUrlOpener(UrlOpener opener);
+    // The current theme's "<base>-default", "-hover" and "-disabled" pictures
+    // as the icon's normal, active and disabled modes; missing files are skipped.
+    static QIcon ThemedIcon(const QString& base);
 
 signals:
     void triggered(bool checked = false);

@@ -82,32 +82,31 @@ void ToolBar::AddAction(QAction* action)
     }
     QToolButton* button = NewToolButton();
     button->setDefaultAction(action);
-    const QString name = QLatin1String(kButtonPrefix) + action->objectName();
-    button->setObjectName(name);
+    button->setObjectName(QLatin1String(kButtonPrefix) + action->objectName());
     button->installEventFilter(this);
     items.append(button);
     if (!action->shortcut().isEmpty()) {
         shortcutButtons.append(button);
     }
     buttons.insert(action, button);
-    actionNames.insert(action, name);
-    buttonNames.insert(button, name);
     // The controller may delete its actions before the strip goes.
-    connect(action, &QObject::destroyed, this, [this, action] {
-        buttons.remove(action);
-        actionNames.remove(action);
-    });
+    connect(action, &QObject::destroyed, this, [this, action] { buttons.remove(action); });
+}
+
+QFrame* ToolBar::NewSeparatorLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::Box);
+    line->setObjectName(QLatin1String(kSeparatorName));
+    line->setFixedHeight(1);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return line;
 }
 
 void ToolBar::AddSeparator()
 {
     overflowMenu->addSeparator();
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::Box);
-    line->setObjectName(QLatin1String(kSeparatorName));
-    line->setFixedHeight(1);
-    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    items.append(line);
+    items.append(NewSeparatorLine(this));
 }
 
 void ToolBar::AddMenuSeparator()
@@ -143,7 +142,8 @@ void ToolBar::OnUpdateTips(QString name)
     if (name != tipActionName || !tips->isVisible()) {
         return;
     }
-    if (QAction* action = actionNames.key(tipButtonName, nullptr)) {
+    // A button loses its default action when the action goes.
+    if (QAction* action = tipButton ? tipButton->defaultAction() : nullptr) {
         tips->SetText(action->toolTip());
     }
     PlaceTip(tipPos);
@@ -290,21 +290,18 @@ void ToolBar::ToggleOverflowMenu()
     overflowMenu->exec(p);
 }
 
-void ToolBar::ShowTip(const QString& name)
+void ToolBar::ShowTip(QToolButton* button)
 {
-    if (name.isEmpty()) {
-        return;
-    }
-    QToolButton* button = buttonNames.key(name, nullptr);
-    QAction* action = actionNames.key(name, nullptr);
-    if (!button || !action) {
+    QAction* action = button ? button->defaultAction() : nullptr;
+    if (!action) {
         return;
     }
     tipPos = button->mapToGlobal(QPoint(0, 0));
     tips->SetText(action->toolTip());
     tips->show();
-    tipButtonName = name;
+    tipButton = button;
     tipActionName = action->objectName();
+    PlaceTip(tipPos);
 }
 
 void ToolBar::PlaceTip(const QPoint& position)
@@ -327,10 +324,7 @@ bool ToolBar::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::Enter:
         if (!IsOverflowName(name)) {
-            ShowTip(name);
-            if (tipButtonName == name) {
-                PlaceTip(tipPos);
-            }
+            ShowTip(qobject_cast<QToolButton*>(watched));
         }
         return false;
     case QEvent::Leave:

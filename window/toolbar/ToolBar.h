@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -44,6 +45,8 @@ public:
     void AddSeparator();
     // A menu separator and a spacer that takes the strip's spare height.
     void AddMenuSeparator();
+    // The one-pixel line between groups, here and in the column above the strip.
+    static QFrame* NewSeparatorLine(QWidget* parent);
     // Null for an action without a tool button.
     QToolButton* GetButton(QAction* action) const;
 
@@ -76,7 +79,7 @@ private:
     int FitItems(int avail);
     void ShowShortcutButtons(int y);
     void ToggleOverflowMenu();
-    void ShowTip(const QString& name);
+    void ShowTip(QToolButton* button);
     void PlaceTip(const QPoint& position);
 
     QToolButton* overflowButton = nullptr;  // Qt child
@@ -84,14 +87,12 @@ private:
     QList<QWidget*> items;  // buttons, separator lines, null spacers
     QList<QToolButton*> shortcutButtons;
     QHash<QAction*, QToolButton*> buttons;
-    QHash<QAction*, QString> actionNames;   // action -> its button's object name
-    QHash<QToolButton*, QString> buttonNames;
     QSize currentIconSize;
     bool menuOpen = false;
     std::unique_ptr<TipsWidget> tips;
     QPoint tipPos;
     QString tipActionName;
-    QString tipButtonName;
+    QPointer<QToolButton> tipButton;  // the button whose tip was shown last
 };
 
 }  // namespace PlayerApi

@@ -29,7 +29,8 @@ constexpr int kCtrlShiftO = 0x600004F;
 
 constexpr char kSkinChangedSignal[] = "SkinChanged()";
 
-// Action name and the translation key of its text.
+// Action name and the translation key of its text, for the first text and
+// every language switch.
 struct TextKey {
     const char* name;
     const char* key;
@@ -56,6 +57,12 @@ constexpr TextKey kTextKeys[] = {
     {"home", QT_TRANSLATE_NOOP("ToolBarController", "toolbar.home")},
     {"overview", QT_TRANSLATE_NOOP("ToolBarController", "toolbar.overview")},
 };
+
+// The actions the capability flags enable, in the order their tips refresh.
+constexpr const char* kGatedActions[] = {
+    "battery",    "gps",        "network",    "remotecontrol", "rotate-left",
+    "rotate-right", "zoom",     "screenshot", "bug-report",    "virtualsensor",
+    "pushbutton", "power",      "sound-up",   "sound-down"};
 
 const char* TextKeyOf(const QString& name)
 {
@@ -103,65 +110,53 @@ ToolBarController::ToolBarController(PlayerApi::ToolBar* toolBar, const ToolBarS
     if (settingsPanel && settingsPanel->metaObject()->indexOfSignal(kSkinChangedSignal) >= 0) {
         connect(settingsPanel, SIGNAL(SkinChanged()), this, SLOT(UpdateActionIcons()));
     }
-    ConnectKeyButtons();
 
-    panelActions = {battery, gps,   network,       virtualsensor, settings,
-                    bugReport, about, remotecontrol, pushbutton};
-    keyActions = {rotateLeft, rotateRight, zoom, screenshot, soundUp, soundDown,
-                  power,      help,        back, home,       overview};
-    capabilityActions = {battery, gps,        network,   remotecontrol, rotateLeft,
-                         rotateRight, zoom,   screenshot, bugReport,    virtualsensor,
-                         pushbutton,  power,  soundUp,    soundDown};
+    for (const char* name : kGatedActions) {
+        if (DeviceAction* action = GetDeviceAction(QLatin1String(name))) {
+            capabilityActions.append(action);
+        }
+    }
 }
 
 ToolBarController::~ToolBarController()
 {
-    for (DeviceAction* action : qAsConst(panelActions)) {
-        delete action;
-    }
-    for (DeviceAction* action : qAsConst(keyActions)) {
-        delete action;
-    }
+    qDeleteAll(actions);
 }
 
-DeviceAction* ToolBarController::AddAction(DeviceAction* action, const QString& text,
-                                           QAction::Priority priority,
-                                           const QKeySequence& shortcut, bool compatible)
+void ToolBarController::AddAction(DeviceAction* action, QAction::Priority priority,
+                                  const QKeySequence& shortcut, bool compatible)
 {
     action->SetPriority(priority);
-    action->SetTextAndShortcut(text, shortcut);
+    action->SetTextAndShortcut(tr(TextKeyOf(action->GetName())), shortcut);
     action->SetCompatible(compatible);
     if (toolBar) {
         toolBar->AddAction(action->GetAction());
     }
-    return action;
+    actions.append(action);
 }
 
-KeyAction* ToolBarController::AddKeyAction(const QString& name, const QString& text,
-                                           QAction::Priority priority,
-                                           const QKeySequence& shortcut, bool compatible)
+void ToolBarController::AddKeyAction(const QString& name, QAction::Priority priority,
+                                     const QKeySequence& shortcut, bool compatible)
 {
     auto* action = new KeyAction(name, nullptr);
-    AddAction(action, text, priority, shortcut, compatible);
-    return action;
+    AddAction(action, priority, shortcut, compatible);
+    // Its tool button, if it has one, exists now.
+    action->Connect(toolBar);
 }
 
-PanelAction* ToolBarController::AddPanelAction(const QString& name, Panel* panel,
-                                               const QString& text, QAction::Priority priority,
-                                               bool compatible)
+void ToolBarController::AddPanelAction(const QString& name, Panel* panel,
+                                       QAction::Priority priority, bool compatible)
 {
-    auto* action = new PanelAction(name, panel, nullptr);
-    AddAction(action, text, priority, QKeySequence(), compatible);
-    return action;
+    AddAction(new PanelAction(name, panel, nullptr), priority, QKeySequence(), compatible);
 }
 
 void ToolBarController::AddPhonePanelActions()
 {
     const QAction::Priority priority =
         sources.diagonalSize >= kLargePhoneDiagonal ? kHigh : kLow;
-    battery = AddPanelAction("battery", sources.battery, tr("toolbar.battery"), priority, false);
-    gps = AddPanelAction("gps", sources.gps, tr("toolbar.gps"), priority, false);
-    network = AddPanelAction("network", sources.network, tr("toolbar.network"), priority, false);
+    AddPanelAction("battery", sources.battery, priority, false);
+    AddPanelAction("gps", sources.gps, priority, false);
+    AddPanelAction("network", sources.network, priority, false);
 }
 
 void ToolBarController::AddSeparator()
@@ -173,43 +168,36 @@ void ToolBarController::AddSeparator()
 
 void ToolBarController::AddVolumeActions()
 {
-    soundUp =
-        AddKeyAction("sound-up", tr("toolbar.volume-up"), kHigh, QKeySequence(kCtrlPlus), false);
-    soundDown = AddKeyAction("sound-down", tr("toolbar.volume-down"), kHigh,
-                             QKeySequence(kCtrlMinus), false);
+    AddKeyAction("sound-up", kHigh, QKeySequence(kCtrlPlus), false);
+    AddKeyAction("sound-down", kHigh, QKeySequence(kCtrlMinus), false);
 }
 
 void ToolBarController::AddScreenshotAction()
 {
-    screenshot = AddKeyAction("screenshot", tr("toolbar.screenshot"), kNormal,
-                              QKeySequence(kCtrlShiftS), false);
+    AddKeyAction("screenshot", kNormal, QKeySequence(kCtrlShiftS), false);
 }
 
 // The low-priority end of every action set.
 void ToolBarController::AddReportSettingsAboutHelp()
 {
-    bugReport =
-        AddPanelAction("bug-report", sources.bugReport, tr("toolbar.bug-report"), kLow, false);
-    settings = AddPanelAction("settings", sources.settings, tr("toolbar.setting"), kLow, true);
-    about = AddPanelAction("about", sources.about, tr("toolbar.about"), kLow, true);
-    help = AddKeyAction("help", tr("toolbar.help"), kLow, QKeySequence(), true);
+    AddPanelAction("bug-report", sources.bugReport, kLow, false);
+    AddPanelAction("settings", sources.settings, kLow, true);
+    AddPanelAction("about", sources.about, kLow, true);
+    AddKeyAction("help", kLow, QKeySequence(), true);
 }
 
 void ToolBarController::BuildPhoneActions()
 {
-    power = AddKeyAction("power", tr("toolbar.power"), kHigh, QKeySequence(kCtrlShiftP), false);
+    AddKeyAction("power", kHigh, QKeySequence(kCtrlShiftP), false);
     AddVolumeActions();
-    rotateLeft = AddKeyAction("rotate-left", tr("toolbar.rotate-left"), kHigh,
-                              QKeySequence(kCtrlR), false);
-    rotateRight = AddKeyAction("rotate-right", tr("toolbar.rotate-right"), kHigh,
-                               QKeySequence(kCtrlShiftR), false);
+    AddKeyAction("rotate-left", kHigh, QKeySequence(kCtrlR), false);
+    AddKeyAction("rotate-right", kHigh, QKeySequence(kCtrlShiftR), false);
     AddSeparator();
     AddScreenshotAction();
-    zoom = AddKeyAction("zoom", tr("toolbar.zoom"), kNormal, QKeySequence(kCtrlZ), false);
+    AddKeyAction("zoom", kNormal, QKeySequence(kCtrlZ), false);
     AddSeparator();
     AddPhonePanelActions();
-    virtualsensor = AddPanelAction("virtualsensor", sources.virtualSensor,
-                                   tr("toolbar.virtualsensor"), kLow, false);
+    AddPanelAction("virtualsensor", sources.virtualSensor, kLow, false);
     AddReportSettingsAboutHelp();
 }
 
@@ -219,8 +207,7 @@ void ToolBarController::BuildTvActions()
     AddSeparator();
     AddScreenshotAction();
     AddSeparator();
-    remotecontrol = AddPanelAction("remotecontrol", sources.remoteControl,
-                                   tr("toolbar.remotecontrol"), kHigh, false);
+    AddPanelAction("remotecontrol", sources.remoteControl, kHigh, false);
     AddReportSettingsAboutHelp();
 }
 
@@ -235,43 +222,30 @@ void ToolBarController::BuildCarActions()
 
 void ToolBarController::BuildWearableActions()
 {
-    battery = AddPanelAction("battery", sources.battery, tr("toolbar.battery"), kHigh, false);
-    gps = AddPanelAction("gps", sources.gps, tr("toolbar.gps"), kHigh, false);
-    network = AddPanelAction("network", sources.network, tr("toolbar.network"), kHigh, false);
-    pushbutton =
-        AddPanelAction("pushbutton", sources.pushButton, tr("toolbar.pushbutton"), kHigh, false);
+    AddPanelAction("battery", sources.battery, kHigh, false);
+    AddPanelAction("gps", sources.gps, kHigh, false);
+    AddPanelAction("network", sources.network, kHigh, false);
+    AddPanelAction("pushbutton", sources.pushButton, kHigh, false);
     AddSeparator();
     AddScreenshotAction();
     AddSeparator();
-    virtualsensor = AddPanelAction("virtualsensor", sources.virtualSensor,
-                                   tr("toolbar.virtualsensor"), kLow, false);
+    AddPanelAction("virtualsensor", sources.virtualSensor, kLow, false);
     AddReportSettingsAboutHelp();
 }
 
 void ToolBarController::BuildCommonTail(bool phone)
 {
-    back = AddKeyAction("back", tr("toolbar.back"), kHigh, QKeySequence(kCtrlBackspace), true);
-    home = AddKeyAction("home", tr("toolbar.home"), kHigh, QKeySequence(kCtrlShiftH), true);
+    AddKeyAction("back", kHigh, QKeySequence(kCtrlBackspace), true);
+    AddKeyAction("home", kHigh, QKeySequence(kCtrlShiftH), true);
     if (phone) {
-        overview = AddKeyAction("overview", tr("toolbar.overview"), kHigh,
-                                QKeySequence(kCtrlShiftO), true);
-    }
-}
-
-void ToolBarController::ConnectKeyButtons()
-{
-    for (KeyAction* action : {rotateLeft, rotateRight, soundUp, soundDown, power, back, home,
-                              overview, help, screenshot, zoom}) {
-        if (action) {
-            action->Connect(toolBar);
-        }
+        AddKeyAction("overview", kHigh, QKeySequence(kCtrlShiftO), true);
     }
 }
 
 DeviceAction* ToolBarController::GetDeviceAction(const QString& name) const
 {
-    for (DeviceAction* action : panelActions + keyActions) {
-        if (action && action->GetName() == name) {
+    for (DeviceAction* action : actions) {
+        if (action->GetName() == name) {
             return action;
         }
     }
@@ -285,9 +259,6 @@ void ToolBarController::UpdateCapabilities()
         return;
     }
     for (DeviceAction* action : qAsConst(capabilityActions)) {
-        if (!action) {
-            continue;
-        }
         const QString name = action->ObjectName();
         action->SetCompatible(capabilities->IsCapable(name));
         emit UpdateTips(name);
@@ -296,43 +267,14 @@ void ToolBarController::UpdateCapabilities()
 
 void ToolBarController::UpdateActionIcons()
 {
-    for (DeviceAction* action : panelActions + keyActions) {
-        if (action) {
-            action->ChangeIcon();
-        }
+    for (DeviceAction* action : qAsConst(actions)) {
+        action->ChangeIcon();
     }
 }
 
-void ToolBarController::Retranslate(const QStringList& names)
+void ToolBarController::RetranslateActions()
 {
-    for (const QString& name : names) {
-        if (DeviceAction* action = GetDeviceAction(name)) {
-            action->SetText(tr(TextKeyOf(name)));
-        }
+    for (DeviceAction* action : qAsConst(actions)) {
+        action->SetText(tr(TextKeyOf(action->GetName())));
     }
-}
-
-void ToolBarController::RetranslatePhoneActions()
-{
-    Retranslate({"power", "sound-up", "sound-down", "rotate-left", "rotate-right", "zoom",
-                 "screenshot", "battery", "gps", "network", "virtualsensor", "bug-report",
-                 "settings", "about", "help", "back", "home", "overview"});
-}
-
-void ToolBarController::RetranslateTvActions()
-{
-    Retranslate({"sound-up", "sound-down", "screenshot", "remotecontrol", "bug-report",
-                 "settings", "about", "help", "back", "home"});
-}
-
-void ToolBarController::RetranslateCarActions()
-{
-    Retranslate({"sound-up", "sound-down", "screenshot", "bug-report", "settings", "about",
-                 "help", "back", "home"});
-}
-
-void ToolBarController::RetranslateWearableActions()
-{
-    Retranslate({"battery", "gps", "network", "screenshot", "virtualsensor", "bug-report",
-                 "settings", "about", "pushbutton", "help", "back", "home"});
 }

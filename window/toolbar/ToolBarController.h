@@ -14,8 +14,7 @@
 #include "window/toolbar/ToolBarSources.h"
 
 class DeviceAction;
-class KeyAction;
-class PanelAction;
+class Panel;
 namespace PlayerApi {
 class ToolBar;
 }
@@ -35,10 +34,13 @@ public:
                       QObject* parent);
     ~ToolBarController() override;
 
-    void RetranslatePhoneActions();
-    void RetranslateTvActions();
-    void RetranslateCarActions();
-    void RetranslateWearableActions();
+    // Re-texts every action the device type has after a language switch.
+    void RetranslateActions();
+    // The same, under the names the language switch calls per device type.
+    void RetranslatePhoneActions() { RetranslateActions(); }
+    void RetranslateTvActions() { RetranslateActions(); }
+    void RetranslateCarActions() { RetranslateActions(); }
+    void RetranslateWearableActions() { RetranslateActions(); }
 
     // The action of that name ("power", "battery", ...); null when the device
     // type has none.
@@ -52,14 +54,13 @@ public slots:
     void UpdateActionIcons();
 
 private:
-    DeviceAction* AddAction(DeviceAction* action, const QString& text,
-                            QAction::Priority priority, const QKeySequence& shortcut,
-                            bool compatible);
-    KeyAction* AddKeyAction(const QString& name, const QString& text,
-                            QAction::Priority priority, const QKeySequence& shortcut,
-                            bool compatible);
-    PanelAction* AddPanelAction(const QString& name, Panel* panel, const QString& text,
-                                QAction::Priority priority, bool compatible);
+    // The text comes from the action's name.
+    void AddAction(DeviceAction* action, QAction::Priority priority, const QKeySequence& shortcut,
+                   bool compatible);
+    void AddKeyAction(const QString& name, QAction::Priority priority,
+                      const QKeySequence& shortcut, bool compatible);
+    void AddPanelAction(const QString& name, Panel* panel, QAction::Priority priority,
+                        bool compatible);
     void AddPhonePanelActions();
     void AddSeparator();
     void AddVolumeActions();
@@ -70,35 +71,12 @@ private:
     void BuildCarActions();
     void BuildWearableActions();
     void BuildCommonTail(bool phone);
-    void ConnectKeyButtons();
-    void Retranslate(const QStringList& names);
 
     PlayerApi::ToolBar* toolBar = nullptr;  // not owned
     ToolBarSources sources;
 
-    PanelAction* battery = nullptr;
-    PanelAction* gps = nullptr;
-    PanelAction* network = nullptr;
-    PanelAction* virtualsensor = nullptr;
-    PanelAction* settings = nullptr;
-    PanelAction* bugReport = nullptr;
-    PanelAction* about = nullptr;
-    PanelAction* remotecontrol = nullptr;
-    PanelAction* pushbutton = nullptr;
-    KeyAction* rotateLeft = nullptr;
-    KeyAction* rotateRight = nullptr;
-    KeyAction* screenshot = nullptr;
-    KeyAction* soundUp = nullptr;
-    KeyAction* soundDown = nullptr;
-    KeyAction* power = nullptr;
-    KeyAction* help = nullptr;
-    KeyAction* back = nullptr;
-    KeyAction* home = nullptr;
-    KeyAction* overview = nullptr;
-    KeyAction* zoom = nullptr;
-
-    // Filled at the end of construction; null entries for absent actions.
-    QList<DeviceAction*> panelActions;
-    QList<DeviceAction*> keyActions;
-    QList<DeviceAction*> capabilityActions;  // the same objects; owns nothing
+    // Every action, in the order built; owned.
+    QList<DeviceAction*> actions;
+    // The gated ones among them; owns nothing.
+    QList<DeviceAction*> capabilityActions;
 };

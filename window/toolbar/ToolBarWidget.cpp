@@ -59,15 +59,9 @@ void ToolBarWidget::SetupLayout()
 
     windowManagement = new WindowManagementWidget;
 
-    auto* line = new QFrame;
-    line->setObjectName(QLatin1String(kSeparatorName));
-    line->setFrameShape(QFrame::Box);
-    line->setFixedHeight(1);
-    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-
     inner->addWidget(windowManagement);
     inner->addSpacing(kButtonsSpacing);
-    inner->addWidget(line);
+    inner->addWidget(PlayerApi::ToolBar::NewSeparatorLine(nullptr));
     inner->addWidget(toolBar);
     outer->addWidget(content);
 

@@ -22,7 +22,6 @@ public:
     static constexpr int kContentTopMargin = 8;
     static constexpr int kButtonsSpacing = 8;
     static constexpr char kContentFrameName[] = "toolbarContentFrame";
-    static constexpr char kSeparatorName[] = "separator";
 
     // The toolbar takes the panels and flags of the UI composition root.
     ToolBarWidget(double diagonalSize, QWidget* parent = nullptr);

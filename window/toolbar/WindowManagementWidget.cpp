@@ -6,19 +6,16 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QPixmap>
 #include <QToolButton>
 
 #include "app/DevicePaths.h"
 #include "engine/QemuManager.h"
-#include "uikit/Theme.h"
-#include "uikit/ThemeController.h"
 #include "uikit/TipsWidget.h"
+#include "window/toolbar/DeviceAction.h"
 
 namespace {
 constexpr int kButtonSpacing = 12;
 constexpr int kSideMargin = 6;
-constexpr char kIconPath[] = "%1/%2-%3";
 
 struct EngineHooks {
     std::function<bool()> isRunning;
@@ -50,60 +47,33 @@ WindowManagementWidget::WindowManagementWidget(QWidget* parent)
     : QWidget(parent), tips(std::make_unique<TipsWidget>(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    const QIcon minimizeIcon = LoadIcon(QLatin1String(kMinimizeIcon));
-    const QIcon closeIcon = LoadIcon(QLatin1String(kCloseIcon));
-
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(kButtonSpacing);
     layout->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
 
-    minimizeButton = new QToolButton(this);
-    minimizeButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    minimizeButton->setAutoRaise(true);
-    minimizeButton->setObjectName(QLatin1String(kMinimizeName));
-    minimizeButton->setToolTip(tr("tooltip.minimize"));
-    minimizeButton->setIcon(minimizeIcon);
-    connect(minimizeButton, &QToolButton::clicked, this, &WindowManagementWidget::OnMinimize);
-
-    exitButton = new QToolButton(this);
-    exitButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    exitButton->setAutoRaise(true);
-    exitButton->setObjectName(QLatin1String(kExitName));
-    exitButton->setToolTip(tr("tooltip.exit"));
-    exitButton->setIcon(closeIcon);
-
-    for (QToolButton* button : {minimizeButton, exitButton}) {
+    const auto addButton = [this, layout](const char* name) {
+        auto* button = new QToolButton(this);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setAutoRaise(true);
+        button->setObjectName(QLatin1String(name));
         button->installEventFilter(this);
-        buttonNames.insert(button, button->objectName());
-    }
+        layout->addWidget(button);
+        return button;
+    };
+    minimizeButton = addButton(kMinimizeName);
+    exitButton = addButton(kExitName);
+    connect(minimizeButton, &QToolButton::clicked, this, &WindowManagementWidget::OnMinimize);
     connect(exitButton, &QToolButton::clicked, this, &WindowManagementWidget::OnExit);
-
-    layout->addWidget(minimizeButton);
-    layout->addWidget(exitButton);
+    OnSkinChanged();
+    RetranslateUi();
 }
 
 WindowManagementWidget::~WindowManagementWidget() = default;
 
-QIcon WindowManagementWidget::LoadIcon(const QString& name)
-{
-    const Theme* theme = ThemeController::GetInstance()->GetCurrentTheme();
-    const QString folder = theme ? theme->assetsDir : QString();
-    QIcon icon;
-    const QString normal = QString::fromLatin1(kIconPath).arg(folder, name, QLatin1String("default"));
-    const QString hover = QString::fromLatin1(kIconPath).arg(folder, name, QLatin1String("hover"));
-    if (QFile::exists(normal)) {
-        icon.addPixmap(QPixmap(normal), QIcon::Normal, QIcon::Off);
-    }
-    if (QFile::exists(hover)) {
-        icon.addPixmap(QPixmap(hover), QIcon::Active, QIcon::Off);
-    }
-    return icon;
-}
-
 void WindowManagementWidget::OnSkinChanged()
 {
-    minimizeButton->setIcon(LoadIcon(QLatin1String(kMinimizeIcon)));
-    exitButton->setIcon(LoadIcon(QLatin1String(kCloseIcon)));
+    minimizeButton->setIcon(DeviceAction::ThemedIcon(QLatin1String(kMinimizeIcon)));
+    exitButton->setIcon(DeviceAction::ThemedIcon(QLatin1String(kCloseIcon)));
 }
 
 void WindowManagementWidget::RetranslateUi()
@@ -153,14 +123,16 @@ void WindowManagementWidget::OnExit()
 
 void WindowManagementWidget::ShowTip(QObject* watched)
 {
-    QWidget* button = buttonNames.key(watched->objectName(), nullptr);
+    QToolButton* button = watched == minimizeButton ? minimizeButton
+                          : watched == exitButton   ? exitButton
+                                                    : nullptr;
     if (!button) {
         return;
     }
-    tipPos = button->mapToGlobal(QPoint(0, 0));
+    const QPoint corner = button->mapToGlobal(QPoint(0, 0));
     tips->SetText(button->toolTip());
     tips->show();
-    tips->move(tipPos.x() - kTipOffsetX, tipPos.y() - tips->GetTipSize().height());
+    tips->move(corner.x() - kTipOffsetX, corner.y() - tips->GetTipSize().height());
     tips->repaint();
 }
 
@@ -181,9 +153,4 @@ bool WindowManagementWidget::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void WindowManagementWidget::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
 }

@@ -3,15 +3,12 @@
 // stops the engine, or quits when none runs. GUI thread.
 #pragma once
 
-#include <QHash>
-#include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class QIcon;
 class QToolButton;
 class TipsWidget;
 
@@ -43,18 +40,12 @@ public:
 public slots:
     void OnSkinChanged();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    static QIcon LoadIcon(const QString& name);
     void OnMinimize();
     void OnExit();
     void ShowTip(QObject* watched);
 
     QToolButton* minimizeButton = nullptr;
     QToolButton* exitButton = nullptr;
-    QHash<QWidget*, QString> buttonNames;
     std::unique_ptr<TipsWidget> tips;
-    QPoint tipPos;
 };
