@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include "app/ConfigManager.h"
+#include "app/DevicePaths.h"
 #include "app/UiConfig.h"
 #include "panels/WidgetAbout.h"
 #include "panels/WidgetBattery.h"
@@ -58,8 +59,7 @@ void RetranslateWindowButtons()
 QString TranslationsDir()
 {
     const QString& folder = TranslationsDirOverride();
-    return folder.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1String(kTranslationsFolder)
-                            : folder;
+    return folder.isEmpty() ? GetAppDir() + QLatin1String(kTranslationsFolder) : folder;
 }
 
 void SetTranslationsDirForTest(const QString& folder)

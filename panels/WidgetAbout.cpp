@@ -76,8 +76,7 @@ QWidget* WidgetAbout::BuildInformationTab()
     layout->addSpacing(kLogoTop);
 
     // The theme of the start: a later switch keeps this logo.
-    const Theme* theme = ThemeController::GetInstance()->GetCurrentTheme();
-    const QString assets = theme ? theme->assetsDir : QString();
+    const QString assets = ThemeController::GetInstance()->GetAssetsDir();
     QPixmap logo(assets + QLatin1Char('/') + QLatin1String(kLogo));
     auto* logoLabel = new QLabel;
     logoLabel->setObjectName(QStringLiteral("logoLabel"));

@@ -36,8 +36,7 @@ UiConfig* Ui()
 
 QString AssetPath(const char* name)
 {
-    const Theme* theme = ThemeController::GetInstance()->GetCurrentTheme();
-    const QString folder = theme ? theme->assetsDir : QString();
+    const QString folder = ThemeController::GetInstance()->GetAssetsDir();
     return folder + QLatin1Char('/') + QLatin1String(name);
 }
 
@@ -228,18 +227,15 @@ void WidgetBattery::PublishChargingState(bool isCharging)
 void WidgetBattery::OnActivationClicked(bool checked)
 {
     SetFeatureActive(checked);
+    // PublishChargingState also shows the state it sends.
     if (checked) {
         chargingButton->setEnabled(true);
-        UpdateStateIcon(charging);
-        UpdateStateText(charging);
         PublishChargingState(charging);
         Publish(status, level);
     } else {
         // The guest sees no charger while the panel is off; the user's choice
         // stays in `charging` for when it comes back on.
         chargingButton->setEnabled(false);
-        UpdateStateIcon(false);
-        UpdateStateText(false);
         PublishChargingState(false);
     }
 }
@@ -266,8 +262,6 @@ void WidgetBattery::OnChargingClicked()
         ui->SetChargeState(QLatin1String(charging ? kCharging : kDischarging));
         ui->SetChargeLevel(level);
     }
-    UpdateStateIcon(charging);
-    UpdateStateText(charging);
     PublishChargingState(charging);
 }
 

@@ -87,8 +87,7 @@ WidgetRemoteControl::WidgetRemoteControl(RemoteControlModule* module, QWidget* p
 
 QString WidgetRemoteControl::AssetsDir() const
 {
-    const Theme* theme = ThemeController::GetInstance()->GetCurrentTheme();
-    return theme ? theme->assetsDir : QString();
+    return ThemeController::GetInstance()->GetAssetsDir();
 }
 
 QPixmap WidgetRemoteControl::LoadBackground() const

@@ -3,26 +3,14 @@
 #include <QDebug>
 #include <QEvent>
 #include <QPaintEvent>
-#include <QTransform>
 
 #include <cmath>
 
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
-#include "uikit/WidgetUtils.h"
 
 namespace {
 constexpr float kFullTurn = 360;
-
-QPixmap LoadScaled(const QString& path)
-{
-    QPixmap pixmap(path);
-    if (pixmap.isNull()) {
-        return pixmap;
-    }
-    return pixmap.scaled(Compass::kImageSize, Compass::kImageSize, Qt::IgnoreAspectRatio,
-                         Qt::FastTransformation);
-}
 }  // namespace
 
 Compass::Compass(QWidget* parent)
@@ -41,7 +29,7 @@ void Compass::OnSkinChanged()
 void Compass::SetBackgroundPixmap(const QPixmap& pixmap)
 {
     background = pixmap;
-    scaledBackground = pixmap;
+    fitted.SetBackground(pixmap);
 }
 
 QPixmap Compass::BackgroundPixmap() const
@@ -51,27 +39,13 @@ QPixmap Compass::BackgroundPixmap() const
 
 void Compass::LoadPixmaps()
 {
-    const Theme* theme = ThemeController::GetInstance()->GetCurrentTheme();
-    const QString assets = theme ? theme->assetsDir : QString();
-    background = QPixmap();
-    arrow = QPixmap();
-
-    QPixmap newBackground = LoadScaled(assets + QLatin1String(kBackgroundImage));
+    const QString assets = ThemeController::GetInstance()->GetAssetsDir();
     const bool enabled = isEnabled();
     const int opacity = enabled ? kEnabledOpacity : kDisabledOpacity;
     const QLatin1String arrowName(enabled ? kArrowImage : kDisabledArrowImage);
-
-    if (!newBackground.isNull()) {
-        SetPixmapOpacity(newBackground, opacity);
-    }
-    background = newBackground;
-
-    QPixmap newArrow = LoadScaled(assets + arrowName);
-    if (!newArrow.isNull()) {
-        SetPixmapOpacity(newArrow, opacity);
-    }
-    arrow = newArrow;
-    pixmapsDirty = true;
+    background = LoadDialPixmap(assets + QLatin1String(kBackgroundImage), kImageSize, opacity);
+    arrow = LoadDialPixmap(assets + arrowName, kImageSize, opacity);
+    fitted.Invalidate();
 }
 
 void Compass::changeEvent(QEvent* event)
@@ -110,45 +84,18 @@ void Compass::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const int w = event->rect().width();
     const int h = event->rect().height();
-
-    if (h != lastHeight || w != lastWidth || pixmapsDirty) {
-        // Only ever shrunk: the decision looks at the background alone.
-        if (w < h) {
-            if (background.width() >= w) {
-                scaledBackground = background.scaledToWidth(w, Qt::SmoothTransformation);
-                scaledArrow = arrow.scaledToWidth(w, Qt::SmoothTransformation);
-            }
-        } else if (background.height() >= h) {
-            scaledBackground = background.scaledToHeight(h, Qt::SmoothTransformation);
-            scaledArrow = arrow.scaledToHeight(h, Qt::SmoothTransformation);
-        }
-        lastHeight = h;
-        lastWidth = w;
-        pixmapsDirty = false;
-    }
-
-    const QPoint origin((w - scaledBackground.width()) / 2, (h - scaledBackground.height()) / 2);
+    fitted.Fit(background, arrow, w, h);
     painter.setRenderHints(renderHints, true);
-    painter.drawPixmap(origin, scaledBackground);
 
-    QPixmap pointer = scaledArrow;
+    QPixmap pointer = fitted.Arrow();
     const float angle = ArrowAngle();
     if (value() != 0 && !pointer.isNull()) {
         pointer = RotatePixmap(pointer, angle, true);
     }
-    painter.drawPixmap(origin, pointer);
+    fitted.Draw(painter, w, h, pointer);
 }
 
 QPixmap Compass::RotatePixmap(const QPixmap& pixmap, float angle, bool clockwise)
 {
-    const float turn = clockwise ? angle : kFullTurn - angle;
-    const double halfWidth = pixmap.width() / 2.0;
-    const double halfHeight = pixmap.height() / 2.0;
-    QTransform transform;
-    transform.translate(halfWidth, halfHeight);
-    transform.rotate(turn, Qt::ZAxis);
-    transform.translate(-halfWidth, -halfHeight);
-    const QPixmap rotated = pixmap.transformed(transform, Qt::SmoothTransformation);
-    return rotated.copy((rotated.width() - pixmap.width()) / 2,
-                        (rotated.height() - pixmap.height()) / 2, pixmap.width(), pixmap.height());
+    return RotateDialPixmap(pixmap, clockwise ? angle : kFullTurn - angle);
 }

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "panels/controls/DialPixmaps.h"
+
 class Compass : public QDial {
     Q_OBJECT
     // The arrow's turn in degrees at the end of the range.
@@ -50,9 +52,5 @@ private:
     QPixmap arrow;
     float maxAngle = 180;
     QPainter::RenderHints renderHints;
-    QPixmap scaledBackground;
-    QPixmap scaledArrow;
-    int lastWidth = 0;
-    int lastHeight = 0;
-    bool pixmapsDirty = false;
+    FittedDialPixmaps fitted;
 };

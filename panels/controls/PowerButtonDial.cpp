@@ -4,14 +4,12 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QTransform>
 
 #include <cstdlib>
 
 #include "engine/PushButtonModule.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
-#include "uikit/WidgetUtils.h"
 
 PowerButtonDial::PowerButtonDial(QWidget* parent) : QDial(parent)
 {
@@ -29,20 +27,22 @@ void PowerButtonDial::InitUi()
     if (!theme) {
         return;
     }
-    backgroundPath = AssetsDir() + QLatin1String(kBackgroundImage);
-    arrowPath = AssetsDir() + QLatin1String(kArrowImage);
-    LoadPixmaps();
+    LoadNormalImages();
     center = QPoint(kCenterX, kCenterY);
     lastMousePos = QPoint(0, 0);
 }
 
 void PowerButtonDial::OnSkinChanged()
 {
+    LoadNormalImages();
+    update();
+}
+
+void PowerButtonDial::LoadNormalImages()
+{
     theme = ThemeController::GetInstance()->GetCurrentTheme();
     backgroundPath = AssetsDir() + QLatin1String(kBackgroundImage);
-    arrowPath = AssetsDir() + QLatin1String(kArrowImage);
-    LoadPixmaps();
-    update();
+    ShowArrow(kArrowImage);
 }
 
 void PowerButtonDial::SetArrowValue(int value)
@@ -65,21 +65,23 @@ void PowerButtonDial::LoadPixmaps()
         alpha = kDisabledAlpha;
         arrowPath = AssetsDir() + QLatin1String(kArrowDisabledImage);
     }
-    QPixmap ring = QPixmap(backgroundPath).scaled(kImageSize, kImageSize, Qt::IgnoreAspectRatio,
-                                                  Qt::FastTransformation);
-    SetPixmapOpacity(ring, alpha);
-    background = ring;
-    QPixmap pointer = QPixmap(arrowPath).scaled(kImageSize, kImageSize, Qt::IgnoreAspectRatio,
-                                                Qt::FastTransformation);
-    SetPixmapOpacity(pointer, alpha);
-    arrow = pointer;
-    pixmapsDirty = true;
+    background = LoadDialPixmap(backgroundPath, kImageSize, alpha);
+    arrow = LoadDialPixmap(arrowPath, kImageSize, alpha);
+    fitted.Invalidate();
 }
 
 void PowerButtonDial::ShowArrow(const char* name)
 {
     arrowPath = AssetsDir() + QLatin1String(name);
     LoadPixmaps();
+}
+
+void PowerButtonDial::ReleaseKey()
+{
+    ShowArrow(kArrowImage);
+    update();
+    PushButtonModule::GetInstance()->PowerRelease();
+    mousePressed = false;
 }
 
 void PowerButtonDial::mousePressEvent(QMouseEvent* event)
@@ -95,10 +97,7 @@ void PowerButtonDial::mousePressEvent(QMouseEvent* event)
         PushButtonModule::GetInstance()->PowerPress();
         lastMousePos = position;
     } else {
-        ShowArrow(kArrowImage);
-        update();
-        PushButtonModule::GetInstance()->PowerRelease();
-        mousePressed = false;
+        ReleaseKey();
     }
     event->accept();
 }
@@ -110,10 +109,7 @@ void PowerButtonDial::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     if (!IsInCenter(position)) {
-        ShowArrow(kArrowImage);
-        update();
-        PushButtonModule::GetInstance()->PowerRelease();
-        mousePressed = false;
+        ReleaseKey();
         return;
     }
     if (!mousePressed) {
@@ -132,30 +128,12 @@ void PowerButtonDial::mouseReleaseEvent(QMouseEvent* event)
         // Normally a move has already let go of the key on the way out; a
         // release that arrives outside without one must not leave it held.
         if (mousePressed) {
-            ShowArrow(kArrowImage);
-            update();
-            PushButtonModule::GetInstance()->PowerRelease();
-            mousePressed = false;
+            ReleaseKey();
         }
         return;
     }
     lastMousePos = position;
-    ShowArrow(kArrowImage);
-    update();
-    PushButtonModule::GetInstance()->PowerRelease();
-    mousePressed = false;
-}
-
-QPixmap PowerButtonDial::RotatePixmap(const QPixmap& pixmap, qreal angle)
-{
-    QTransform transform;
-    transform.translate(pixmap.width() / 2.0, pixmap.height() / 2.0);
-    transform.rotate(angle, Qt::ZAxis);
-    transform.translate(-pixmap.width() / 2.0, -pixmap.height() / 2.0);
-    const QPixmap turned = pixmap.transformed(transform, Qt::SmoothTransformation);
-    const int x = (turned.width() - pixmap.width()) / 2;
-    const int y = (turned.height() - pixmap.height()) / 2;
-    return turned.copy(x, y, pixmap.width(), pixmap.height());
+    ReleaseKey();
 }
 
 void PowerButtonDial::paintEvent(QPaintEvent* event)
@@ -163,34 +141,23 @@ void PowerButtonDial::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const int w = event->rect().width();
     const int h = event->rect().height();
-    if (h != lastHeight || w != lastWidth || pixmapsDirty) {
-        // Never enlarged; the ring alone decides.
-        if (w < h && background.width() >= w) {
-            scaledBackground = background.scaledToWidth(w, Qt::SmoothTransformation);
-            scaledArrow = arrow.scaledToWidth(w, Qt::SmoothTransformation);
-        } else if (background.height() >= h) {
-            scaledBackground = background.scaledToHeight(h, Qt::SmoothTransformation);
-            scaledArrow = arrow.scaledToHeight(h, Qt::SmoothTransformation);
-        }
-        lastHeight = h;
-        lastWidth = w;
-        pixmapsDirty = false;
-    }
-    const QPoint origin((w - scaledBackground.width()) / 2, (h - scaledBackground.height()) / 2);
+    // The ring is always square (or empty): whether it is large enough is
+    // then the same question for both sides of the area.
+    fitted.Fit(background, arrow, w, h);
     painter.setRenderHints(renderHints, true);
-    painter.drawPixmap(origin, scaledBackground);
 
-    QPixmap pointer = scaledArrow;
+    QPixmap pointer = fitted.Arrow();
     const int v = arrowValue;
     if (v > 0) {
         if (maximum() == 0) {
             qCritical() << "Maximum value is zero ";
+            fitted.Draw(painter, w, h, QPixmap());
             return;
         }
         const float angle = fullAngle * (float(std::abs(v)) / float(std::abs(maximum())));
-        pointer = RotatePixmap(pointer, angle);
+        pointer = RotateDialPixmap(pointer, angle);
     }
-    painter.drawPixmap(origin, pointer);
+    fitted.Draw(painter, w, h, pointer);
 }
 
 void PowerButtonDial::changeEvent(QEvent* event)

@@ -11,6 +11,8 @@
 #include <QPoint>
 #include <QString>
 
+#include "panels/controls/DialPixmaps.h"
+
 class Theme;
 
 class PowerButtonDial : public QDial {
@@ -51,22 +53,21 @@ protected:
 
 private:
     void LoadPixmaps();
+    // The current theme's ring and normal arrow.
+    void LoadNormalImages();
     // Puts the theme's image of that name in place of the arrow.
     void ShowArrow(const char* name);
+    // The normal arrow, repainted, and the power key let go.
+    void ReleaseKey();
     QString AssetsDir() const;
-    static QPixmap RotatePixmap(const QPixmap& pixmap, qreal angle);
 
     QPixmap background;
     QPixmap arrow;
-    QPixmap scaledBackground;
-    QPixmap scaledArrow;
+    FittedDialPixmaps fitted;
     const float fullAngle = 360.0f;
     const QPainter::RenderHints renderHints =
         QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
     int arrowValue = 0;
-    int lastWidth = 0;
-    int lastHeight = 0;
-    bool pixmapsDirty = false;
     QString backgroundPath;
     QString arrowPath;
     Theme* theme = nullptr;  // not owned

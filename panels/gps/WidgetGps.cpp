@@ -38,14 +38,6 @@
 #include "uikit/WidgetUtils.h"
 
 namespace {
-constexpr double kMinLatitude = -90;
-constexpr double kMaxLatitude = 90;
-constexpr double kMinLongitude = -180;
-constexpr double kMaxLongitude = 180;
-constexpr double kMinAltitude = -10000;
-constexpr double kMaxAltitude = 10000;
-constexpr double kMinBearing = 0;
-constexpr double kMaxBearing = 359.99;
 constexpr int kHalfTurn = 180;
 constexpr int kCompassMax = 359;
 constexpr int kCompassMaxAngle = 360;
@@ -122,6 +114,56 @@ double ReadEditor(const QLineEdit* edit)
     const double value = QLocale().toDouble(edit->text(), &ok);
     return ok ? value : 0;
 }
+
+// One of the four values of a fixed position: how it is sent, where it is
+// stored and the range in which it is worth storing.
+struct PositionField {
+    const char* name;
+    double min;
+    double max;
+    void (GpsModule::*publish)(double);
+    bool (UiConfig::*store)(double);
+};
+
+constexpr PositionField kLatitude = {"Latitude", GpsModule::kMinLatitude,
+                                     GpsModule::kMaxLatitude, &GpsModule::PublishLatitude,
+                                     &UiConfig::SetGpsLatitude};
+constexpr PositionField kLongitude = {"Longitude", GpsModule::kMinLongitude,
+                                      GpsModule::kMaxLongitude, &GpsModule::PublishLongitude,
+                                      &UiConfig::SetGpsLongitude};
+constexpr PositionField kAltitude = {"Altitude", GpsModule::kMinAltitude,
+                                     GpsModule::kMaxAltitude, &GpsModule::PublishAltitude,
+                                     &UiConfig::SetGpsAltitude};
+constexpr PositionField kBearing = {"Bearing", GpsModule::kMinBearing, GpsModule::kMaxBearing,
+                                    &GpsModule::PublishBearing, &UiConfig::SetGpsBearing};
+
+// The editor of one position field: fixed size, accepting the field's range
+// at the panel's number of decimals; the validator belongs to owner.
+QLineEdit* CoordinateEdit(const char* objectName, const PositionField& field, QObject* owner)
+{
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QLatin1String(objectName));
+    edit->setFixedSize(WidgetGps::kEditorWidth, WidgetGps::kEditorHeight);
+    edit->setValidator(
+        new DoubleValidator(field.min, field.max, WidgetGps::kCoordinateDecimals, owner));
+    return edit;
+}
+
+// Sends the value whatever it is; stores it only inside its range, and logs
+// one outside.
+void PublishAndStore(GpsModule* module, const PositionField& field, double value)
+{
+    if (module) {
+        (module->*field.publish)(value);
+    }
+    if (InRange(value, field.min, field.max)) {
+        if (UiConfig* ui = Ui()) {
+            (ui->*field.store)(value);
+        }
+    } else {
+        qWarning() << "invalid" << field.name << "value" << value;
+    }
+}
 }  // namespace
 
 WidgetGps::WidgetGps(GpsModule* module, QWidget* parent)
@@ -177,25 +219,11 @@ void WidgetGps::Init()
 
 void WidgetGps::BuildPositionTab()
 {
-    latitudeEdit = new QLineEdit;
-    latitudeEdit->setObjectName(QStringLiteral("latitudeLineEdit"));
-    latitudeEdit->setFixedSize(kEditorWidth, kEditorHeight);
-    latitudeEdit->setValidator(
-        new DoubleValidator(kMinLatitude, kMaxLatitude, kCoordinateDecimals, this));
+    latitudeEdit = CoordinateEdit("latitudeLineEdit", kLatitude, this);
     latitudeRow = UnitRow(latitudeEdit, UnitLabel(DegreeUnit()));
-
-    longitudeEdit = new QLineEdit;
-    longitudeEdit->setObjectName(QStringLiteral("longitudeLineEdit"));
-    longitudeEdit->setFixedSize(kEditorWidth, kEditorHeight);
-    longitudeEdit->setValidator(
-        new DoubleValidator(kMinLongitude, kMaxLongitude, kCoordinateDecimals, this));
+    longitudeEdit = CoordinateEdit("longitudeLineEdit", kLongitude, this);
     longitudeRow = UnitRow(longitudeEdit, UnitLabel(DegreeUnit()));
-
-    altitudeEdit = new QLineEdit;
-    altitudeEdit->setObjectName(QStringLiteral("altitudeLineEdit"));
-    altitudeEdit->setFixedSize(kEditorWidth, kEditorHeight);
-    altitudeEdit->setValidator(
-        new DoubleValidator(kMinAltitude, kMaxAltitude, kCoordinateDecimals, this));
+    altitudeEdit = CoordinateEdit("altitudeLineEdit", kAltitude, this);
     altitudeRow = UnitRow(altitudeEdit, UnitLabel(QStringLiteral("m")));
 
     positionColumn = new QVBoxLayout;
@@ -492,62 +520,22 @@ double WidgetGps::BearingValue() const
 
 void WidgetGps::ApplyLatitude()
 {
-    const double value = LatitudeValue();
-    if (gpsModule) {
-        gpsModule->PublishLatitude(value);
-    }
-    if (InRange(value, kMinLatitude, kMaxLatitude)) {
-        if (UiConfig* ui = Ui()) {
-            ui->SetGpsLatitude(value);
-        }
-    } else {
-        qWarning() << "invalid Latitude value" << value;
-    }
+    PublishAndStore(gpsModule, kLatitude, LatitudeValue());
 }
 
 void WidgetGps::ApplyLongitude()
 {
-    const double value = LongitudeValue();
-    if (gpsModule) {
-        gpsModule->PublishLongitude(value);
-    }
-    if (InRange(value, kMinLongitude, kMaxLongitude)) {
-        if (UiConfig* ui = Ui()) {
-            ui->SetGpsLongitude(value);
-        }
-    } else {
-        qWarning() << "invalid Longitude value" << value;
-    }
+    PublishAndStore(gpsModule, kLongitude, LongitudeValue());
 }
 
 void WidgetGps::ApplyAltitude()
 {
-    const double value = AltitudeValue();
-    if (gpsModule) {
-        gpsModule->PublishAltitude(value);
-    }
-    if (InRange(value, kMinAltitude, kMaxAltitude)) {
-        if (UiConfig* ui = Ui()) {
-            ui->SetGpsAltitude(value);
-        }
-    } else {
-        qWarning() << "invalid Altitude value" << value;
-    }
+    PublishAndStore(gpsModule, kAltitude, AltitudeValue());
 }
 
 void WidgetGps::ApplyBearing()
 {
-    const double value = BearingValue();
-    if (gpsModule) {
-        gpsModule->PublishBearing(value);
-    }
-    if (InRange(value, kMinBearing, kMaxBearing)) {
-        if (UiConfig* ui = Ui()) {
-            ui->SetGpsBearing(value);
-        }
-    } else {
-        qWarning() << "invalid Bearing value" << value;
-    }
+    PublishAndStore(gpsModule, kBearing, BearingValue());
 }
 
 void WidgetGps::OnFeatureSwitched(bool on)
@@ -640,8 +628,7 @@ QString WidgetGps::ParserErrorText(int code, const QString& errorString)
 
 QString WidgetGps::ThemedIcon(const char* name) const
 {
-    const Theme* theme = ThemeController::GetInstance()->GetCurrentTheme();
-    const QString folder = theme ? theme->assetsDir : QString();
+    const QString folder = ThemeController::GetInstance()->GetAssetsDir();
     return folder + QLatin1Char('/') + QLatin1String(name);
 }
 

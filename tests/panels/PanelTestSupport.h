@@ -1,6 +1,6 @@
 // Shared by the panel tests: the strongest alpha a picture holds (a disabled
-// themed control draws at half alpha) and a mouse event sent straight to a
-// widget.
+// themed control draws at half alpha), what a widget draws by itself, and a
+// mouse event sent straight to a widget.
 #pragma once
 
 #include <QCoreApplication>
@@ -26,6 +26,16 @@ inline int MaxAlpha(const QImage& image)
 inline int MaxAlpha(const QPixmap& pixmap)
 {
     return MaxAlpha(pixmap.toImage());
+}
+
+// The widget drawn on a transparent picture, without a window background, so
+// every pixel keeps the alpha the widget gave it.
+inline QImage Drawn(QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 // A left-button press or release, or a move with the given buttons held.

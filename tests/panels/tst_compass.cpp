@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "panels/controls/Compass.h"
+#include "tests/panels/PanelTestSupport.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
 
@@ -38,14 +39,7 @@ bool WriteTheme(const QString& folder, const QColor& arrow, const QColor& disabl
                                           "PNG");
 }
 
-// The control drawn on a transparent picture, so every pixel keeps its alpha.
-QImage Draw(Compass& compass)
-{
-    QImage image(compass.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    compass.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
+using PanelTest::Drawn;
 
 struct Blob {
     int count = 0;
@@ -170,7 +164,7 @@ void TestCompass::arrowTurnsWithTheValue()
     QCOMPARE(compass.property("maxAngle").toFloat(), float(maxAngle));
     compass.setValue(value);
 
-    const QImage image = Draw(compass);
+    const QImage image = Drawn(&compass);
     const Blob arrow = Find(image, kRed);
     QVERIFY2(arrow.count > 10, "the arrow is drawn");
     QVERIFY2(TurnDistance(AngleOf(arrow), angle) < 4,
@@ -190,7 +184,7 @@ void TestCompass::disabledDrawsFadedImages()
     compass.setValue(90);
 
     compass.setEnabled(false);
-    QImage image = Draw(compass);
+    QImage image = Drawn(&compass);
     QCOMPARE(Find(image, kRed).count, 0);
     const Blob faded = Find(image, kBlue);
     QVERIFY(faded.count > 10);
@@ -199,7 +193,7 @@ void TestCompass::disabledDrawsFadedImages()
     QVERIFY(qAbs(image.pixelColor(5, 50).alpha() - 128) <= 2);
 
     compass.setEnabled(true);
-    image = Draw(compass);
+    image = Drawn(&compass);
     QCOMPARE(Find(image, kBlue).count, 0);
     QCOMPARE(Find(image, kRed).maxAlpha, 255);
     QCOMPARE(image.pixelColor(5, 50).alpha(), 255);
@@ -209,13 +203,13 @@ void TestCompass::skinChangeLoadsTheNewTheme()
 {
     Compass compass;
     compass.setFixedSize(kSize, kSize);
-    QVERIFY(Find(Draw(compass), kRed).count > 10);
+    QVERIFY(Find(Drawn(&compass), kRed).count > 10);
 
     UseTheme(secondTheme);
     // Nothing reloads until the owner says the skin changed.
-    QVERIFY(Find(Draw(compass), kRed).count > 10);
+    QVERIFY(Find(Drawn(&compass), kRed).count > 10);
     compass.OnSkinChanged();
-    const QImage image = Draw(compass);
+    const QImage image = Drawn(&compass);
     QCOMPARE(Find(image, kRed).count, 0);
     QVERIFY(Find(image, kGreen).count > 10);
 }

@@ -12,25 +12,15 @@
 #include "../engine/ModuleTestSupport.h"
 #include "panels/gps/GpsTrackParserFactory.h"
 #include "panels/gps/GpxParser.h"
+#include "tests/panels/GpxTestData.h"
 
 using ModuleTest::LogCapture;
 
 namespace {
 constexpr int kRefused = -1;
 
-// A GPX 1.1 document whose only segment holds the given points.
-QByteArray Gpx(const QByteArray& segment, const QByteArray& version = "1.1")
-{
-    return "<?xml version=\"1.0\"?>\n<gpx version=\"" + version +
-           "\" creator=\"test\"><trk><name>t</name><trkseg>" + segment + "</trkseg></trk></gpx>\n";
-}
-
-QByteArray Point(const QByteArray& lat, const QByteArray& lon, const QByteArray& ele,
-                 const QByteArray& time)
-{
-    return "<trkpt lat=\"" + lat + "\" lon=\"" + lon + "\"><ele>" + ele + "</ele><time>" + time +
-           "</time></trkpt>";
-}
+using PanelTest::Gpx;
+using PanelTest::Point;
 
 const QByteArray kPointA = Point("40.5", "116.25", "43.5", "2021-03-01T10:00:00Z");
 const QByteArray kPointB = Point("40.6", "116.35", "44", "2021-03-01T10:00:01Z");

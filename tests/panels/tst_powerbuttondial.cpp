@@ -7,25 +7,17 @@
 
 #include <memory>
 
-#include "engine/PushButtonModule.h"
 #include "panels/controls/PowerButtonDial.h"
 #include "tests/engine/ModuleTestSupport.h"
 #include "tests/panels/PanelTestSupport.h"
+#include "tests/panels/PowerKeyLog.h"
 #include "tests/uikit/UikitFixture.h"
 #include "uikit/ThemeController.h"
 
 namespace {
 const auto Send = &PanelTest::SendMouse;
 
-// What the dial itself draws, without a window background under it.
-QImage Drawn(QWidget* widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
-
+using PanelTest::Drawn;
 using PanelTest::MaxAlpha;
 }  // namespace
 
@@ -152,37 +144,7 @@ private slots:
     }
 
 private:
-    // The key events that reached the engine, up to a marker rotary event
-    // sent after everything the test did.
-    QStringList KeyEvents()
-    {
-        PushButtonModule::GetInstance()->OnPowerButtonChanged(7777);
-        QStringList events;
-        if (!QTest::qWaitFor(
-                [&] {
-                    for (const QJsonObject& r : engine_.Requests("sendKey")) {
-                        if (r.value("keyCode").toInt() == 7777) {
-                            return true;
-                        }
-                    }
-                    return false;
-                },
-                10000)) {
-            return {"no marker"};
-        }
-        for (const QJsonObject& r : engine_.Requests("sendKey")) {
-            const int type = r.value("eventType").toInt();
-            if (type == 3) {
-                const int code = r.value("keyCode").toInt();
-                events << (code == 7777 ? QStringLiteral("marker")
-                                        : QStringLiteral("rotary %1").arg(code));
-            } else {
-                events << QStringLiteral("%1 %2").arg(type == 0 ? "down" : "up",
-                                                      r.value("key").toString());
-            }
-        }
-        return events;
-    }
+    QStringList KeyEvents() { return PanelTest::PowerKeyEvents(engine_); }
 
     ModuleTest::Engine engine_;
     UikitFixture::Device device_;

@@ -25,6 +25,7 @@
 #include "panels/controls/Compass.h"
 #include "panels/gps/GpsTrackPlayer.h"
 #include "panels/gps/WidgetGps.h"
+#include "tests/panels/GpxTestData.h"
 #include "uikit/ThemeController.h"
 #include "uikit/TipsWidget.h"
 
@@ -33,17 +34,8 @@ using ModuleTest::LogCapture;
 namespace {
 const QString kWait = QStringLiteral("please wait for connect");
 
-QByteArray Point(const char* lat, const char* lon, const char* ele, const char* time)
-{
-    return QByteArray("<trkpt lat=\"") + lat + "\" lon=\"" + lon + "\"><ele>" + ele +
-           "</ele><time>" + time + "</time></trkpt>";
-}
-
-QByteArray Gpx(const QByteArray& points)
-{
-    return "<?xml version=\"1.0\"?><gpx version=\"1.1\"><trk><trkseg>" + points +
-           "</trkseg></trk></gpx>";
-}
+using PanelTest::Gpx;
+using PanelTest::Point;
 
 // Three points 200 ms apart: north, then east.
 const QByteArray kShortTrack = Gpx(Point("10", "20", "5", "2021-03-01T10:00:00Z") +

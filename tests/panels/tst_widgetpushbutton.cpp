@@ -8,17 +8,15 @@
 
 #include <memory>
 
-#include "engine/PushButtonModule.h"
 #include "panels/WidgetPushButton.h"
 #include "panels/controls/PowerButtonDial.h"
 #include "tests/engine/ModuleTestSupport.h"
 #include "tests/panels/PanelTestSupport.h"
+#include "tests/panels/PowerKeyLog.h"
 #include "tests/uikit/UikitFixture.h"
 #include "uikit/ThemeController.h"
 
 namespace {
-constexpr int kMarker = 7777;
-
 const auto Send = &PanelTest::SendMouse;
 }  // namespace
 
@@ -131,36 +129,7 @@ private slots:
     }
 
 private:
-    // The key events that reached the engine, closed by a marker rotary event
-    // sent after everything the test did.
-    QStringList KeyEvents()
-    {
-        PushButtonModule::GetInstance()->OnPowerButtonChanged(kMarker);
-        const auto markerSeen = [this] {
-            for (const QJsonObject& r : engine_.Requests("sendKey")) {
-                if (r.value("eventType").toInt() == 3 && r.value("keyCode").toInt() == kMarker) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        if (!QTest::qWaitFor(markerSeen, 10000)) {
-            return {"no marker"};
-        }
-        QStringList events;
-        for (const QJsonObject& r : engine_.Requests("sendKey")) {
-            const int type = r.value("eventType").toInt();
-            const int code = r.value("keyCode").toInt();
-            if (type == 3) {
-                events << (code == kMarker ? QStringLiteral("marker")
-                                           : QStringLiteral("rotary %1").arg(code));
-            } else {
-                events << QStringLiteral("%1 %2").arg(type == 0 ? "down" : "up",
-                                                      r.value("key").toString());
-            }
-        }
-        return events;
-    }
+    QStringList KeyEvents() { return PanelTest::PowerKeyEvents(engine_); }
 
     ModuleTest::Engine engine_;
     UikitFixture::Device device_;
