@@ -179,6 +179,16 @@ WidgetGps::WidgetGps(GpsModule* module, QWidget* parent)
 
 WidgetGps::~WidgetGps()
 {
+    // The dialog's own destructor hides it, and an editor losing its focus
+    // then would finish an edit on a panel that is already gone: nothing may
+    // be sent or stored on the way out.
+    const QObject* const editors[] = {latitudeEdit, longitudeEdit, altitudeEdit,
+                                      bearingEdit,  bearingCompass, trackPathEdit};
+    for (const QObject* editor : editors) {
+        if (editor) {
+            disconnect(editor, nullptr, this, nullptr);
+        }
+    }
     track.reset();
 }
 

@@ -52,7 +52,8 @@ public:
         "(0|[1-9]\\d?|[12]\\d\\d|3[0-5]\\d)(\\.\\d{1,2})?";
 
     WidgetGps(GpsModule* module, QWidget* parent);
-    // The track goes before the player that refers to it.
+    // Lets go of the editors first, so that nothing is stored while the panel
+    // goes; the track goes before the player that refers to it.
     ~WidgetGps() override;
 
     // Builds the content and wires it; once, right after the constructor.

@@ -74,6 +74,8 @@ private slots:
     void seekBarMovesThePlayedTime();
     void emptyTrackPlaysAndStops();
     void retranslateUsesTheNewLanguage();
+    void deletedWithUnfinishedInputStoresNothing_data();
+    void deletedWithUnfinishedInputStoresNothing();
 
 private:
     std::unique_ptr<WidgetGps> MakePanel(GpsModule* module);
@@ -672,6 +674,40 @@ void TestWidgetGps::retranslateUsesTheNewLanguage()
         return label->text() == QLatin1String("error.no.parser");
     }));
     QCOMPARE(panel->findChild<QComboBox*>()->itemText(4), QString(QChar(0x00D7)) + QLatin1Char('5'));
+}
+
+void TestWidgetGps::deletedWithUnfinishedInputStoresNothing_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("latitude") << "latitudeLineEdit";
+    QTest::newRow("longitude") << "longitudeLineEdit";
+    QTest::newRow("altitude") << "altitudeLineEdit";
+    QTest::newRow("bearing") << "bearingLineEdit";
+}
+
+// Typed without Return, then the panel goes: the focus leaves the editor
+// while the panel is being destroyed, and that is no finished edit.
+void TestWidgetGps::deletedWithUnfinishedInputStoresNothing()
+{
+    QFETCH(QString, editor);
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+    auto* edit = panel->findChild<QLineEdit*>(editor);
+    edit->setFocus();
+    QVERIFY(edit->hasFocus());
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+
+    panel.reset();
+    module.Shutdown();
+    const UiConfig* ui = device->Ui();
+    QCOMPARE(ui->GetGpsLatitude(), 40.0);
+    QCOMPARE(ui->GetGpsLongitude(), 116.0);
+    QCOMPARE(ui->GetGpsAltitude(), 43.5);
+    QCOMPARE(ui->GetGpsBearing(), 45.0);
+    QCOMPARE(engine->CallCount(), 0);
 }
 
 QTEST_MAIN(TestWidgetGps)
