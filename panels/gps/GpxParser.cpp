@@ -96,9 +96,13 @@ std::unique_ptr<QVector<Waypoint>> GpxParser::ParseTrackSegment()
         }
         track->append(point);
     }
-    // A break inside the segment still hands back what was read before it.
+    // A break inside the segment still hands back what was read before it;
+    // a break before the first point leaves nothing to play.
     if (reader.hasError()) {
         SetError(XmlParsingError, reader.errorString());
+        if (track->isEmpty()) {
+            return nullptr;
+        }
     }
     std::sort(track->begin(), track->end(),
               [](const Waypoint& a, const Waypoint& b) { return a.timestamp < b.timestamp; });

@@ -160,6 +160,15 @@ void TestGpxParser::errorCodes_data()
     QTest::newRow("5 broken tag between points")
         << QByteArray("<gpx version=\"1.1\"><trk><trkseg>" + kPointA + "<trkpt lat=\"1\"</trkseg>")
         << 5 << 1 << true;
+    // With no point read before the break there is nothing to play.
+    QTest::newRow("5 cut before the first point")
+        << QByteArray("<gpx version=\"1.1\"><trk><trkseg>") << 5 << kRefused << true;
+    QTest::newRow("5 first point's tag broken")
+        << QByteArray("<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"1\"</trkseg>") << 5
+        << kRefused << true;
+    QTest::newRow("5 cut inside an element before the first point")
+        << QByteArray("<gpx version=\"1.1\"><trk><trkseg><extensions><x>") << 5 << kRefused
+        << true;
 
     QTest::newRow("6 track without segment")
         << QByteArray("<gpx version=\"1.1\"><trk><name>x</name></trk></gpx>") << 6 << kRefused

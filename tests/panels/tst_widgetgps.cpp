@@ -457,6 +457,12 @@ void TestWidgetGps::refusedTrackShowsItsError_data()
                               << "no.track.found.error";
     QTest::newRow("bad point") << "bad.gpx" << Gpx("<trkpt lat=\"1\" lon=\"2\"/>")
                                << "invalid.waypoint.error";
+    QTest::newRow("cut before the first point")
+        << "cut.gpx" << QByteArray("<gpx version=\"1.1\"><trk><trkseg>")
+        << "parsing.error.Premature end of document.";
+    QTest::newRow("first point broken")
+        << "broken.gpx" << QByteArray("<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"1\"</trkseg>")
+        << "parsing.error.Expected '>' or '/', but got '<'.";
 }
 
 void TestWidgetGps::refusedTrackShowsItsError()
