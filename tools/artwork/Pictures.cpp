@@ -209,11 +209,15 @@ QString DialArrow(const Palette& p, int state)
         QStringLiteral("<circle cx=\"70\" cy=\"72\" r=\"41\" fill=\"#000000\" fill-opacity=\"%1\"/>"
                        "<circle cx=\"70\" cy=\"70\" r=\"41\" fill=\"%2\" stroke=\"%3\" stroke-width=\"1.25\"/>")
             .arg(QLatin1String(state == 1 ? "0.06" : "0.12"), Hex(key), Hex(edge));
-    body += QStringLiteral("<g fill=\"none\" stroke=\"%1\" stroke-width=\"3.5\" stroke-linecap=\"round\">"
+    // The dial counts its angle clockwise from 6 o'clock, and the panel turns
+    // this picture by that angle: the marker stands at the bottom, with the
+    // power symbol upside down, so that both stand upright at 12 o'clock.
+    body += QStringLiteral("<g transform=\"rotate(180 70 70)\">"
+                           "<g fill=\"none\" stroke=\"%1\" stroke-width=\"3.5\" stroke-linecap=\"round\">"
                            "<path d=\"M70 53.5v15\"/><path d=\"%2\"/></g>")
                 .arg(Hex(glyph), Svg::Arc(70, 71, 15, 118, 422));
     // The marker on the ring shows how far the crown has turned.
-    body += QStringLiteral("<circle cx=\"70\" cy=\"23.5\" r=\"3.6\" fill=\"%1\"/>").arg(Hex(marker));
+    body += QStringLiteral("<circle cx=\"70\" cy=\"23.5\" r=\"3.6\" fill=\"%1\"/></g>").arg(Hex(marker));
     return Svg::Document(140, 140, body);
 }
 
