@@ -342,6 +342,56 @@ private slots:
         }
     }
 
+    void menuClosedWithThePointerOnTheButton_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("entry chosen with Return") << "return";
+        QTest::newRow("click on the button") << "click";
+    }
+    // With the pointer resting on the overflow button, however the menu ends,
+    // the button is unchecked and its next click opens the menu again.
+    void menuClosedWithThePointerOnTheButton()
+    {
+        QFETCH(QString, how);
+        ToolBar toolBar;
+        Actions actions;
+        QAction* settings = actions.Add(toolBar, "settings", QAction::LowPriority);
+        QSignalSpy triggered(settings, &QAction::triggered);
+        toolBar.setFixedSize(48, 200);
+        toolBar.move(200, 200);
+        toolBar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&toolBar));
+        QToolButton* overflow = toolBar.GetOverflowButton();
+        const QPoint onButton = overflow->rect().center();
+        QCursor::setPos(overflow->mapToGlobal(onButton));
+
+        QTimer::singleShot(0, &toolBar, [&] {
+            PlayerApi::PlayerApiOverflowMenu* menu = toolBar.GetOverflowMenu();
+            QTRY_VERIFY(menu->isVisible());
+            if (how == QLatin1String("click")) {
+                QTest::mouseClick(overflow, Qt::LeftButton, Qt::NoModifier, onButton);
+            } else if (how == QLatin1String("return")) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                QTest::keyClick(menu, Qt::Key_Escape);
+            }
+            // Never left open behind a failed step.
+            menu->close();
+        });
+        QTest::mouseClick(overflow, Qt::LeftButton, Qt::NoModifier, onButton);
+        QTRY_VERIFY(!toolBar.GetOverflowMenu()->isVisible());
+        QCOMPARE(triggered.count(), how == QLatin1String("return") ? 1 : 0);
+        QVERIFY(!toolBar.IsMenuOpen());
+        QVERIFY(!overflow->isChecked());
+
+        bool opened = false;
+        WhileMenuOpen(toolBar, [&] { opened = toolBar.IsMenuOpen() && overflow->isChecked(); });
+        QTest::mouseClick(overflow, Qt::LeftButton, Qt::NoModifier, onButton);
+        QVERIFY(opened);
+    }
+
     // The menu's style: items 6 pixels taller, 32-pixel icons, no frame; a
     // shortcut is drawn in its own column right of the title.
     void menuItemDrawing()

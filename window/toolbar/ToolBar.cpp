@@ -333,9 +333,15 @@ bool ToolBar::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     case QEvent::Hide: {
+        // A press on the overflow button closes the menu before the button's
+        // click arrives, and that click must find the menu still open to
+        // toggle it shut. Ended any other way (Escape, an entry chosen, a
+        // press elsewhere), the menu is over here, pointer on the button or not.
         const QRect overflowRect(overflowButton->mapToGlobal(QPoint(0, 0)),
                                  overflowButton->size());
-        if (!overflowRect.contains(QCursor::pos())) {
+        const bool pressOnButton = overflowRect.contains(QCursor::pos()) &&
+                                   (QGuiApplication::mouseButtons() & Qt::LeftButton);
+        if (!pressOnButton) {
             QEvent leave(QEvent::Leave);
             QApplication::sendEvent(overflowButton, &leave);
             overflowButton->setChecked(false);
