@@ -259,15 +259,16 @@ void PlayerSkinnedWindow::AdjustToScreen()
     if (factor == currentDpiFactor) {
         return;
     }
+    // Once per change: every resize comes here, and a corner resize on this
+    // screen must stick.
+    currentDpiFactor = factor;
     QSize windowSize;
     QSize screenSize;
     if (Skin::GetInstance()->IsWearable()) {
-        // The factor stays: a later event compares against the base again.
         windowSize = Scaled(wearableBaseWindowSize, factor, baseDpiFactor) +
                      QSize(toolBarWidth, 0);
         screenSize = Scaled(wearableBaseScreenSize, factor, baseDpiFactor);
     } else {
-        currentDpiFactor = factor;
         windowSize = Scaled(baseWindowSize, factor, baseDpiFactor);
         windowSize.setWidth(toolBarWidth +
                             (baseWindowSize.width() - toolBarWidth) * factor / baseDpiFactor);

@@ -461,6 +461,43 @@ private slots:
         QCOMPARE(device_.Ui()->GetScreenWidth(), 1);
     }
 
+    // A wearable on a monitor of another factor is sized for it once; a
+    // corner resize there then sticks, with no record published behind it.
+    void wearableDpiFactorAppliedOnce()
+    {
+        Parts parts("wearable", 0, QSize(466, 466));
+        const int base = PlayerSkinnedWindow::DpiFactor(QGuiApplication::primaryScreen());
+        QVERIFY(parts.Show());
+        emit SignalStation::GetInstance()->OsStartIsOk();
+        const QSize frame = parts.window->size() - QSize(kToolBarWidth, 0);
+        const QSize screen = parts.screen->size();
+
+        parts.window->dpiFactor = base * 3 / 2;
+        parts.window->UpdateMask();
+        const QSize grown(qRound(screen.width() * 1.5), qRound(screen.height() * 1.5));
+        QCOMPARE(parts.screen->size(), grown);
+        QCOMPARE(parts.window->size(),
+                 QSize(qRound(frame.width() * 1.5), qRound(frame.height() * 1.5)) +
+                     QSize(kToolBarWidth, 0));
+        QCOMPARE(QSize(ReadRecord(device_.Key()).width, ReadRecord(device_.Key()).height), grown);
+
+        const QPoint press = InCorner(parts);
+        Send(parts.window.get(), QEvent::MouseButtonPress, press);
+        QCOMPARE(parts.window->GetHitState(), SkinView::kHitResize);
+        Send(parts.window.get(), QEvent::MouseMove, press + QPoint(40, 5));
+        Send(parts.window.get(), QEvent::MouseButtonRelease, press + QPoint(40, 5));
+        const QSize resized = parts.window->size();
+        const QSize resizedScreen = parts.screen->size();
+        QVERIFY(resizedScreen.width() > grown.width());
+
+        // Later resizes and shows on the same monitor leave it as it is.
+        device_.Ui()->SetScreenWidth(1);
+        parts.window->UpdateMask();
+        QCOMPARE(parts.window->size(), resized);
+        QCOMPARE(parts.screen->size(), resizedScreen);
+        QCOMPARE(device_.Ui()->GetScreenWidth(), 1);
+    }
+
     void savingOverlay()
     {
         Parts parts("phone");
