@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/DevicePaths.h"
+#include "platform/WindowTranslucency.h"
 #include "uikit/WidgetUtils.h"
 
 namespace {
@@ -32,19 +33,27 @@ constexpr char kLogoPath[] = ":/icon/themes/light/logo/icon.png";
 Panel::Panel(QWidget* parent) : QDialog(parent, Qt::Dialog)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The shadow's margin shows what lies behind only where the desktop blends
+    // windows; elsewhere it would be painted black round the body.
+    const bool shadowed = Platform::TranslucentWindowsBlend();
+    if (shadowed) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
+    const int margin = shadowed ? kShadowMargin : 0;
+    outer->setContentsMargins(margin, margin, margin, margin);
     outer->setSpacing(0);
 
     frameBackground = new QFrame(this);
     frameBackground->setObjectName(QStringLiteral("frameBackground"));
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 2);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(kShadowBlur);
-    frameBackground->setGraphicsEffect(shadow);
+    if (shadowed) {
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setOffset(0, 2);
+        shadow->setColor(Qt::black);
+        shadow->setBlurRadius(kShadowBlur);
+        frameBackground->setGraphicsEffect(shadow);
+    }
     outer->addWidget(frameBackground, 1, Qt::AlignCenter);
 
     auto* inner = new QVBoxLayout(frameBackground);

@@ -1,6 +1,7 @@
 // The frameless dialog every floating window derives from: a translucent,
-// shadowed body with a 40-pixel title bar (logo, title, close button) above a
-// content frame that the subclass fills. The title bar drags the dialog and
+// shadowed body (opaque and without the shadow's margin where the desktop does
+// not blend windows) with a 40-pixel title bar (logo, title, close button)
+// above a content frame that the subclass fills. The title bar drags the dialog and
 // the title is cut to the content's width. It also carries the feature-active
 // flag that a panel and its toolbar action share. GUI thread.
 #pragma once

@@ -79,16 +79,26 @@ QSize PlayerSkinnedWindow::PhoneFrameSize(const QSize& image, double d, double f
 
 PlayerSkinnedWindow::InitialGeometry PlayerSkinnedWindow::ComputeInitialGeometry(
     const QString& type, const QSize& image, double divisor, double diagonal, int orient,
-    const QRect& screenRect, const QSize& display)
+    const QRect& screenRect, const QSize& display, int toolBar)
 {
     InitialGeometry g;
     int w = static_cast<int>(image.width() / divisor);
     int h = static_cast<int>(image.height() / divisor);
+    // The toolbar stands beside the frame: both must fit.
+    const int roomWidth = screenRect.width() - toolBar;
     if (type == QLatin1String(Skin::kWearable)) {
+        // Smaller by the same step until it fits, the display still centred.
+        double f = divisor;
+        for (int pass = 0; pass < kMaxFitPasses && (roomWidth < w || screenRect.height() < h);
+             ++pass) {
+            f *= kFitStep;
+            w = static_cast<int>(image.width() / f);
+            h = static_cast<int>(image.height() / f);
+        }
         g.known = true;
         g.window = QSize(w, h);
-        const double dw = display.width() / divisor;
-        const double dh = display.height() / divisor;
+        const double dw = display.width() / f;
+        const double dh = display.height() / f;
         g.screen = QRect(static_cast<int>((w - dw) / 2), static_cast<int>((h - dh) / 2),
                          static_cast<int>(dw), static_cast<int>(dh));
         return g;
@@ -98,7 +108,7 @@ PlayerSkinnedWindow::InitialGeometry PlayerSkinnedWindow::ComputeInitialGeometry
         double f = divisor;
         // The current size is divided again by the grown factor.
         for (int pass = 0;
-             pass < kMaxFitPasses && (screenRect.width() < w || screenRect.height() < h);
+             pass < kMaxFitPasses && (roomWidth < w || screenRect.height() < h);
              ++pass) {
             f *= kFitStep;
             w = static_cast<int>(w / f);
@@ -118,7 +128,7 @@ PlayerSkinnedWindow::InitialGeometry PlayerSkinnedWindow::ComputeInitialGeometry
         const Margins m = kPhoneMargins;
         double f = divisor;
         for (int pass = 0; pass < kMaxFitPasses &&
-                           (screenRect.width() - kPhoneScreenSlack < w ||
+                           (roomWidth - kPhoneScreenSlack < w ||
                             screenRect.height() - kPhoneScreenSlack < h);
              ++pass) {
             const QSize frame = PhoneFrameSize(image, diagonal, f, orient, m);
@@ -199,10 +209,11 @@ void PlayerSkinnedWindow::InitGeometry()
         type = QLatin1String(Skin::kCar);
     }
     const QList<QScreen*> screens = QGuiApplication::screens();
-    const QRect screenRect = screens.isEmpty() ? QRect() : screens.first()->geometry();
+    // What panels and docks leave free, so that the whole window can be reached.
+    const QRect screenRect = screens.isEmpty() ? QRect() : screens.first()->availableGeometry();
     const InitialGeometry g = ComputeInitialGeometry(
         type, QSize(imageWidth, imageHeight), skin->GetFrameDivisor(), diagonalSize, orientation,
-        screenRect, QSize(skin->GetDisplayWidth(), skin->GetDisplayHeight()));
+        screenRect, QSize(skin->GetDisplayWidth(), skin->GetDisplayHeight()), toolBarWidth);
     if (!g.known) {
         return;
     }
@@ -221,6 +232,8 @@ void PlayerSkinnedWindow::InitGeometry()
 void PlayerSkinnedWindow::AddToolBarWidth(int width)
 {
     toolBarWidth = width;
+    // Fitted again with the toolbar beside the frame.
+    InitGeometry();
     resize(this->width() + toolBarWidth, height());
     baseWindowSize = size();
 }
@@ -246,15 +259,16 @@ void PlayerSkinnedWindow::AdjustToScreen()
     if (factor == currentDpiFactor) {
         return;
     }
+    // Once per change: every resize comes here, and a corner resize on this
+    // screen must stick.
+    currentDpiFactor = factor;
     QSize windowSize;
     QSize screenSize;
     if (Skin::GetInstance()->IsWearable()) {
-        // The factor stays: a later event compares against the base again.
         windowSize = Scaled(wearableBaseWindowSize, factor, baseDpiFactor) +
                      QSize(toolBarWidth, 0);
         screenSize = Scaled(wearableBaseScreenSize, factor, baseDpiFactor);
     } else {
-        currentDpiFactor = factor;
         windowSize = Scaled(baseWindowSize, factor, baseDpiFactor);
         windowSize.setWidth(toolBarWidth +
                             (baseWindowSize.width() - toolBarWidth) * factor / baseDpiFactor);
@@ -448,7 +462,7 @@ void PlayerSkinnedWindow::CenterOnScreen()
     if (!current) {
         return;
     }
-    const QPoint centre = current->geometry().center();
+    const QPoint centre = current->availableGeometry().center();
     move(centre.x() - width() / 2, centre.y() - height() / 2);
 }
 

@@ -51,8 +51,10 @@ public:
         }
     };
 
-    // The first frame of a device type on a screen: the window size, the
-    // screen widget's rectangle inside it and the margins between them.
+    // The first frame of a device type on a screen's free area, leaving room
+    // for a toolbar of the given width beside it: the window size (without
+    // the toolbar), the screen widget's rectangle inside it and the margins
+    // between them.
     struct InitialGeometry {
         bool known = false;  // false: a type without a skin, nothing changes
         QSize window;
@@ -62,7 +64,7 @@ public:
     static InitialGeometry ComputeInitialGeometry(const QString& deviceType, const QSize& image,
                                                   double frameDivisor, double diagonalSize,
                                                   int orientation, const QRect& screenRect,
-                                                  const QSize& display);
+                                                  const QSize& display, int toolBarWidth = 0);
     // A phone frame with the margins at running factor f.
     static QSize PhoneFrameSize(const QSize& image, double diagonalSize, double factor,
                                 int orientation, const Margins& margins);
@@ -76,7 +78,8 @@ public:
     // diagonal in inches; once, before InitGeometry.
     void SetSkinInfo(int imageWidth, int imageHeight, int orientation, double diagonalSize);
     void InitGeometry();
-    // Widens the window by the toolbar beside the skin; once, when laid out.
+    // Widens the window by the toolbar beside the skin, the frame fitted
+    // again to leave it room; once, when laid out.
     void AddToolBarWidth(int width);
     // The window's shape from what its children draw.
     void UpdateMask();

@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
 
 #include "app/DevicePaths.h"
 #include "platform/FrameMapping.h"
@@ -18,6 +19,55 @@
 
 namespace {
 constexpr char kFallbackAssetsDir[] = ":/light";
+
+// The frame buffer outlives the zoom windows: an engine maps the block once
+// and goes on writing there, so a block made anew for a later window would
+// stay empty. One per process, opened (or made) by the first window; its name
+// goes when the process ends.
+class FrameBlock {
+public:
+    static FrameBlock& Instance()
+    {
+        static FrameBlock block;
+        return block;
+    }
+
+    ~FrameBlock() { Release(); }
+
+    // The block of name mapped, or null with *error saying why. A block of
+    // another name that is held is released first.
+    FrameMapping* Get(const QString& name, QString* error)
+    {
+        if (mapping && mapping->Name() == name) {
+            return mapping.get();
+        }
+        Release();
+        auto opened = std::make_unique<FrameMapping>(name);
+        // The engine opens it by the same name later when this side made it.
+        if (!opened->Open(FrameMapping::Access::Read, SubWindowForZoom::kMappingBytes)) {
+            *error = opened->ErrorString();
+            return nullptr;
+        }
+        mapping = std::move(opened);
+        return mapping.get();
+    }
+
+    void Release()
+    {
+        if (!mapping) {
+            return;
+        }
+        if (!mapping->Unmap()) {
+            qCritical() << "can not unmap view of file" << mapping->Name() << mapping->ErrorString();
+        }
+        // An engine that has it mapped keeps its view.
+        FrameMapping::Remove(mapping->Name());
+        mapping.reset();
+    }
+
+private:
+    std::unique_ptr<FrameMapping> mapping;
+};
 }  // namespace
 
 SubWindowForZoom::SubWindowForZoom(const QSize& size, QWidget* parent, QWidget* skinView)
@@ -46,24 +96,20 @@ SubWindowForZoom::SubWindowForZoom(const QSize& size, QWidget* parent, QWidget* 
 
 SubWindowForZoom::~SubWindowForZoom()
 {
+    // The block stays mapped for the next window.
     frameData = nullptr;
+    viewBase = nullptr;
     viewport()->removeEventFilter(this);
-    if (mapping && mapping->IsMapped()) {
-        viewBase = nullptr;
-        if (!mapping->Unmap()) {
-            qCritical() << "can not unmap view of file" << mapping->Name() << mapping->ErrorString();
-        }
-    }
-    // A block this window made goes with it: 27 MB per device would otherwise
-    // stay in shared memory until the host restarts. An engine that has it
-    // mapped keeps its view.
-    if (mapping && mapping->Created())
-        FrameMapping::Remove(mapping->Name());
 }
 
 QString SubWindowForZoom::MappingName()
 {
     return QLatin1String(kMappingPrefix) + g_ovmName;
+}
+
+void SubWindowForZoom::ReleaseFrameBuffer()
+{
+    FrameBlock::Instance().Release();
 }
 
 void SubWindowForZoom::InitShareMemory()
@@ -77,11 +123,10 @@ void SubWindowForZoom::InitShareMemory()
 
 void SubWindowForZoom::MapFrameBuffer()
 {
-    mapping = std::make_unique<FrameMapping>(MappingName());
-    // The engine opens it by the same name later when this side made it.
-    if (!mapping->Open(FrameMapping::Access::Read, kMappingBytes)) {
-        qWarning() << "zoom window: can not map the frame buffer" << mapping->Name() << ":"
-                   << mapping->ErrorString();
+    QString error;
+    mapping = FrameBlock::Instance().Get(MappingName(), &error);
+    if (!mapping) {
+        qWarning() << "zoom window: can not map the frame buffer" << MappingName() << ":" << error;
         return;
     }
     viewBase = mapping->Data();

@@ -14,8 +14,6 @@
 #include <QRect>
 #include <QSize>
 
-#include <memory>
-
 class FrameMapping;
 
 class SubWindowForZoom : public QGraphicsView {
@@ -41,11 +39,14 @@ public:
     // parent: the skinned window. skinView: what the window's size follows;
     // null asks the UI composition root for its skin view.
     SubWindowForZoom(const QSize& displaySize, QWidget* parent, QWidget* skinView = nullptr);
-    // Unmaps the frame buffer.
+    // The frame buffer stays mapped for the process (see ReleaseFrameBuffer).
     ~SubWindowForZoom() override;
 
     // "MKTolmarEmulator-" and the device name.
     static QString MappingName();
+    // Unmaps the process's frame buffer and removes its name, as the end of
+    // the process does; the next window opens it anew.
+    static void ReleaseFrameBuffer();
 
     // The frame buffer is mapped and large enough for the display.
     bool HasFrameBuffer() const { return frameData != nullptr; }
@@ -74,7 +75,7 @@ private:
     // The block still holds a whole frame (the engine may have resized it).
     bool FrameStillFits();
 
-    std::unique_ptr<FrameMapping> mapping;
+    FrameMapping* mapping = nullptr;   // the process's block; not owned
     uchar* viewBase = nullptr;         // the mapped block; null until mapped
     const uchar* frameData = nullptr;  // the pixels the image is built on; null: draw nothing
     int mode = Idle;                   // consumed by the next paint

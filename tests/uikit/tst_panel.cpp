@@ -1,6 +1,7 @@
 // The frameless dialog base: its frame, the feature flag, the visibility
 // signal, dragging by the title bar, the title buttons' keys and the title cut
-// to the content's width.
+// to the content's width, and the shadow's margin only where the desktop
+// blends windows.
 #include <QtTest>
 
 #include <QFrame>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "UikitFixture.h"
+#include "platform/WindowTranslucency.h"
 #include "uikit/Panel.h"
 
 namespace {
@@ -56,6 +58,8 @@ private slots:
     void returnOnTitleButtonIsSwallowed();
     void longTitleIsCutToTheContent();
     void contentLayoutAndFrameWidgets();
+    void shadowMarginOnlyWithACompositor_data();
+    void shadowMarginOnlyWithACompositor();
 
 private:
     std::unique_ptr<UikitFixture::Device> device;
@@ -221,6 +225,42 @@ void TestPanel::contentLayoutAndFrameWidgets()
         QObject* widget = panel.findChild<QWidget*>(QString::fromLatin1(name));
         QVERIFY2(widget && panel.IsFrameWidget(widget), name);
     }
+}
+
+void TestPanel::shadowMarginOnlyWithACompositor_data()
+{
+    QTest::addColumn<bool>("blends");
+    QTest::newRow("compositor") << true;
+    QTest::newRow("no compositor") << false;
+}
+
+void TestPanel::shadowMarginOnlyWithACompositor()
+{
+    QFETCH(bool, blends);
+    Platform::SetTranslucencyCheck([blends] { return blends; });
+    WidePanel panel(120);
+    Platform::SetTranslucencyCheck({});
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    auto* body = panel.findChild<QFrame*>(QStringLiteral("frameBackground"));
+    QCOMPARE(panel.testAttribute(Qt::WA_TranslucentBackground), blends);
+    QCOMPARE(body->graphicsEffect() != nullptr, blends);
+    const int margin = blends ? 32 : 0;
+    QCOMPARE(panel.layout()->contentsMargins(), QMargins(margin, margin, margin, margin));
+
+    // Without a compositor nothing round the body is left to see through: a
+    // window system that cannot blend would paint it black.
+    const QImage picture = panel.grab().toImage();
+    bool seeThrough = false;
+    for (int x = 0; x < picture.width(); ++x) {
+        seeThrough = seeThrough || qAlpha(picture.pixel(x, 0)) < 255 ||
+                     qAlpha(picture.pixel(x, picture.height() - 1)) < 255;
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        seeThrough = seeThrough || qAlpha(picture.pixel(0, y)) < 255 ||
+                     qAlpha(picture.pixel(picture.width() - 1, y)) < 255;
+    }
+    QCOMPARE(seeThrough, blends);
 }
 
 QTEST_MAIN(TestPanel)

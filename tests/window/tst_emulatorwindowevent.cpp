@@ -20,7 +20,6 @@
 #include "engine/InputModule.h"
 #include "engine/KupClient.h"
 #include "engine/SubWindMemory.h"
-#include "platform/FrameMapping.h"
 #include "tests/engine/DeviceFeatureFixture.h"
 #include "tests/engine/KupTestSupport.h"
 #include "uikit/DragProcessDlg.h"
@@ -567,7 +566,7 @@ private slots:
         QCOMPARE(skinned.findChildren<SubWindowForZoom*>().size(), 0);
         QVERIFY(screen->isVisible());
         input->EmitExitZoom();
-        FrameMapping::Remove(SubWindowForZoom::MappingName());
+        SubWindowForZoom::ReleaseFrameBuffer();
     }
 
     // The connection hands the widget's own orientation to the physical model.

@@ -85,6 +85,7 @@ private slots:
         QTest::addColumn<QSize>("window");
         QTest::addColumn<QRect>("guest");
         QTest::addColumn<Margins>("margins");
+        QTest::addColumn<int>("toolBar");
 
         const QSize tall(1000, 2000);
         const QSize wide(2000, 1000);
@@ -93,31 +94,41 @@ private slots:
         // Fits at the divisor: the plain quotient, no diagonal and no margins.
         QTest::newRow("phone fits") << "phone" << tall << 2.8 << 7.0 << 0 << QSize(1920, 2080)
                                     << display << QSize(357, 714) << QRect(7, 8, 340, 700)
-                                    << phone;
+                                    << phone << 0;
         // Two passes: the first at the divisor itself, the second at 3.08.
         QTest::newRow("phone 6.5 fitted") << "phone" << tall << 2.8 << 6.5 << 0 << QSize(1920, 800)
                                           << display << QSize(341, 663) << QRect(7, 8, 324, 649)
-                                          << phone;
+                                          << phone << 0;
         QTest::newRow("phone 6.0 fitted") << "phone" << tall << 2.8 << 6.0 << 0 << QSize(1920, 800)
                                           << display << QSize(346, 673) << QRect(7, 8, 329, 659)
-                                          << phone;
+                                          << phone << 0;
         QTest::newRow("phone 7.0 fitted") << "phone" << tall << 2.8 << 7.0 << 0 << QSize(1920, 800)
                                           << display << QSize(334, 649) << QRect(7, 8, 317, 635)
-                                          << phone;
+                                          << phone << 0;
         QTest::newRow("phone landscape fitted")
             << "phone" << wide << 2.8 << 6.5 << 3 << QSize(800, 1920) << display.transposed()
-            << QSize(663, 341) << QRect(8, 7, 649, 324) << phone;
+            << QSize(663, 341) << QRect(8, 7, 649, 324) << phone << 0;
         // One pass: trunc(trunc(3000 / 1.5) / 1.65); the margins shrink by 1.1.
         QTest::newRow("tv fitted") << "tv" << QSize(3000, 1800) << 1.5 << 6.5 << 0
                                    << QSize(1920, 1080) << QSize(1920, 1080) << QSize(1212, 727)
-                                   << QRect(9, 49, 1194, 656) << Margins{9, 9, 49, 22};
+                                   << QRect(9, 49, 1194, 656) << Margins{9, 9, 49, 22} << 0;
+        // The frame alone fits 1600 wide (1564), not with the toolbar beside
+        // it: one pass more, compounding.
+        QTest::newRow("tv fitted beside the toolbar")
+            << "tv" << QSize(3874, 2327) << 1.5 << 6.5 << 0 << QSize(1600, 1200)
+            << QSize(1920, 1080) << QSize(861, 517) << QRect(8, 44, 845, 453)
+            << Margins{8, 8, 44, 20} << kToolBarWidth;
         QTest::newRow("car fits") << "car" << QSize(937, 562) << 1.0 << 6.5 << 0
                                   << QSize(1920, 1080) << QSize(1920, 1080) << QSize(937, 562)
-                                  << QRect(10, 20, 917, 522) << Margins{10, 10, 20, 20};
-        // The display centred on the frame, whatever the screen.
+                                  << QRect(10, 20, 917, 522) << Margins{10, 10, 20, 20} << 0;
+        // The display centred on the frame.
         QTest::newRow("wearable") << "wearable" << QSize(544, 646) << 1.0 << 1.4 << 0
-                                  << QSize(100, 100) << QSize(466, 466) << QSize(544, 646)
-                                  << QRect(39, 90, 466, 466) << Margins{};
+                                  << QSize(1920, 1080) << QSize(466, 466) << QSize(544, 646)
+                                  << QRect(39, 90, 466, 466) << Margins{} << 0;
+        // Too tall: the picture and the display shrink by 1.1 together.
+        QTest::newRow("wearable fitted") << "wearable" << QSize(544, 646) << 1.0 << 1.4 << 0
+                                         << QSize(600, 600) << QSize(466, 466) << QSize(494, 587)
+                                         << QRect(35, 81, 423, 423) << Margins{} << 0;
     }
     void initialGeometry()
     {
@@ -131,8 +142,10 @@ private slots:
         QFETCH(QSize, window);
         QFETCH(QRect, guest);
         QFETCH(Margins, margins);
+        QFETCH(int, toolBar);
         const Geometry g = PlayerSkinnedWindow::ComputeInitialGeometry(
-            type, image, divisor, diagonal, orientation, QRect(QPoint(0, 0), screen), display);
+            type, image, divisor, diagonal, orientation, QRect(QPoint(0, 0), screen), display,
+            toolBar);
         QVERIFY(g.known);
         QCOMPARE(g.window, window);
         QCOMPARE(g.screen, guest);
@@ -151,6 +164,62 @@ private slots:
             "phone", QSize(1000, 2000), 2.8, 6.5, 0, QRect(), QSize(1080, 2340));
         QVERIFY(g.known);
         QCOMPARE(g.window, QSize(17, 14));
+    }
+
+    // The device's own skins with the toolbar beside them, on common screens
+    // and on the offscreen one (the whole window built and centred there).
+    void windowAndToolBarInsideTheScreen_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("display");
+        struct Case {
+            const char* type;
+            int orientation;
+            QSize display;
+        };
+        for (const Case& d : {Case{"phone", 0, QSize(1080, 2340)},
+                              Case{"phone", 3, QSize(1080, 2340)}, Case{"tv", 0, QSize(1920, 1080)},
+                              Case{"car", 0, QSize(1920, 1080)},
+                              Case{"wearable", 0, QSize(466, 466)}}) {
+            QTest::addRow("%s %d", d.type, d.orientation) << d.type << d.orientation << d.display;
+        }
+    }
+    void windowAndToolBarInsideTheScreen()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, orientation);
+        QFETCH(QSize, display);
+        {
+            Skin* skin = Skin::GetInstance();
+            skin->Load(type, display.width(), display.height(), orientation);
+            const QSize image(skin->GetImageWidth(), skin->GetImageHeight());
+            for (const QSize& screen : {QSize(1600, 1200), QSize(1366, 768)}) {
+                const QRect free(QPoint(0, 27), screen - QSize(0, 27));
+                const Geometry g = PlayerSkinnedWindow::ComputeInitialGeometry(
+                    type, image, skin->GetFrameDivisor(), 6.5, orientation, free, display,
+                    kToolBarWidth);
+                const QSize whole = g.window + QSize(kToolBarWidth, 0);
+                QVERIFY2(whole.width() <= free.width() && whole.height() <= free.height(),
+                         qPrintable(QString("%1 x %2 on %3 x %4")
+                                        .arg(whole.width())
+                                        .arg(whole.height())
+                                        .arg(free.width())
+                                        .arg(free.height())));
+                QVERIFY(QRect(QPoint(0, 0), g.window).contains(g.screen));
+            }
+        }
+        Parts parts(type, orientation, display);
+        parts.window->CenterOnScreen();
+        QVERIFY(parts.Show());
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(free.contains(parts.window->frameGeometry()),
+                 qPrintable(QString("%1 x %2 at %3, %4")
+                                .arg(parts.window->width())
+                                .arg(parts.window->height())
+                                .arg(parts.window->x())
+                                .arg(parts.window->y())));
+        QVERIFY(free.contains(parts.toolBar->geometry().translated(parts.window->pos())));
     }
 
     void widerByTheToolBar()
@@ -389,6 +458,43 @@ private slots:
         // Published once: the factor is now the current one.
         device_.Ui()->SetScreenWidth(1);
         parts.window->UpdateMask();
+        QCOMPARE(device_.Ui()->GetScreenWidth(), 1);
+    }
+
+    // A wearable on a monitor of another factor is sized for it once; a
+    // corner resize there then sticks, with no record published behind it.
+    void wearableDpiFactorAppliedOnce()
+    {
+        Parts parts("wearable", 0, QSize(466, 466));
+        const int base = PlayerSkinnedWindow::DpiFactor(QGuiApplication::primaryScreen());
+        QVERIFY(parts.Show());
+        emit SignalStation::GetInstance()->OsStartIsOk();
+        const QSize frame = parts.window->size() - QSize(kToolBarWidth, 0);
+        const QSize screen = parts.screen->size();
+
+        parts.window->dpiFactor = base * 3 / 2;
+        parts.window->UpdateMask();
+        const QSize grown(qRound(screen.width() * 1.5), qRound(screen.height() * 1.5));
+        QCOMPARE(parts.screen->size(), grown);
+        QCOMPARE(parts.window->size(),
+                 QSize(qRound(frame.width() * 1.5), qRound(frame.height() * 1.5)) +
+                     QSize(kToolBarWidth, 0));
+        QCOMPARE(QSize(ReadRecord(device_.Key()).width, ReadRecord(device_.Key()).height), grown);
+
+        const QPoint press = InCorner(parts);
+        Send(parts.window.get(), QEvent::MouseButtonPress, press);
+        QCOMPARE(parts.window->GetHitState(), SkinView::kHitResize);
+        Send(parts.window.get(), QEvent::MouseMove, press + QPoint(40, 5));
+        Send(parts.window.get(), QEvent::MouseButtonRelease, press + QPoint(40, 5));
+        const QSize resized = parts.window->size();
+        const QSize resizedScreen = parts.screen->size();
+        QVERIFY(resizedScreen.width() > grown.width());
+
+        // Later resizes and shows on the same monitor leave it as it is.
+        device_.Ui()->SetScreenWidth(1);
+        parts.window->UpdateMask();
+        QCOMPARE(parts.window->size(), resized);
+        QCOMPARE(parts.screen->size(), resizedScreen);
         QCOMPARE(device_.Ui()->GetScreenWidth(), 1);
     }
 

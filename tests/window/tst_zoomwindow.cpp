@@ -112,7 +112,11 @@ private slots:
         g_ovmName = QStringLiteral("ZoomTest%1_%2").arg(QCoreApplication::applicationPid()).arg(serial++);
     }
 
-    void cleanup() { FrameMapping::Remove(SubWindowForZoom::MappingName()); }
+    void cleanup()
+    {
+        SubWindowForZoom::ReleaseFrameBuffer();
+        FrameMapping::Remove(SubWindowForZoom::MappingName());
+    }
 
     void createsTheBlockWhenAbsent()
     {
@@ -311,7 +315,35 @@ private slots:
         QVERIFY(zoom->LastImage().isNull());
     }
 
-    // The stand-in engine fills the block the window made with its display.
+    // An engine maps the block once and goes on writing there: a window
+    // opened after zoom was ended reads that same block, and the name stays
+    // until the process lets the block go.
+    void blockOutlivesTheWindow()
+    {
+        auto zoom = Open();
+        QVERIFY(zoom->HasFrameBuffer());
+        FrameMapping engine(SubWindowForZoom::MappingName());
+        QVERIFY2(engine.Open(FrameMapping::Access::ReadWrite), qPrintable(engine.ErrorString()));
+        zoom.reset();
+        FrameMapping later(SubWindowForZoom::MappingName());
+        QVERIFY2(later.Open(FrameMapping::Access::Read), qPrintable(later.ErrorString()));
+        later.Unmap();
+
+        zoom = Open();
+        QVERIFY(zoom->HasFrameBuffer());
+        std::memcpy(engine.Data(), Gradient(kDisplay, kBlue).constData(),
+                    static_cast<size_t>(kDisplay.width() * kDisplay.height() * 4));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !zoom->LastImage().isNull() && IsFrame(zoom->LastImage().pixelColor(0, 0)); },
+            5000));
+
+        zoom.reset();
+        SubWindowForZoom::ReleaseFrameBuffer();
+        QVERIFY(!later.Open(FrameMapping::Access::Read));
+    }
+
+    // The stand-in engine fills the block the window made with its display,
+    // also for a window opened after zoom was ended once.
     void showsWhatTheEngineDraws()
     {
         InProcessEngine engine(InProcessEngine::QuickBoot(), kDisplay.width(), kDisplay.height());
@@ -326,6 +358,19 @@ private slots:
                 const QImage shown = zoom->LastImage();
                 return !shown.isNull() &&
                        shown.pixelColor(kWindow.width() / 2, kWindow.height() / 2) == screenOn;
+            },
+            5000));
+
+        zoom.reset();
+        // What the engine writes after the window went is what the next one shows.
+        engine.Service().SetScreenOn(false);
+        zoom = Open();
+        QVERIFY(zoom->HasFrameBuffer());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QImage shown = zoom->LastImage();
+                return !shown.isNull() &&
+                       shown.pixelColor(kWindow.width() / 2, kWindow.height() / 2) == Qt::black;
             },
             5000));
     }

@@ -24,7 +24,9 @@ StandinEngine::StandinEngine(const EngineSettings& settings, const EngineFaults&
     : settings_(settings),
       faults_(faults),
       record_(record),
-      service_(std::make_unique<EngineService>(settings, faults, record))
+      service_(std::make_unique<EngineService>(settings, faults, record)),
+      frameBlock_(std::make_unique<FrameMapping>(QLatin1String(kFrameMappingPrefix) +
+                                                 settings.ovmName))
 {
     // Runs before shutDownQemu is answered: from the answer on, getVmState
     // says the engine is saving.
@@ -87,8 +89,12 @@ void StandinEngine::FeedFrames()
 // screen window of the last window record when there is a display.
 void StandinEngine::FeedFrame(ScreenPainter* painter)
 {
-    FrameMapping mapping(QLatin1String(kFrameMappingPrefix) + settings_.ovmName);
-    const bool mapped = mapping.Open(FrameMapping::Access::ReadWrite);
+    // Mapped once and kept, as a real engine does: a block made anew under the
+    // same name is never seen.
+    if (!frameBlock_->IsMapped()) {
+        frameBlock_->Open(FrameMapping::Access::ReadWrite);
+    }
+    const bool mapped = frameBlock_->IsMapped();
     const qint64 windowId =
         painter->IsAvailable()
             ? service_->LastWindowRecord().value(QStringLiteral("windowId")).toVariant().toLongLong()
@@ -99,8 +105,8 @@ void StandinEngine::FeedFrame(ScreenPainter* painter)
     int width = 0;
     int height = 0;
     const QByteArray pixels = service_->DisplayPixels(&width, &height);
-    if (mapped && pixels.size() <= mapping.Size()) {
-        std::memcpy(mapping.Data(), pixels.constData(), static_cast<size_t>(pixels.size()));
+    if (mapped && pixels.size() <= frameBlock_->Size()) {
+        std::memcpy(frameBlock_->Data(), pixels.constData(), static_cast<size_t>(pixels.size()));
     }
     if (windowId > 0 && windowId <= std::numeric_limits<uint32_t>::max()) {
         const QImage picture(reinterpret_cast<const uchar*>(pixels.constData()), width, height,

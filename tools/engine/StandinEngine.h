@@ -20,6 +20,7 @@ namespace grpc {
 class Server;
 }
 class EngineRecord;
+class FrameMapping;
 class ScreenPainter;
 
 class StandinEngine {
@@ -68,6 +69,7 @@ private:
     int port_ = 0;
     std::thread bootThread_;
     std::thread frameThread_;
+    std::unique_ptr<FrameMapping> frameBlock_;  // the frame thread's
 
     std::mutex mutex_;  // guards end_ and stopping_
     std::condition_variable changed_;
