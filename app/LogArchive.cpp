@@ -16,11 +16,15 @@ bool AddLogFilesToZip(std::unique_ptr<Minizip>& zip, const QString& folder, int*
             if (path.isEmpty()) {
                 continue;
             }
-            if (zip->AddFile(path, name)) {
+            switch (AddLogFileToZip(*zip, path, name)) {
+            case LogFileResult::Added:
                 added = true;
-            } else {
-                qWarning() << "Failed to add log file to archive:" << path;
+                break;
+            case LogFileResult::Gone:
+                break;
+            case LogFileResult::Failed:
                 ++failed;
+                break;
             }
         }
     }
@@ -28,4 +32,18 @@ bool AddLogFilesToZip(std::unique_ptr<Minizip>& zip, const QString& folder, int*
         *failures = failed;
     }
     return added;
+}
+
+LogFileResult AddLogFileToZip(Minizip& zip, const QString& path, const QString& name)
+{
+    bool missing = false;
+    if (zip.AddFile(path, name, &missing)) {
+        return LogFileResult::Added;
+    }
+    if (missing) {
+        qInfo() << "Log file gone before it was archived, skipped:" << path;
+        return LogFileResult::Gone;
+    }
+    qWarning() << "Failed to add log file to archive:" << path;
+    return LogFileResult::Failed;
 }

@@ -45,10 +45,21 @@ bool Minizip::OpenNewFile(const QString& entryName, const QDateTime& time)
                                Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
 }
 
-bool Minizip::AddFile(const QString& filePath, const QString& entryName)
+bool Minizip::AddFile(const QString& filePath, const QString& entryName, bool* missing)
 {
+    if (missing) {
+        *missing = false;
+    }
     QFile file(filePath);
-    if (!handle_ || !file.exists() || !file.open(QIODevice::ReadOnly)) {
+    if (!handle_) {
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Asked after the failed open: a file renamed away in between counts
+        // as gone, not as unreadable.
+        if (missing) {
+            *missing = !file.exists();
+        }
         return false;
     }
     if (!OpenNewFile(entryName, QFileInfo(file).metadataChangeTime())) {

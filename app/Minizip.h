@@ -24,7 +24,9 @@ public:
     ~Minizip() override;
 
     // The file's content as one entry dated with its metadata-change time.
-    bool AddFile(const QString& filePath, const QString& entryName);
+    // *missing, when given, tells whether it failed because the file does not
+    // exist (any more); nothing was written then.
+    bool AddFile(const QString& filePath, const QString& entryName, bool* missing = nullptr);
     // The bytes as one entry dated now.
     bool AddData(const QByteArray& data, const QString& entryName);
     // Starts an entry; an invalid time means now.

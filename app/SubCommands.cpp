@@ -1,6 +1,7 @@
 #include "app/SubCommands.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QVariantMap>
@@ -104,12 +105,27 @@ int ExecuteLogzipCommand(const QStringList& arguments)
         return kCommandFailed;
     }
     const QString folder = answer.value(QLatin1String(KEY_DATA)).toString();
-    std::unique_ptr<Minizip> zip = Minizip::Create(ArchivePath(arguments.at(4)));
+    const QString path = ArchivePath(arguments.at(4));
+    const QFileInfo before(path);
+    const bool existed = before.exists() || before.isSymLink();
+    std::unique_ptr<Minizip> zip = Minizip::Create(path);
     if (!zip) {
         qWarning() << "Cannot create the log archive" << arguments.at(4);
         return kCommandFailed;
     }
-    return AddLogFilesToZip(zip, folder) ? kCommandDone : kCommandFailed;
+    const bool added = AddLogFilesToZip(zip, folder);
+    // Most of the archive reaches the disk only here, so a full disk shows up
+    // as a failed close.
+    if (!zip->Close()) {
+        qWarning() << "Cannot write the log archive" << path;
+        // Only a file of our own making goes; what was there before (a device
+        // such as /dev/full, or a file the user named) stays.
+        if (!existed && QFile::exists(path) && !QFile::remove(path)) {
+            qWarning() << "Cannot remove the incomplete log archive" << path;
+        }
+        return kCommandFailed;
+    }
+    return added ? kCommandDone : kCommandFailed;
 }
 
 bool CheckExitCommand(const QStringList& arguments)

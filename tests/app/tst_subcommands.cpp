@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,6 +13,49 @@
 #include "app/SingleInstanceServer.h"
 #include "app/SubCommands.h"
 #include "tests/app/ZipReader.h"
+#include "tests/support/LogCapture.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+// Bytes that deflate cannot shrink, so that the archive is as large as the logs.
+QByteArray Noise(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    return bytes;
+}
+
+// While it lives, no file of this process may grow past the limit: a write
+// beyond it fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool IsSet() const { return ok_; }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool ok_ = false;
+};
+}  // namespace
 
 class TestSubCommands : public QObject {
     Q_OBJECT
@@ -165,6 +209,69 @@ private slots:
             QCOMPARE(entry.content, entry.name.toUtf8() + " content\n");
         }
         QCOMPARE(names, entries);
+    }
+
+    void logzipArchiveThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("logBytes");
+        // Every log fits the writer's buffers: the failure shows on closing.
+        QTest::newRow("device refusing every byte, small logs") << "/dev/full" << 100;
+        QTest::newRow("device refusing every byte, large logs") << "/dev/full" << 300000;
+        QTest::newRow("new file on a full disk") << "new" << 300000;
+        QTest::newRow("existing file on a full disk") << "existing" << 300000;
+    }
+
+    // The archive cannot be written: the command says so in the log, fails,
+    // and leaves no broken archive of its own making behind.
+    void logzipArchiveThatCannotBeWritten()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, logBytes);
+        if (target == "/dev/full" && !QFileInfo::exists(target)) {
+            QSKIP("no /dev/full on this host");
+        }
+        const QString logs = dir_.path() + "/full-logs";
+        QVERIFY(QDir().mkpath(logs));
+        for (const QString name : {"Emulator.log", "qemu.log"}) {
+            QFile file(logs + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(Noise(logBytes)), qint64(logBytes));
+        }
+        QString zip = target;
+        if (target != "/dev/full") {
+            zip = dir_.path() + "/full.zip";
+            QFile::remove(zip);
+            if (target == "existing") {
+                QFile file(zip);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("the user's file");
+            }
+        }
+        const QString name = QStringLiteral("SubCmdFull%1").arg(QCoreApplication::applicationPid());
+        SingleInstanceServer server(name);
+        server.SetHandler(
+            [&](const QVariantMap&) { return QVariant(QVariantMap{{"result", true}, {"data", logs}}); });
+        QVERIFY(server.Listen());
+
+        int result = -1;
+        TestSupport::LogCapture log;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (target != "/dev/full") {
+                limit = std::make_unique<FileSizeLimit>(64 * 1024);
+                QVERIFY(limit->IsSet());
+            }
+            result = DispatchCommand({"emulator", "logzip", "-n", name, zip});
+        }
+        QCOMPARE(result, int(kCommandFailed));
+        QVERIFY2(log.Count(QtWarningMsg, "Cannot write the log archive \"" + zip + "\"") == 1,
+                 qPrintable(log.Dump()));
+        if (target == "/dev/full") {
+            QVERIFY(QFileInfo::exists(target));
+        } else {
+            QCOMPARE(QFileInfo::exists(zip), target == "existing");
+        }
     }
 
 private:

@@ -51,6 +51,8 @@ private slots:
     void logFiles();
     void logFilesOfTheCurrentDevice();
     void logFileThatCannotBeRead();
+    void logFileGoneOrFailing_data();
+    void logFileGoneOrFailing();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -289,6 +291,63 @@ void TestZipArchive::logFileThatCannotBeRead()
     }
     QVERIFY(UnzipTestClean(archive));
     QCOMPARE(EntryNames(ReadZip(archive)), QStringList({"qemu.log"}));
+}
+
+void TestZipArchive::logFileGoneOrFailing_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("still there") << "file" << int(LogFileResult::Added) << QString();
+    // Found, then rotated away before its turn: the archive goes on without it.
+    QTest::newRow("gone since found") << "gone" << int(LogFileResult::Gone)
+                                      << "Log file gone before it was archived, skipped:";
+    QTest::newRow("a folder now") << "folder" << int(LogFileResult::Failed)
+                                  << "Failed to add log file to archive:";
+    QTest::newRow("unreadable") << "unreadable" << int(LogFileResult::Failed)
+                                << "Failed to add log file to archive:";
+}
+
+void TestZipArchive::logFileGoneOrFailing()
+{
+    QFETCH(QString, state);
+    QFETCH(int, result);
+    QFETCH(QString, logged);
+    const QString path = Path("Emulator.log");
+    if (state == "folder") {
+        QVERIFY(QDir(dir_->path()).mkdir("Emulator.log"));
+    } else {
+        QVERIFY(WriteFile(path, "device log"));
+    }
+    if (state == "gone") {
+        QVERIFY(QFile::remove(path));
+    } else if (state == "unreadable") {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly)) {
+            QSKIP("this user reads files whatever their permissions");
+        }
+    }
+    QVERIFY(WriteFile(Path("qemu.log"), "engine"));
+    const QString archive = Path("turns.zip");
+    {
+        std::unique_ptr<Minizip> zip = Minizip::Create(archive);
+        QVERIFY(zip);
+        if (!logged.isEmpty()) {
+            QTest::ignoreMessage(result == int(LogFileResult::Gone) ? QtInfoMsg : QtWarningMsg,
+                                 qPrintable(logged + " \"" + path + "\""));
+        }
+        QCOMPARE(int(AddLogFileToZip(*zip, path, "Emulator.log")), result);
+        // The archive takes the next file and finishes whole either way.
+        QCOMPARE(int(AddLogFileToZip(*zip, Path("qemu.log"), "qemu.log")),
+                 int(LogFileResult::Added));
+        QVERIFY(zip->Close());
+    }
+    QVERIFY(UnzipTestClean(archive));
+    const QStringList expected = result == int(LogFileResult::Added)
+                                     ? QStringList({"Emulator.log", "qemu.log"})
+                                     : QStringList({"qemu.log"});
+    QCOMPARE(EntryNames(ReadZip(archive)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestZipArchive)

@@ -1,6 +1,7 @@
 // "logzip" from a second process of the same device: the running instance
 // rewrites "system.log" from the guest and names its folder, and the second
-// process packs the device's logs into the archive.
+// process packs the device's logs into the archive, or says in the log that
+// it could not write it.
 // ctest-timeout: 240
 #include <QRegularExpression>
 #include <QtTest>
@@ -67,6 +68,21 @@ private slots:
         unzip.start("unzip", {"-t", zip});
         QVERIFY(unzip.waitForFinished(10000));
         QCOMPARE(unzip.exitCode(), 0);
+
+        // An archive that cannot be written is reported in the log of the
+        // device home, where the command writes; the process still ends with 0.
+        if (QFileInfo::exists("/dev/full")) {
+            QProcessEnvironment withHome = device.Environment();
+            withHome.insert("OrvaneOS_OVM_HOME", device.Home());
+            const RunResult full =
+                RunEmulator({"logzip", "-n", device.Name(), "/dev/full"}, withHome);
+            QVERIFY(full.finished);
+            QCOMPARE(full.exitCode, 0);
+            QFile homeLog(device.Home() + "/Emulator.log");
+            QVERIFY(homeLog.open(QIODevice::ReadOnly));
+            QVERIFY(homeLog.readAll().contains("Cannot write the log archive \"/dev/full\""));
+            QVERIFY(QFileInfo("/dev/full").exists());
+        }
 
         // The instance goes on serving: the device still stops normally.
         const qint64 enginePid = device.EnginePid();

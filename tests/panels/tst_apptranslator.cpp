@@ -1,24 +1,40 @@
 // The interface language: the start-up translator of the stored language,
 // the run-time switch stacking translators (the newest decides, the earlier
 // ones still answer what it lacks), the stored choice, and the retranslation
-// of the pieces each device type has.
+// of exactly the pieces each device type has.
 #include <QtTest>
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMap>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTabWidget>
+#include <QToolButton>
+
+#include <algorithm>
 
 #include "../engine/ModuleTestSupport.h"
 #include "../uikit/UikitFixture.h"
 #include "panels/AppTranslator.h"
 #include "panels/WidgetAbout.h"
+#include "panels/WidgetBattery.h"
+#include "panels/WidgetBugReport.h"
+#include "panels/WidgetGesture.h"
 #include "panels/WidgetNetwork.h"
+#include "panels/WidgetPushButton.h"
+#include "panels/WidgetRemoteControl.h"
 #include "panels/WidgetSettings.h"
+#include "panels/WidgetVirtualSensor.h"
+#include "panels/gps/WidgetGps.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Skin.h"
 #include "window/EmulatorUiController.h"
+#include "window/toolbar/PlayerApiOverflowMenu.h"
+#include "window/toolbar/ToolBar.h"
+#include "window/toolbar/ToolBarWidget.h"
+#include "window/toolbar/WindowManagementWidget.h"
 
 namespace {
 
@@ -69,6 +85,86 @@ bool WriteQm(const QString& folder, const QString& language, const QList<QPair<Q
                     QStringLiteral("%1/emulator_%2.qm").arg(folder, language)});
     return lrelease.waitForFinished(30000) && lrelease.exitStatus() == QProcess::NormalExit &&
            lrelease.exitCode() == 0;
+}
+
+// Put over every text a piece shows, so that a piece that re-reads its texts
+// can be told from one that does not, in any language.
+const QString kStale = QStringLiteral("#stale#");
+
+QList<QAction*> ToolbarActions()
+{
+    QList<QAction*> actions;
+    PlayerApi::ToolBar* toolBar = EmulatorUiController::GetInstance()->GetToolBarWidget()->GetToolBar();
+    for (QWidget* item : toolBar->GetItems()) {
+        if (auto* button = qobject_cast<QToolButton*>(item)) {
+            if (button->defaultAction() && !actions.contains(button->defaultAction())) {
+                actions << button->defaultAction();
+            }
+        }
+    }
+    for (QAction* action : toolBar->GetOverflowMenu()->actions()) {
+        if (!action->isSeparator() && !actions.contains(action)) {
+            actions << action;
+        }
+    }
+    return actions;
+}
+
+void MarkStale(QWidget* piece)
+{
+    for (QLabel* label : piece->findChildren<QLabel*>()) {
+        label->setText(kStale);
+    }
+    for (QAbstractButton* button : piece->findChildren<QAbstractButton*>()) {
+        button->setText(kStale);
+        button->setToolTip(kStale);
+    }
+    for (QTabWidget* tabs : piece->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setTabText(i, kStale);
+        }
+    }
+}
+
+bool Reread(QWidget* piece)
+{
+    for (QLabel* label : piece->findChildren<QLabel*>()) {
+        if (label->text() != kStale) {
+            return true;
+        }
+    }
+    for (QAbstractButton* button : piece->findChildren<QAbstractButton*>()) {
+        if (button->text() != kStale || button->toolTip() != kStale) {
+            return true;
+        }
+    }
+    for (QTabWidget* tabs : piece->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabText(i) != kStale) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The panels and the window buttons, by the names the table uses.
+QMap<QString, QWidget*> Pieces()
+{
+    EmulatorUiController* ui = EmulatorUiController::GetInstance();
+    QMap<QString, QWidget*> pieces;
+    pieces.insert("network", ui->GetNetworkPanel());
+    pieces.insert("settings", ui->GetSettingsPanel());
+    pieces.insert("gps", ui->GetGpsWidget());
+    pieces.insert("battery", ui->GetBatteryWidget());
+    pieces.insert("virtual sensors", ui->GetVirtualSensorPanel());
+    pieces.insert("bug report", ui->GetBugReportPanel());
+    pieces.insert("about", ui->GetAboutPanel());
+    pieces.insert("remote control", ui->GetRemoteControlPanel());
+    pieces.insert("power button", ui->GetPushButtonPanel());
+    pieces.insert("gesture", ui->GetGesturePanel());
+    pieces.insert("window buttons", ui->GetWindowManagementWidget());
+    return pieces;
 }
 
 }  // namespace
@@ -187,6 +283,67 @@ private slots:
         // Back to English for the next row's starting point.
         SwitchLanguage(0);
         QCOMPARE(settingsTabs->tabText(0), TextIn("en", "WidgetSettings", "General"));
+    }
+
+    // Every panel, the toolbar and the window buttons on every device type:
+    // exactly the pieces of the type re-read their texts.
+    void retranslatesExactlyThePiecesOfTheDeviceType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("reread");
+        QTest::newRow("phone") << "phone"
+                               << QStringList{"toolbar", "network", "settings", "gps", "battery",
+                                              "virtual sensors", "bug report", "about",
+                                              "window buttons"};
+        QTest::newRow("tv") << "tv"
+                            << QStringList{"toolbar", "remote control", "bug report", "settings",
+                                           "about", "window buttons"};
+        QTest::newRow("car") << "car"
+                             << QStringList{"toolbar", "bug report", "settings", "about",
+                                            "window buttons"};
+        QTest::newRow("wearable")
+            << "wearable"
+            << QStringList{"toolbar", "battery", "gps", "network", "virtual sensors", "bug report",
+                           "settings", "about", "power button", "window buttons"};
+    }
+    void retranslatesExactlyThePiecesOfTheDeviceType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, reread);
+        UikitFixture::Device device(QStringLiteral("light"), QStringLiteral("en"));
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        QVERIFY(ui->GetToolBarWidget());
+        Skin::GetInstance()->Load(type, 1080, 2340, 0);
+        const QMap<QString, QWidget*> pieces = Pieces();
+        const QList<QAction*> actions = ToolbarActions();
+        QVERIFY(!actions.isEmpty());
+        for (auto piece = pieces.cbegin(); piece != pieces.cend(); ++piece) {
+            QVERIFY2(piece.value(), qPrintable(piece.key()));
+            MarkStale(piece.value());
+            QVERIFY2(!Reread(piece.value()), qPrintable(piece.key()));
+        }
+        for (QAction* action : actions) {
+            action->setText(kStale);
+        }
+
+        SwitchLanguage(1);
+
+        QStringList seen;
+        for (QAction* action : actions) {
+            if (action->text() != kStale) {
+                seen << QStringLiteral("toolbar");
+                break;
+            }
+        }
+        for (auto piece = pieces.cbegin(); piece != pieces.cend(); ++piece) {
+            if (Reread(piece.value())) {
+                seen << piece.key();
+            }
+        }
+        std::sort(seen.begin(), seen.end());
+        std::sort(reread.begin(), reread.end());
+        QCOMPARE(seen, reread);
+        SwitchLanguage(0);
     }
 
 private:
