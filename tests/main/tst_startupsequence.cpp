@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "app/DevicePaths.h"
-#include "app/Startup.h"
+#include "main/Startup.h"
 #include "tests/support/Argv.h"
 
 using TestSupport::Argv;

@@ -12,12 +12,12 @@
 
 #include "../engine/ModuleTestSupport.h"
 #include "../uikit/UikitFixture.h"
-#include "panels/AppTranslator.h"
 #include "panels/WidgetAbout.h"
 #include "panels/WidgetNetwork.h"
 #include "panels/WidgetSettings.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Skin.h"
+#include "window/AppTranslator.h"
 #include "window/EmulatorUiController.h"
 
 namespace {
