@@ -21,6 +21,7 @@
 #include "engine/EmulatorClient.h"
 #include "engine/KupClient.h"
 #include "engine/NoSleepThread.h"
+#include "engine/ScreenshotFlash.h"
 #include "engine/SubWindMemory.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "engine/VolumeSettingThread.h"

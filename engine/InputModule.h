@@ -15,12 +15,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ScreenshotFlash.h"
 #include "platform/HostVolume.h"
 
 class LambdaRepeatWorker;
 class QThread;
 class QTimer;
+class ScreenshotFlash;
 class VirtualDeviceCapabilities;
 class VolumeSettingThread;
 
