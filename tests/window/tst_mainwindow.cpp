@@ -4,6 +4,8 @@
 // orientation after the last turn written back and the whole tree deleted.
 #include <QtTest>
 
+#include <QScreen>
+
 #include "engine/BootSnapshotFlag.h"
 #include "tests/window/WindowCoreFixture.h"
 #include "window/EmulatorUiController.h"
