@@ -4,9 +4,11 @@
 
 #include "app/Common.h"
 #include "app/DevicePaths.h"
-#include "app/GuestLogDump.h"
 #include "app/SingleInstanceServer.h"
-#include "engine/QemuManager.h"
+
+namespace {
+ApiServer::EngineCalls g_engine;
+}  // namespace
 
 ApiServer::ApiServer(const LaunchOptions& options, QObject* parent)
     : QObject(parent), server_(new SingleInstanceServer(options.ovmName, this))
@@ -29,11 +31,15 @@ bool ApiServer::IsListening() const
     return server_->IsListening();
 }
 
+void ApiServer::SetEngineCalls(EngineCalls calls)
+{
+    g_engine = std::move(calls);
+}
+
 void ApiServer::StopEmulator()
 {
-    QemuManager* qemu = QemuManager::GetInstance();
-    if (qemu->IsRunning()) {
-        qemu->Stop();
+    if (g_engine.isRunning && g_engine.isRunning()) {
+        g_engine.stop();
     } else {
         QCoreApplication::quit();
     }
@@ -42,7 +48,9 @@ void ApiServer::StopEmulator()
 QString ApiServer::CollectLogs()
 {
     // The archive holds whatever log files exist when the guest log cannot be had.
-    DumpSystemLog();
+    if (g_engine.dumpSystemLog) {
+        g_engine.dumpSystemLog();
+    }
     return GetDeviceDir();
 }
 

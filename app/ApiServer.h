@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
 #include "app/LaunchOptions.h"
 
 class SingleInstanceServer;
@@ -27,6 +29,17 @@ public:
     // Installs the request handler and listens.
     void Start();
     bool IsListening() const;
+
+    // The requests' calls into the engine, which lives above this library; the
+    // start-up sequence sets them once, before Start. Unset, no engine runs and
+    // no guest log is fetched.
+    struct EngineCalls {
+        std::function<bool()> isRunning;
+        std::function<void()> stop;
+        // Rewrites "system.log" from the guest; false when it could not.
+        std::function<bool()> dumpSystemLog;
+    };
+    static void SetEngineCalls(EngineCalls calls);
 
     // Stops the engine when it runs, else quits the application.
     static void StopEmulator();

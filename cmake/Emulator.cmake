@@ -29,3 +29,43 @@ function(emu_library name folder)
   file(CONFIGURE OUTPUT ${list_file} CONTENT "// ${listing}\n")
   target_sources(${name} PRIVATE ${list_file})
 endfunction()
+
+# The layers, lowest first: a folder's sources include only from its own and
+# lower ones, so that each library builds and links with the ones below it.
+set(EMU_LAYERS platform app uikit engine panels window main)
+
+# The layer folders that a source's includes name, once each.
+function(emu_included_layers source out)
+  file(STRINGS ${source} includes REGEX "^#include \"[a-z]+/")
+  set(layers)
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" folder "${line}")
+    if(folder IN_LIST EMU_LAYERS)
+      list(APPEND layers ${folder})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES layers)
+  set(${out} ${layers} PARENT_SCOPE)
+endfunction()
+
+# Links a test or benchmark program against the subsystem library of its
+# folder's layer, or of the highest layer its source includes from; that
+# library brings the ones below it. A program of no layer (end-to-end tests
+# start the real binary) links only what its includes name.
+function(emu_link_layer target source area)
+  list(FIND EMU_LAYERS ${area} top)
+  emu_included_layers(${source} layers)
+  foreach(folder IN LISTS layers)
+    list(FIND EMU_LAYERS ${folder} rank)
+    if(rank GREATER top)
+      set(top ${rank})
+    endif()
+  endforeach()
+  if(top GREATER_EQUAL 0)
+    list(GET EMU_LAYERS ${top} layer)
+    target_link_libraries(${target} PRIVATE emu_${layer})
+  endif()
+  target_link_libraries(${target} PRIVATE emu_resources emu_grpc)
+  # A new include may name a higher layer: look again when the source changes.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+endfunction()

@@ -21,14 +21,12 @@
 #include "engine/EmulatorClient.h"
 #include "engine/KupClient.h"
 #include "engine/NoSleepThread.h"
+#include "engine/ScreenshotFlash.h"
 #include "engine/SubWindMemory.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "engine/VolumeSettingThread.h"
 #include "platform/HostVolume.h"
 #include "uikit/Skin.h"
-#include "window/EmulatorUiController.h"
-#include "window/toolbar/KeyAction.h"
-#include "window/SkinView.h"
 
 namespace {
 // Physical-model z angle of each orientation index.
@@ -94,12 +92,31 @@ bool ClaimScreenshotFile(const QString& folder, const QString& stamp, QFile& fil
     }
     return false;
 }
+
+InputModule::WindowCalls g_window;
+
+bool IsZoomMode()
+{
+    return g_window.isZoomMode && g_window.isZoomMode();
+}
+
+void ResetPowerState()
+{
+    if (g_window.resetPowerState) {
+        g_window.resetPowerState();
+    }
+}
 }  // namespace
 
 InputModule* InputModule::GetInstance()
 {
     static InputModule instance;
     return &instance;
+}
+
+void InputModule::SetWindowCalls(WindowCalls calls)
+{
+    g_window = std::move(calls);
 }
 
 InputModule::InputModule() : QObject(nullptr), fromController(true), capabilities(nullptr), skinView(nullptr)
@@ -110,7 +127,7 @@ InputModule::InputModule() : QObject(nullptr), fromController(true), capabilitie
     volumeStepper = std::make_unique<VolumeSettingThread>(nullptr);
 }
 
-InputModule::InputModule(VirtualDeviceCapabilities* capabilities, SkinView* skinView,
+InputModule::InputModule(VirtualDeviceCapabilities* capabilities, ScreenshotFlash* skinView,
                          std::unique_ptr<HostVolume> volume, QObject* parent)
     : QObject(parent), fromController(false), capabilities(capabilities), skinView(skinView)
 {
@@ -151,15 +168,15 @@ VirtualDeviceCapabilities* InputModule::GetCapabilities() const
     if (!fromController) {
         return capabilities;
     }
-    return EmulatorUiController::GetInstance()->GetCapabilities();
+    return g_window.capabilities ? g_window.capabilities() : nullptr;
 }
 
-SkinView* InputModule::GetSkinView() const
+ScreenshotFlash* InputModule::GetSkinView() const
 {
     if (!fromController) {
         return skinView;
     }
-    return qobject_cast<SkinView*>(EmulatorUiController::GetInstance()->GetSkinView());
+    return g_window.skinView ? g_window.skinView() : nullptr;
 }
 
 // --- rotation ------------------------------------------------------------------
@@ -342,7 +359,7 @@ void InputModule::AppSwitchReleased()
 void InputModule::PowerPressed()
 {
     VirtualDeviceCapabilities* caps = GetCapabilities();
-    if (!caps || !caps->IsPowerCapable() || KeyAction::IsZoomMode()) {
+    if (!caps || !caps->IsPowerCapable() || IsZoomMode()) {
         return;
     }
     if (screenWatchStartCount != 0) {
@@ -355,7 +372,7 @@ void InputModule::PowerPressed()
 
 void InputModule::HandleTimeOut()
 {
-    KeyAction::ResetPowerState();
+    ResetPowerState();
     longPress = true;
 }
 
@@ -442,7 +459,7 @@ void InputModule::ScreenshotReleased()
         qInfo() << "Screenshot save location is empty";
         return;
     }
-    if (SkinView* view = GetSkinView()) {
+    if (ScreenshotFlash* view = GetSkinView()) {
         view->ShowScreenshotFlash();
     }
     screenshotInProgress = true;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,7 +20,7 @@
 class LambdaRepeatWorker;
 class QThread;
 class QTimer;
-class SkinView;
+class ScreenshotFlash;
 class VirtualDeviceCapabilities;
 class VolumeSettingThread;
 
@@ -43,10 +44,23 @@ public:
 
     static InputModule* GetInstance();
 
+    // The device window's part in the keys, which lives above this library;
+    // the start-up sequence sets it once, before the window is built. The
+    // capability object and the skin view serve the process-wide instance,
+    // the key actions' zoom mode and power toggle every instance. Unset, there
+    // is no capability object, no flash and no zoom mode.
+    struct WindowCalls {
+        std::function<VirtualDeviceCapabilities*()> capabilities;
+        std::function<ScreenshotFlash*()> skinView;
+        std::function<bool()> isZoomMode;
+        std::function<void()> resetPowerState;
+    };
+    static void SetWindowCalls(WindowCalls calls);
+
     // For tests: these window pieces in place of the UI controller's; a null
     // capability object refuses every gated call, a null skin view shows no
     // flash. volume: null opens the host's own when a TV key first needs it.
-    InputModule(VirtualDeviceCapabilities* capabilities, SkinView* skinView,
+    InputModule(VirtualDeviceCapabilities* capabilities, ScreenshotFlash* skinView,
                 std::unique_ptr<HostVolume> volume = nullptr, QObject* parent = nullptr);
     ~InputModule() override;
 
@@ -130,11 +144,11 @@ private:
     void VolumeKey(bool up, bool pressed);
     void StartScreenWatchThread();
     static void SaveScreenshot(const QString& folder);
-    SkinView* GetSkinView() const;
+    ScreenshotFlash* GetSkinView() const;
 
     const bool fromController;
     VirtualDeviceCapabilities* const capabilities;
-    SkinView* const skinView;
+    ScreenshotFlash* const skinView;
 
     int orientation = 0;
     std::vector<int> rotation{0, 0, 0};  // written on the GUI thread only

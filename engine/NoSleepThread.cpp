@@ -15,7 +15,6 @@
 #include "engine/EmulatorClient.h"
 #include "engine/KupClient.h"
 #include "engine/SubWindMemory.h"
-#include "panels/WidgetBattery.h"
 #include "uikit/Skin.h"
 
 namespace {
@@ -30,7 +29,14 @@ bool IsScreenOffAuto(const QString& out)
 {
     return out.contains(QLatin1String(kScreenOffNull)) || out.contains(QLatin1String(kScreenOffOn));
 }
+
+NoSleepThread::ChargingReader g_chargingReader;
 }  // namespace
+
+void NoSleepThread::SetChargingReader(ChargingReader reader)
+{
+    g_chargingReader = std::move(reader);
+}
 
 NoSleepThread::NoSleepThread(QObject* parent) : QObject(parent)
 {
@@ -298,7 +304,7 @@ void NoSleepThread::UpdateBatteryStatus()
                 return;
             }
         }
-        if (WidgetBattery::GetChargingFromSettings()) {
+        if (g_chargingReader && g_chargingReader()) {
             emit PublishChargingState(true);
             if (!Pause(kChargingPulseMs)) {
                 return;

@@ -18,7 +18,6 @@
 #include "app/ConfigManager.h"
 #include "app/UiConfig.h"
 #include "engine/InputModule.h"
-#include "panels/AppTranslator.h"
 #include "uikit/ErrorHandler.h"
 #include "uikit/ThemeController.h"
 #include "uikit/WidgetUtils.h"
@@ -37,6 +36,16 @@ WidgetSettings::FolderChooser& Chooser()
 {
     static WidgetSettings::FolderChooser chooser = ChooseFolderWithDialog;
     return chooser;
+}
+
+WidgetSettings::LanguageSwitcher g_languageSwitcher;
+
+// The window's language switch, through the switcher it was given.
+void SwitchLanguage(int languageIndex)
+{
+    if (g_languageSwitcher) {
+        g_languageSwitcher(languageIndex);
+    }
 }
 
 QComboBox* NewShortComboBox(const QString& name)
@@ -60,6 +69,11 @@ QLabel* NewLabel(const QString& text, const QString& name)
 void WidgetSettings::SetFolderChooser(FolderChooser chooser)
 {
     Chooser() = chooser ? std::move(chooser) : FolderChooser(ChooseFolderWithDialog);
+}
+
+void WidgetSettings::SetLanguageSwitcher(LanguageSwitcher switcher)
+{
+    g_languageSwitcher = std::move(switcher);
 }
 
 WidgetSettings::WidgetSettings(QWidget* parent) : PanelWidget(true, parent)

@@ -26,6 +26,9 @@ public:
     // Asks the user for a folder: (parent, caption, start folder) -> the
     // chosen folder, or empty when cancelled.
     using FolderChooser = std::function<QString(QWidget*, const QString&, const QString&)>;
+    // Switches the interface language (the language combo's index) and
+    // retranslates the window, which lives above this library.
+    using LanguageSwitcher = std::function<void(int)>;
 
     explicit WidgetSettings(QWidget* parent);
 
@@ -36,6 +39,9 @@ public:
 
     // Replaces the folder dialog (tests); an empty chooser restores it.
     static void SetFolderChooser(FolderChooser chooser);
+    // Set once by the start-up sequence, before the window is built. Unset, a
+    // language choice only re-applies the theme and announces itself.
+    static void SetLanguageSwitcher(LanguageSwitcher switcher);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -12,11 +12,13 @@
 #include <QSize>
 #include <QWidget>
 
+#include "engine/ScreenshotFlash.h"
+
 class EmulatorWindowEvent;
 class QImage;
 class QTransform;
 
-class SkinView : public QWidget {
+class SkinView : public QWidget, public ScreenshotFlash {
     Q_OBJECT
 
 public:
@@ -81,7 +83,7 @@ public:
 
     // A frameless white dialog over the view that fades from 0.8 to nothing
     // in kFlashMs and then deletes itself; returns at once.
-    void ShowScreenshotFlash();
+    void ShowScreenshotFlash() override;
 
     // The screen widget's size after a work-area change: phones by the view's
     // size less the insets of the orientation, the other types by the view's

@@ -12,6 +12,7 @@
 #include "engine/VirtualDeviceCapabilities.h"
 #include "tests/engine/CountingVolume.h"
 #include "tests/engine/DeviceFeatureFixture.h"
+#include "main/LayerCalls.h"
 #include "uikit/Skin.h"
 #include "window/toolbar/KeyAction.h"
 
@@ -90,6 +91,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // The key actions' zoom mode and power toggle, as in the program.
+        ConnectLayers();
         QVERIFY(device_.IsStarted());
         QVERIFY(device_.WaitBooted());
         QVERIFY(device_.Connect());

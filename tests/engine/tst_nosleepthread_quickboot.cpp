@@ -11,6 +11,7 @@
 
 #include "engine/BootSnapshotFlag.h"
 #include "engine/NoSleepThread.h"
+#include "main/LayerCalls.h"
 #include "panels/WidgetBattery.h"
 #include "tests/engine/DeviceFeatureFixture.h"
 #include "uikit/Skin.h"
@@ -29,6 +30,8 @@ class TestNoSleepThreadQuickBoot : public QObject {
 private slots:
     void initTestCase()
     {
+        // The battery panel's stored charging state, as in the program.
+        ConnectLayers();
         QVERIFY(device_.IsStarted());
         QVERIFY(device_.WaitBooted());
         QVERIFY(device_.Connect());

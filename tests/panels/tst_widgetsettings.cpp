@@ -13,11 +13,12 @@
 
 #include "../uikit/UikitFixture.h"
 #include "engine/InputModule.h"
-#include "panels/AppTranslator.h"
+#include "main/LayerCalls.h"
 #include "panels/WidgetSettings.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
+#include "window/AppTranslator.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ class TestWidgetSettings : public QObject {
 private slots:
     void initTestCase()
     {
+        // The window's language switch, as in the program.
+        ConnectLayers();
         QVERIFY(home.isValid());
         // The desktop, the fallback screenshot folder, is the test's own.
         qputenv("HOME", home.path().toUtf8());

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "UikitFixture.h"
-#include "app/Startup.h"
+#include "main/Startup.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
 

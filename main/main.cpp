@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Startup.h"
+#include "main/Startup.h"
 #include "platform/Platform.h"
 
 int main(int argc, char** argv)

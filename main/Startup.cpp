@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "main/Startup.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -8,7 +8,6 @@
 #include "app/ApiServer.h"
 #include "app/BugReportArchiver.h"
 #include "app/ConfigManager.h"
-#include "app/GuestLogDump.h"
 #include "app/LaunchOptions.h"
 #include "app/LogUtil.h"
 #include "app/SubCommands.h"
@@ -17,6 +16,7 @@
 #include "engine/CameraModule.h"
 #include "engine/CheckRuntimeEnv.h"
 #include "engine/GpsModule.h"
+#include "engine/GuestLogDump.h"
 #include "engine/InputModule.h"
 #include "engine/KupClient.h"
 #include "engine/NetworkModule.h"
@@ -27,10 +27,11 @@
 #include "engine/SnapshotTimer.h"
 #include "engine/StartupChecks.h"
 #include "engine/VirtualSensorModule.h"
-#include "panels/AppTranslator.h"
+#include "main/LayerCalls.h"
 #include "uikit/ThemeController.h"
 #include "uikit/ThemeResources.h"
 #include "uikit/WidgetUtils.h"
+#include "window/AppTranslator.h"
 #include "window/EmulatorUiController.h"
 #include "window/MainWindow.h"
 
@@ -136,6 +137,7 @@ void SetupApplication(QApplication& app)
 int RunEmulator(QApplication& app, int argc, char** argv)
 {
     InstallMessageHandler();
+    ConnectLayers();
     const QStringList arguments = ArgumentList(argc, argv);
     if (DispatchCommand(arguments) != kNoCommand) {
         QCoreApplication::quit();

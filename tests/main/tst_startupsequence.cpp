@@ -11,7 +11,7 @@
 #include <QtTest>
 
 #include "app/DevicePaths.h"
-#include "app/Startup.h"
+#include "main/Startup.h"
 #include "engine/CheckRuntimeEnv.h"
 #include "engine/PortReservation.h"
 #include "uikit/MsgBox.h"

@@ -1,4 +1,4 @@
-#include "panels/AppTranslator.h"
+#include "window/AppTranslator.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/DevicePaths.h"
-#include "app/GuestLogDump.h"
 #include "engine/EmulatorClient.h"
+#include "engine/GuestLogDump.h"
 #include "gen/emulator-controller.grpc.pb.h"
 #include "tests/engine/InProcessEngine.h"
 

@@ -17,7 +17,6 @@
 
 #include "../engine/ModuleTestSupport.h"
 #include "../uikit/UikitFixture.h"
-#include "panels/AppTranslator.h"
 #include "panels/WidgetAbout.h"
 #include "panels/WidgetBattery.h"
 #include "panels/WidgetBugReport.h"
@@ -30,6 +29,7 @@
 #include "panels/gps/WidgetGps.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Skin.h"
+#include "window/AppTranslator.h"
 #include "window/EmulatorUiController.h"
 #include "window/toolbar/PlayerApiOverflowMenu.h"
 #include "window/toolbar/ToolBar.h"

@@ -1,4 +1,4 @@
-#include "app/GuestLogDump.h"
+#include "engine/GuestLogDump.h"
 
 #include <QDateTime>
 #include <QDebug>
