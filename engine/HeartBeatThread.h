@@ -6,13 +6,15 @@
 
 #include <QThread>
 
+#include "engine/HeartBeatCheck.h"
+
 class HeartBeatThread : public QThread {
     Q_OBJECT
 
 public:
     static constexpr int kIntervalMs = 2000;
-    static constexpr int kRechecks = 2;
-    static constexpr int kRecheckSleepMs = 1000;
+    static constexpr int kRechecks = HeartBeatCheck::kRechecks;
+    static constexpr int kRecheckSleepMs = HeartBeatCheck::kRecheckSleepMs;
 
     explicit HeartBeatThread(QObject* parent = nullptr);
     // Quits and joins a thread that still runs.
@@ -26,8 +28,5 @@ private slots:
     void CheckConnect();
 
 private:
-    // The state could not be sent and the engine process is gone.
-    static bool SendFailed();
-
     bool connected_ = false;  // heartbeat thread only
 };

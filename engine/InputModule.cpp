@@ -9,11 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <utility>
-
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/ConfigManager.h"
 #include "app/LambdaRepeatWorker.h"
@@ -68,12 +65,6 @@ void SendPhysicalModel(const std::vector<int>& values)
     EmulatorClient::GetInstance()->SetPhysicalModel(model, values);
 }
 
-// The same on the global pool; the task carries its own copy of the rotation.
-void PostPhysicalModel(std::vector<int> values)
-{
-    QtConcurrent::run(QThreadPool::globalInstance(),
-                      [values = std::move(values)] { SendPhysicalModel(values); });
-}
 
 // The first name of "Screenshot_<stamp>[_N].png" that no file has yet,
 // claimed by creating it, so that no earlier screenshot is overwritten.
@@ -145,6 +136,7 @@ InputModule::~InputModule()
 void InputModule::StopAndWait()
 {
     stopped = true;
+    rotationQueue.Shutdown();
     if (screenWatch) {
         screenWatch->StopAndWait();
     }
@@ -223,8 +215,9 @@ void InputModule::Rotate(bool right)
     }
     SubWindMemory::GetInstance()->WriteRecord(info);
 
+    // Queued in order: the engine's sensor must end at the last turn's angle.
     const std::vector<int> values = rotation;
-    QtConcurrent::run(QThreadPool::globalInstance(), [right, values] {
+    rotationQueue.Post([right, values] {
         EmulatorClient* client = EmulatorClient::GetInstance();
         if (right) {
             client->EmulatorRotateRight();
@@ -235,11 +228,17 @@ void InputModule::Rotate(bool right)
     });
 }
 
+void InputModule::PostPhysicalModel()
+{
+    // The task carries its own copy: only the GUI thread writes the rotation.
+    rotationQueue.Post([values = rotation] { SendPhysicalModel(values); });
+}
+
 void InputModule::InitPhysicalModel()
 {
     orientation = Normalized(orientation);
     rotation[2] = kRotationAngles[orientation];
-    PostPhysicalModel(rotation);
+    PostPhysicalModel();
 }
 
 void InputModule::RotateReset()
@@ -250,13 +249,13 @@ void InputModule::RotateReset()
     }
     orientation = 0;
     rotation[2] = 0;
-    PostPhysicalModel(rotation);
+    PostPhysicalModel();
 }
 
 void InputModule::RotateRefresh()
 {
     rotation[2] = 0;
-    PostPhysicalModel(rotation);
+    PostPhysicalModel();
 }
 
 // --- keys ----------------------------------------------------------------------

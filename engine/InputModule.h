@@ -3,7 +3,8 @@
 // power with a screen watch that keeps the guest's screen in step with the
 // window, back, home, overview, the zoom signals and screenshots saved to the
 // chosen folder. Process-wide; GUI thread. The screen watch, the rotation
-// tasks and the screenshot saving run on threads of their own.
+// tasks (one after another, in the order made) and the screenshot saving run
+// on threads of their own.
 #pragma once
 
 #include <QObject>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/SerialTaskQueue.h"
 #include "platform/HostVolume.h"
 
 class LambdaRepeatWorker;
@@ -119,8 +121,9 @@ public:
     // Any thread (the watch runs it on its own).
     void CheckScreenState() const;
 
-    // Ends the screen watch, the volume stepper and a screenshot being saved
-    // and waits for them; nothing new starts afterwards. Called before the
+    // Lets the rotation calls already made reach the engine, ends the screen
+    // watch, the volume stepper and a screenshot being saved, and waits for
+    // them all; nothing new starts afterwards. Called before the
     // engine and connector clients go at exit; the destructor calls it too.
     void StopAndWait();
 
@@ -138,6 +141,8 @@ private:
     using Capability = bool (VirtualDeviceCapabilities::*)() const;
 
     void Rotate(bool right);
+    // The current rotation as the physical model, on the rotation queue.
+    void PostPhysicalModel();
     // One key event, sent only when the capability object allows it.
     void SendKeyIf(Capability capable, int eventType, const char* key) const;
     // A volume key: on TV skins the host's volume stepper, else a key event.
@@ -155,6 +160,8 @@ private:
     QTimer* powerTimer = nullptr;        // child of this
     std::unique_ptr<VolumeSettingThread> volumeStepper;
     std::unique_ptr<LambdaRepeatWorker> screenWatch;
+    // The rotation and physical-model calls, in the order they were made.
+    SerialTaskQueue rotationQueue;
 
     std::atomic_bool screenOn{true};  // read by the screen watch's thread
     int screenWatchStartCount = 1;

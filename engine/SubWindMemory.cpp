@@ -63,8 +63,9 @@ void SubWindMemory::WriteRecord(const SubWindInfo& info)
         return;
     }
     const QByteArray buffer = Serialize(info);
-    // Created once and kept open; a segment left by a crashed run, or one a
-    // reader holds, is simply written over.
+    // Created once and kept open; a segment of this user left by a crashed
+    // run, or one a reader holds, is simply written over; another user's is
+    // refused.
     if (!segment || segment->Size() < buffer.size()) {
         segment = std::make_unique<SharedSegment>(key);
         if (!segment->Create(buffer.size())) {

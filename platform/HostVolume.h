@@ -16,6 +16,6 @@ public:
 };
 
 // The host's own mixer (on Linux: ALSA's "Master" control of the default
-// card) when one opens; otherwise a volume kept in memory that logs what it
-// is asked.
+// card), opened for each reading and setting. Without one, as on a host with
+// no audio device, both fail and nothing is logged.
 std::unique_ptr<HostVolume> CreateHostVolume();

@@ -1,19 +1,16 @@
 #include "platform/HostVolume.h"
 
-#include <QDebug>
-
 #include <alsa/asoundlib.h>
 
-#include <algorithm>
 #include <cmath>
 #include <mutex>
 
 namespace {
 constexpr char kMixerCard[] = "default";
 constexpr char kMasterControl[] = "Master";
-constexpr float kMemoryStartLevel = 0.5f;
 
-// ALSA prints its own failures on standard error; ours go to the log.
+// ALSA prints its own failures on standard error; a host without sound is
+// not worth a line.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 // The mixer of the default card with its "Master" playback control, open for
@@ -52,8 +49,6 @@ public:
     MasterMixer(const MasterMixer&) = delete;
     MasterMixer& operator=(const MasterMixer&) = delete;
 
-    bool IsOpen() const { return element_ != nullptr; }
-
     bool Get(float& level) const
     {
         long value = 0;
@@ -81,30 +76,12 @@ private:
     long max_ = 0;
 };
 
+// Opens the mixer for every reading and setting; without one (no audio
+// device) reading and setting both fail, quietly.
 class AlsaHostVolume final : public HostVolume {
 public:
     bool GetMasterLevel(float& level) override { return MasterMixer().Get(level); }
     bool SetMasterLevel(float level) override { return MasterMixer().Set(level); }
-};
-
-// A host without a mixer still steps: the level lives here and each change
-// is logged.
-class MemoryHostVolume final : public HostVolume {
-public:
-    bool GetMasterLevel(float& level) override
-    {
-        level = level_;
-        return true;
-    }
-    bool SetMasterLevel(float level) override
-    {
-        level_ = std::clamp(level, 0.0f, 1.0f);
-        qInfo() << "host volume (no mixer) set to" << qRound(level_ * 100) << "percent";
-        return true;
-    }
-
-private:
-    float level_ = kMemoryStartLevel;
 };
 }  // namespace
 
@@ -112,9 +89,5 @@ std::unique_ptr<HostVolume> CreateHostVolume()
 {
     static std::once_flag quiet;
     std::call_once(quiet, [] { snd_lib_error_set_handler(&QuietAlsa); });
-    if (MasterMixer().IsOpen()) {
-        return std::make_unique<AlsaHostVolume>();
-    }
-    qInfo() << "no host mixer with a" << kMasterControl << "control; the volume is kept in memory";
-    return std::make_unique<MemoryHostVolume>();
+    return std::make_unique<AlsaHostVolume>();
 }

@@ -17,6 +17,10 @@ QString Reason(const char* what);
 // Whose block may be mapped.
 enum class Owner { Anyone, ThisUser };
 
+// The size of the block open on fd; false (with *error) when it cannot be
+// read, or the block is another user's when owner is ThisUser. Keeps fd open.
+bool Inspect(int fd, Owner owner, qint64* size, QString* error);
+
 // One open block mapped whole.
 struct View {
     int fd = -1;

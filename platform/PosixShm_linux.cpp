@@ -21,26 +21,35 @@ QString Reason(const char* what)
                                         QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-bool MapWhole(int fd, bool writable, Owner owner, View* view, QString* error)
+bool Inspect(int fd, Owner owner, qint64* size, QString* error)
 {
     struct stat info {};
     if (fstat(fd, &info) != 0) {
         *error = Reason("fstat");
-        close(fd);
         return false;
     }
     // Anyone may put a name into the shared folder; only our own is trusted.
     if (owner == Owner::ThisUser && info.st_uid != geteuid()) {
         *error = QStringLiteral("owned by another user (uid %1)").arg(info.st_uid);
+        return false;
+    }
+    *size = static_cast<qint64>(info.st_size);
+    return true;
+}
+
+bool MapWhole(int fd, bool writable, Owner owner, View* view, QString* error)
+{
+    qint64 size = 0;
+    if (!Inspect(fd, owner, &size, error)) {
         close(fd);
         return false;
     }
-    if (info.st_size <= 0) {
+    if (size <= 0) {
         *error = QStringLiteral("empty");
         close(fd);
         return false;
     }
-    const auto length = static_cast<size_t>(info.st_size);
+    const auto length = static_cast<size_t>(size);
     void* data = mmap(nullptr, length, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
                       fd, 0);
     if (data == MAP_FAILED) {
@@ -50,7 +59,7 @@ bool MapWhole(int fd, bool writable, Owner owner, View* view, QString* error)
     }
     view->fd = fd;
     view->data = data;
-    view->size = static_cast<qint64>(info.st_size);
+    view->size = size;
     error->clear();
     return true;
 }

@@ -18,7 +18,8 @@ public:
     SharedSegment& operator=(const SharedSegment&) = delete;
 
     // Opens the segment for writing, creating it (mode 0600) when it does not
-    // exist and growing it when it is smaller than size.
+    // exist and growing it when it is smaller than size. A segment of another
+    // user is refused untouched.
     bool Create(int size);
     // Opens an existing segment; false when there is none.
     bool Attach(bool readOnly);

@@ -22,23 +22,32 @@ SharedSegment::~SharedSegment()
 bool SharedSegment::Create(int size)
 {
     Detach();
-    const int fd = shm_open(PosixShm::Name(name_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, kMode);
+    const QByteArray name = PosixShm::Name(name_);
+    int fd = shm_open(name.constData(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0 && errno == ENOENT) {
+        // Exclusive, so a block someone makes meanwhile is opened and checked
+        // below, never taken for our own.
+        fd = shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kMode);
+        if (fd < 0 && errno == EEXIST) {
+            fd = shm_open(name.constData(), O_RDWR | O_CLOEXEC, 0);
+        }
+    }
     if (fd < 0) {
         error_ = PosixShm::Reason("shm_open");
         return false;
     }
-    struct stat info {};
-    if (fstat(fd, &info) != 0) {
-        error_ = PosixShm::Reason("fstat");
+    // Another user's block is neither grown nor written.
+    qint64 current = 0;
+    if (!PosixShm::Inspect(fd, PosixShm::Owner::ThisUser, &current, &error_)) {
         close(fd);
         return false;
     }
-    if (info.st_size < size && ftruncate(fd, size) != 0) {
+    if (current < size && ftruncate(fd, size) != 0) {
         error_ = PosixShm::Reason("ftruncate");
         close(fd);
         return false;
     }
-    return PosixShm::MapWhole(fd, true, PosixShm::Owner::Anyone, &view_, &error_);
+    return PosixShm::MapWhole(fd, true, PosixShm::Owner::ThisUser, &view_, &error_);
 }
 
 bool SharedSegment::Attach(bool readOnly)

@@ -1,12 +1,32 @@
 // The engine going away under the front end: a crash is noticed by the
-// heartbeat, which quits after its rechecks; a shutdown the engine refuses
-// ends in the engine being killed and the front end waiting for the next stop.
+// heartbeat, which quits after its rechecks, while an engine that still runs
+// but fails the heartbeat is left alone; a shutdown the engine refuses ends in
+// the engine being killed and the front end waiting for the next stop.
 // ctest-timeout: 240
 #include <QtTest>
 
 #include "tests/support/TestSupport.h"
 
 using namespace TestSupport;
+
+namespace {
+// The device's environment with one fault of the stand-in engine.
+QProcessEnvironment WithFault(const SampleDevice& device, const QString& fault,
+                              const QString& value)
+{
+    QProcessEnvironment env = device.Environment();
+    env.insert(fault, value);
+    return env;
+}
+
+// Starts the front end in env and waits until its engine runs.
+bool StartRunning(EmulatorProcess& emulator, const SampleDevice& device,
+                  const QProcessEnvironment& env)
+{
+    emulator.SetEnvironment(env);
+    return emulator.StartWithEngine() && device.WaitForEngineState("RUNNING", 30000);
+}
+}  // namespace
 
 class TestLifecycleCrash : public QObject {
     Q_OBJECT
@@ -16,13 +36,10 @@ private slots:
     {
         SampleDevice device;
         QVERIFY(device.IsValid());
-        QProcessEnvironment env = device.Environment();
         // Well after the heartbeat's first contact, 2000 ms after the connection.
-        env.insert("STANDIN_ENGINE_CRASH_AFTER_MS", "6000");
+        const QProcessEnvironment env = WithFault(device, "STANDIN_ENGINE_CRASH_AFTER_MS", "6000");
         EmulatorProcess emulator(device);
-        emulator.SetEnvironment(env);
-        QVERIFY(emulator.StartWithEngine());
-        QVERIFY(device.WaitForEngineState("RUNNING", 30000));
+        QVERIFY(StartRunning(emulator, device, env));
         const qint64 enginePid = device.EnginePid();
         QVERIFY(WaitFor([&] { return !device.EngineEvents("crash").isEmpty(); }, 20000));
 
@@ -34,16 +51,35 @@ private slots:
         QCOMPARE(device.EngineCalls("shutDownQemu").size(), 0);
     }
 
+    // A busy engine: every heartbeat call fails, but its process runs, so no
+    // step counts as failed and nothing is rechecked or quit.
+    void failedHeartbeatOfARunningEngineCountsAsNothing()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        const QProcessEnvironment env = WithFault(device, "STANDIN_ENGINE_HEARTBEAT_FAIL", "1");
+        EmulatorProcess emulator(device);
+        QVERIFY(StartRunning(emulator, device, env));
+
+        // Well past the calls of one failing step with its rechecks and the
+        // step after it: a quit would have come by now.
+        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 6, 60000));
+        QVERIFY(emulator.IsRunning());
+        QVERIFY(!device.LogContains("the heartbeat fail, quit the application"));
+
+        QCOMPARE(RunEmulator({"stop", device.Name()}, env).exitCode, 0);
+        QVERIFY(emulator.WaitForFinished(30000));
+        QCOMPARE(emulator.ExitCode(), 0);
+        QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
+    }
+
     void refusedShutdownKillsTheEngine()
     {
         SampleDevice device;
         QVERIFY(device.IsValid());
-        QProcessEnvironment env = device.Environment();
-        env.insert("STANDIN_ENGINE_SHUTDOWN", "fail");
+        const QProcessEnvironment env = WithFault(device, "STANDIN_ENGINE_SHUTDOWN", "fail");
         EmulatorProcess emulator(device);
-        emulator.SetEnvironment(env);
-        QVERIFY(emulator.StartWithEngine());
-        QVERIFY(device.WaitForEngineState("RUNNING", 30000));
+        QVERIFY(StartRunning(emulator, device, env));
         const qint64 enginePid = device.EnginePid();
 
         QCOMPARE(RunEmulator({"stop", device.Name()}, env).exitCode, 0);

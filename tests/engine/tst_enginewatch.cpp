@@ -1,7 +1,8 @@
-// The two watchers of a running engine, against the stand-in served in
-// process: the heartbeat (first contact, then the front end's state, and the
-// quit once the engine is gone) and the snapshot-on-exit wait. No engine
-// process belongs to this test, so the engine never counts as running here.
+// The watchers of a running engine, against the stand-in served in process:
+// the heartbeat (first contact, then the front end's state, and the quit once
+// the engine is gone), the restart watchdog (the same checks, ending in its
+// announcement) and the snapshot-on-exit wait. No engine process belongs to
+// this test, so the engine never counts as running here.
 // ctest-timeout: 120
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,8 +15,10 @@
 #include "engine/EmulatorClient.h"
 #include "engine/HeartBeatThread.h"
 #include "engine/QemuManager.h"
+#include "engine/RestartThread.h"
 #include "engine/SnapshotTimer.h"
 #include "tests/engine/InProcessEngine.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 constexpr int kUnavailable = 14;
@@ -31,6 +34,16 @@ int ExecFor(int ms)
     QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(kNoQuit); });
     limit.start(ms);
     return QCoreApplication::exec();
+}
+
+// The methods of the engine's calls, in the order they arrived.
+QStringList CallOrder(const EngineRecord& record)
+{
+    QStringList methods;
+    for (const QJsonObject& call : record.Events("call")) {
+        methods << call.value("method").toString();
+    }
+    return methods;
 }
 }  // namespace
 
@@ -97,6 +110,62 @@ private slots:
         QVERIFY(heartBeat.wait(10000));
         // A step that was under way asked to quit once more: no later test sees it.
         QCoreApplication::sendPostedEvents();
+    }
+
+    void restartWatchdogAnnouncesTheEngineGone_data()
+    {
+        QTest::addColumn<bool>("contactFailsFirst");
+        QTest::addColumn<bool>("stateAnsweredFirst");
+        QTest::newRow("gone right after the first contact") << false << false;
+        QTest::newRow("no contact at first") << true << false;
+        QTest::newRow("answering for a while") << false << true;
+    }
+    // Passes of first contact, then of the state with its rechecks, until the
+    // state cannot be sent: then the announcement, once, and the watch ends.
+    // Before the first contact no state is sent; an answering engine keeps
+    // the watch going.
+    void restartWatchdogAnnouncesTheEngineGone()
+    {
+        QFETCH(bool, contactFailsFirst);
+        QFETCH(bool, stateAnsweredFirst);
+        InProcessEngine engine;
+        QVERIFY(engine.IsStarted());
+        EmulatorClient::GetInstance()->SetChannel(
+            EmulatorClient::CreateChannel(engine.Engine().Port()));
+        engine.Service().SetCallFault("getVmState", contactFailsFirst ? kUnavailable : 0);
+        engine.Service().SetCallFault("sendEmulatorState", stateAnsweredFirst ? 0 : kUnavailable);
+        const auto calls = [&](const char* method) { return engine.Record().Calls(method).size(); };
+
+        TestSupport::LogCapture log;
+        RestartThread watchdog;
+        QSignalSpy restart(&watchdog, &RestartThread::EmulatorRestart);
+        watchdog.start();
+        if (contactFailsFirst) {
+            QVERIFY(QTest::qWaitFor([&] { return calls("getVmState") >= 3; }, 20000));
+            QVERIFY(watchdog.isRunning());
+            QCOMPARE(calls("sendEmulatorState"), 0);
+            engine.Service().SetCallFault("getVmState", 0);
+        }
+        if (stateAnsweredFirst) {
+            QVERIFY(QTest::qWaitFor([&] { return calls("sendEmulatorState") >= 3; }, 20000));
+            QVERIFY(watchdog.isRunning());
+            engine.Service().SetCallFault("sendEmulatorState", kUnavailable);
+        }
+        QVERIFY(watchdog.wait(30000));
+
+        QCOMPARE(restart.size(), 1);
+        QCOMPARE(log.Count(QtInfoMsg, "no heartbeat, and emulator will restart now"), 1);
+        // First contact, then only the state; the failing send and its rechecks last.
+        const QStringList order = CallOrder(engine.Record());
+        const int firstSend = order.indexOf("sendEmulatorState");
+        QVERIFY(firstSend > 0);
+        QCOMPARE(order.lastIndexOf("getVmState"), firstSend - 1);
+        const int sends = order.size() - firstSend;
+        if (stateAnsweredFirst) {
+            QVERIFY2(sends >= 3 + HeartBeatThread::kRechecks, qPrintable(QString::number(sends)));
+        } else {
+            QCOMPARE(sends, 1 + HeartBeatThread::kRechecks);
+        }
     }
 
     // The wait begins once (one loading dialog), goes on while the engine

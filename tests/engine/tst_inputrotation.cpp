@@ -1,7 +1,8 @@
 // Rotation through the input module against the stand-in engine: the new
 // orientation and physical-model angle, the stored size swapped, the window
 // record in the segment (and as the engine reads it), the two engine calls of
-// one task in order, the gate, and orientation indexes outside 0 to 3.
+// one task in order, quick turns reaching the engine in the order made, the
+// gate, and orientation indexes outside 0 to 3.
 #include <QtTest>
 
 #include "engine/InputModule.h"
@@ -57,6 +58,11 @@ private slots:
     {
         ResetStored();
         device_.Record().Clear();
+    }
+    void cleanup()
+    {
+        device_.Service().SetCallDelay("EmulatorRotateLeft", 0);
+        device_.Service().SetCallDelay("EmulatorRotateRight", 0);
     }
 
     void rotate_data()
@@ -126,8 +132,7 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             input.RotateLeft();
             QCOMPARE(input.GetOrientation(), expected[i]);
-            // Each task's rotate call comes before its model call; tasks may
-            // overtake each other, so wait for each before the next.
+            // Each task's rotate call comes before its model call.
             QVERIFY(QTest::qWaitFor(
                 [&] { return device_.Requests("setPhysicalModel").size() == i + 1; }, 10000));
         }
@@ -140,6 +145,45 @@ private slots:
                               "setPhysicalModel", "EmulatorRotateLeft", "setPhysicalModel",
                               "EmulatorRotateLeft", "setPhysicalModel"}));
         QCOMPARE(Decode(ReadSegment(device_.Key())).rotation, 0.0f);
+    }
+
+    // Turns made faster than the engine answers: every turn's rotate call and
+    // model call reach the engine in the order the turns were made, so the
+    // guest's rotation sensor ends at the last turn's angle.
+    void quickTurnsReachTheEngineInOrder()
+    {
+        constexpr int kTurns = 20;
+        constexpr int kAngles[] = {0, -90, 180, 90};
+        // A slow rotate answer, as from a busy engine, keeps each turn's calls
+        // under way while the next turns are made.
+        device_.Service().SetCallDelay("EmulatorRotateLeft", 20);
+        device_.Service().SetCallDelay("EmulatorRotateRight", 20);
+        InputModule input(&capabilities_, nullptr);
+        QStringList calls;
+        QList<QJsonArray> angles;
+        int orientation = 0;
+        for (int i = 0; i < kTurns; ++i) {
+            const bool right = i % 3 != 1;
+            right ? input.RotateRight() : input.RotateLeft();
+            orientation = (orientation + (right ? 1 : 3)) % 4;
+            calls << (right ? "EmulatorRotateRight" : "EmulatorRotateLeft") << "setPhysicalModel";
+            angles << QJsonArray{0, 0, kAngles[orientation]};
+        }
+        // Every turn made has reached the engine and been answered.
+        input.StopAndWait();
+
+        QCOMPARE(device_.CallsOf({"EmulatorRotateLeft", "EmulatorRotateRight", "setPhysicalModel"}),
+                 calls);
+        QList<QJsonArray> sent;
+        for (const QJsonObject& request : device_.Requests("setPhysicalModel")) {
+            sent << ModelData(request);
+        }
+        QCOMPARE(sent, angles);
+        PhysicalModelValueClient model;
+        model.target = InputModule::kModelTargetRotation;
+        std::vector<int> sensor;
+        QCOMPARE(EmulatorClient::GetInstance()->GetPhysicalModel(model, sensor), 0);
+        QCOMPARE(sensor, (std::vector<int>{0, 0, kAngles[orientation]}));
     }
 
     // Refused silently; the ungated model call that follows is then the only

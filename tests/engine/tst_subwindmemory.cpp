@@ -1,6 +1,7 @@
 // The window record as the engine finds it in shared memory: the exact bytes,
 // no segment without a key, one segment per key whatever the writes, a
-// segment still held by a reader overwritten in place, writes from several
+// segment still held by a reader overwritten in place, one of another user
+// refused untouched, writes from several
 // threads never mixed, the config-filled record, and the stand-in engine
 // reading what was published.
 #include <QCoreApplication>
@@ -8,6 +9,11 @@
 #include <QtTest>
 
 #include <atomic>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "InProcessEngine.h"
 #include "app/ConfigManager.h"
@@ -47,6 +53,20 @@ QString UniqueKey()
     return QStringLiteral("TolmarEmulator_SubWindTest%1_%2")
         .arg(QCoreApplication::applicationPid())
         .arg(serial++);
+}
+// Hands the block of that name to the unprivileged "nobody" user, open for
+// anyone to write, as if that user had made it first; false when this
+// process may not give a file away.
+bool GiveToAnotherUser(const QString& key)
+{
+    constexpr uid_t kNobody = 65534;
+    const int fd = shm_open(("/" + key).toUtf8().constData(), O_RDWR, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool given = fchmod(fd, 0666) == 0 && fchown(fd, kNobody, kNobody) == 0;
+    close(fd);
+    return given;
 }
 }  // namespace
 
@@ -142,6 +162,34 @@ private slots:
         QVERIFY2(log.Lines().isEmpty(), qPrintable(log.Lines().join('\n')));
         QCOMPARE(QByteArray(static_cast<const char*>(other.Data()), SubWindMemory::kRecordBytes),
                  SubWindMemory::Serialize(Record(7, 1080, 2340, 90)));
+    }
+
+    // A segment of that name made by another local user is not ours to
+    // publish in: the write fails with its log line, and the block is
+    // neither grown nor written.
+    void segmentOfAnotherUserIsRefused()
+    {
+        const QString key = UniqueKey();
+        {
+            SharedSegment other(key);
+            QVERIFY(other.Create(8));
+            memset(other.Data(), 0x5a, 8);
+        }
+        if (!GiveToAnotherUser(key)) {
+            SharedSegment::Remove(key);
+            QSKIP("this process cannot give a block to another user");
+        }
+
+        SubWindMemory publisher;
+        publisher.SetKey(key);
+        LogCapture log;
+        publisher.WriteRecord(Record(7, 1080, 2340, 90));
+        publisher.WriteRecord(Record(8, 1080, 2340, 90));
+        const QByteArray left = ReadSegment(key);
+        SharedSegment::Remove(key);
+        QCOMPARE(log.Count("create share memory error"), 2);
+        QCOMPARE(log.Count("owned by another user"), 2);
+        QCOMPARE(left, QByteArray(8, 0x5a));
     }
 
     // One left too small for the record is grown, never written past its end.

@@ -1,7 +1,8 @@
 // The host volume stepper over a fake host volume: the first reading and its
 // rounding, the steps and the bounds, counting on from its own value, a
 // change of direction picked up by the running stepping, a host without an
-// output, and values the host must never be asked for.
+// output, the host's own volume without a mixer, and values the host must
+// never be asked for.
 #include <QMutex>
 #include <QtTest>
 
@@ -11,6 +12,7 @@
 
 #include "engine/VolumeSettingThread.h"
 #include "platform/HostVolume.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 // What the stepper asked of the host; shared with the test, which keeps it
@@ -201,8 +203,8 @@ private slots:
         QCOMPARE(stepper.log->Sets(), accepted ? QList<int>{percent} : QList<int>{});
     }
 
-    // The host's own volume (its mixer, or the one kept in memory without
-    // one) reads a level in range; nothing is set on the real host.
+    // The host's own volume reads a level in range when it has a mixer;
+    // nothing is set on the real host.
     void hostVolumeReads()
     {
         const std::unique_ptr<HostVolume> host = CreateHostVolume();
@@ -211,6 +213,46 @@ private slots:
         if (host->GetMasterLevel(level)) {
             QVERIFY2(level >= 0.0f && level <= 1.0f, qPrintable(QString::number(level)));
         }
+    }
+
+    // The host's own volume where no mixer opens (an ALSA setup naming no
+    // card, as on a host without an audio device): the reading gives 0, no
+    // setting is taken, a press counts from 0, and nothing is logged.
+    void hostVolumeWithoutAMixer()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile config(dir.filePath("asound.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.close();
+        const QByteArray saved = qgetenv("ALSA_CONFIG_PATH");
+        const bool wasSet = qEnvironmentVariableIsSet("ALSA_CONFIG_PATH");
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config.fileName()));
+        TestSupport::LogCapture log;
+        int firstReading = -1;
+        bool settingTaken = true;
+        int afterDown = -1;
+        int afterUp = -1;
+        {
+            VolumeSettingThread stepper;
+            firstReading = stepper.GetMasterVolume();
+            settingTaken = stepper.SetMasterVolume(30);
+            stepper.StartVolumeDown();
+            stepper.wait();
+            afterDown = stepper.Volume();
+            stepper.StartVolumeUp();
+            QTest::qWaitFor([&] { return stepper.Volume() >= 2; }, 5000);
+            stepper.Stop();
+            stepper.wait();
+            afterUp = stepper.Volume();
+        }
+        wasSet ? qputenv("ALSA_CONFIG_PATH", saved) : qunsetenv("ALSA_CONFIG_PATH");
+
+        QCOMPARE(firstReading, 0);
+        QVERIFY(!settingTaken);
+        QCOMPARE(afterDown, 0);
+        QVERIFY2(afterUp >= 2, qPrintable(QString::number(afterUp)));
+        QVERIFY2(log.IsEmpty(), qPrintable(log.Dump()));
     }
 
     // Going away mid-stepping stops the thread first.

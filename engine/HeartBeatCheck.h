@@ -1,0 +1,20 @@
+// The engine watch shared by the heartbeat and the restart watchdog: the first
+// contact, then the front end's state with its rechecks. Free functions that
+// block on the calling watcher's thread (each engine call up to the client's
+// deadline, each recheck a second's sleep); never call them on the GUI thread.
+#pragma once
+
+namespace HeartBeatCheck {
+
+constexpr int kRechecks = 2;
+constexpr int kRecheckSleepMs = 1000;
+
+// The engine's control service answered getVmState, whatever the state.
+bool Contact();
+
+// The state could not be sent and the engine process is gone, and still so
+// after the rechecks. A failed call while the engine process runs (a busy
+// engine) counts as nothing.
+bool Lost();
+
+}  // namespace HeartBeatCheck
