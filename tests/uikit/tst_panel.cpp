@@ -12,6 +12,7 @@
 
 #include "UikitFixture.h"
 #include "uikit/Panel.h"
+#include "uikit/WidgetUtils.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ private slots:
     void returnOnTitleButtonIsSwallowed();
     void longTitleIsCutToTheContent();
     void contentLayoutAndFrameWidgets();
+    void panelsShareOneLogo();
 
 private:
     std::unique_ptr<UikitFixture::Device> device;
@@ -221,6 +223,19 @@ void TestPanel::contentLayoutAndFrameWidgets()
         QObject* widget = panel.findChild<QWidget*>(QString::fromLatin1(name));
         QVERIFY2(widget && panel.IsFrameWidget(widget), name);
     }
+}
+
+// Ten panels are built at start: their logo is made once, the picture of the
+// multi-size logo icon at the title bar's size.
+void TestPanel::panelsShareOneLogo()
+{
+    Panel first(nullptr);
+    Panel second(nullptr);
+    const QPixmap logo = first.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
+    const QPixmap other = second.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
+    QCOMPARE(other.cacheKey(), logo.cacheKey());
+    const QIcon icon = CreateMultiSizeIcon(QStringLiteral(":/icon/themes/light/logo/icon.png"));
+    QCOMPARE(logo.toImage(), icon.pixmap(QSize(22, 22), QIcon::Normal).toImage());
 }
 
 QTEST_MAIN(TestPanel)
