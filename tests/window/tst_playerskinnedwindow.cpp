@@ -5,6 +5,7 @@
 // maximise and restore, closing with the engine stopped, and an event filter
 // that consumes nothing.
 #include <QMouseEvent>
+#include <QScreen>
 #include <QtTest>
 
 #include "app/SignalStation.h"

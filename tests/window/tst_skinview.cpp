@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QtTest>
