@@ -8,6 +8,7 @@
 #include "app/ApiServer.h"
 #include "app/BugReportArchiver.h"
 #include "app/ConfigManager.h"
+#include "app/FoundationConfig.h"
 #include "app/LaunchOptions.h"
 #include "app/LogUtil.h"
 #include "app/SubCommands.h"
@@ -28,6 +29,7 @@
 #include "engine/StartupChecks.h"
 #include "engine/VirtualSensorModule.h"
 #include "main/LayerCalls.h"
+#include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
 #include "uikit/ThemeResources.h"
 #include "uikit/WidgetUtils.h"
@@ -153,6 +155,10 @@ int RunEmulator(QApplication& app, int argc, char** argv)
         qCritical() << "can not read config";
         return 0;
     }
+    // The device type is known from here on: the skin decodes while the
+    // look is set up and the host is checked.
+    Skin::GetInstance()->StartDecoding(
+        ConfigManager::GetInstance()->GetFoundationConfig()->GetDeviceType());
 
     SetupApplication(app);
 

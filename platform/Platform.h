@@ -14,6 +14,7 @@ QChar PathListSeparator();
 
 // Before the application object exists: true when a window can be shown. A
 // process that never opens one (windowless) is given a platform that needs no
-// display when there is none.
+// display when there is none. On xcb, Qt's OpenGL integration is left out
+// unless the user has chosen one.
 bool PrepareGuiPlatform(bool windowless);
 }  // namespace Platform

@@ -16,6 +16,11 @@ public:
 
 std::unique_ptr<VideoControllerLister> CreateHostVideoControllerLister();
 
+// Linux: the lister over a PCI device folder of the kernel's layout; it asks
+// "lspci" for the names only when the folder holds two display controllers or
+// more.
+std::unique_ptr<VideoControllerLister> CreateVideoControllerLister(const QString& pciDevicesDir);
+
 // Linux: the listing built from a PCI device folder of the kernel's layout
 // (one folder per device holding "class", "vendor", "device" and, when a
 // driver is bound, "driver") and the output of "lspci -mm -D" (may be empty).

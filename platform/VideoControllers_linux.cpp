@@ -90,49 +90,80 @@ QString HexId(const QString& text)
     return id;
 }
 
+// The listing of one controller (or none) passes the check whatever the names
+// say: the names are only worth asking "lspci" for from two on.
+constexpr int kFewestControllersToName = 2;
+
+// The folders of the display controllers among the PCI devices, by slot.
+QStringList DisplayControllers(const QDir& dir)
+{
+    QStringList devices;
+    for (const QString& slot : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString device = dir.filePath(slot);
+        bool ok = false;
+        const unsigned pciClass = HexId(ReadTrimmed(device + "/class")).toUInt(&ok, 16);
+        if (ok && (pciClass >> 16) == kDisplayClass) {
+            devices << device;
+        }
+    }
+    return devices;
+}
+
+QString RunLspci()
+{
+    const QString lspci = Platform::FindOnSearchPath(QString::fromLatin1(kLspci));
+    if (lspci.isEmpty()) {
+        return QString();
+    }
+    QString output;
+    QProcess process;
+    process.start(lspci, {QStringLiteral("-mm"), QStringLiteral("-D")});
+    if (process.waitForStarted(kLspciStartMs)) {
+        process.closeWriteChannel();
+        if (process.waitForFinished(kLspciFinishMs)) {
+            output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        }
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(kLspciFinishMs);
+    }
+    return output;
+}
+
 class LinuxVideoControllerLister final : public VideoControllerLister {
 public:
+    explicit LinuxVideoControllerLister(const QString& pciDevicesDir) : pciDevicesDir(pciDevicesDir)
+    {
+    }
+
     QString List() override
     {
-        QString lspciOutput;
-        const QString lspci = Platform::FindOnSearchPath(QString::fromLatin1(kLspci));
-        if (!lspci.isEmpty()) {
-            QProcess process;
-            process.start(lspci, {QStringLiteral("-mm"), QStringLiteral("-D")});
-            if (process.waitForStarted(kLspciStartMs)) {
-                process.closeWriteChannel();
-                if (process.waitForFinished(kLspciFinishMs)) {
-                    lspciOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
-                }
-            }
-            if (process.state() != QProcess::NotRunning) {
-                process.kill();
-                process.waitForFinished(kLspciFinishMs);
-            }
-        }
-        return BuildVideoControllerListing(QString::fromLatin1(kPciDevicesDir), lspciOutput);
+        const bool named = DisplayControllers(QDir(pciDevicesDir)).size() >= kFewestControllersToName;
+        return BuildVideoControllerListing(pciDevicesDir, named ? RunLspci() : QString());
     }
+
+private:
+    const QString pciDevicesDir;
 };
 }  // namespace
 
 std::unique_ptr<VideoControllerLister> CreateHostVideoControllerLister()
 {
-    return std::make_unique<LinuxVideoControllerLister>();
+    return CreateVideoControllerLister(QString::fromLatin1(kPciDevicesDir));
+}
+
+std::unique_ptr<VideoControllerLister> CreateVideoControllerLister(const QString& pciDevicesDir)
+{
+    return std::make_unique<LinuxVideoControllerLister>(pciDevicesDir);
 }
 
 QString BuildVideoControllerListing(const QString& pciDevicesDir, const QString& lspciOutput)
 {
     const QHash<QString, QString> names = NamesBySlot(lspciOutput);
     QString listing;
-    const QDir dir(pciDevicesDir);
-    for (const QString& slot : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString device = dir.filePath(slot);
-        bool ok = false;
-        const unsigned pciClass = HexId(ReadTrimmed(device + "/class")).toUInt(&ok, 16);
-        if (!ok || (pciClass >> 16) != kDisplayClass) {
-            continue;
-        }
-        QString name = names.value(slot);
+    for (const QString& device : DisplayControllers(QDir(pciDevicesDir))) {
+        QString name = names.value(QFileInfo(device).fileName());
         if (name.isEmpty()) {
             name = QStringLiteral("PCI device %1:%2")
                        .arg(HexId(ReadTrimmed(device + "/vendor")),

@@ -28,6 +28,14 @@ constexpr int kLogoTitleSpace = 7;
 constexpr int kTitleRightSpace = 10;
 constexpr int kTitleRoomSlack = 10;
 constexpr char kLogoPath[] = ":/icon/themes/light/logo/icon.png";
+
+// The window builds ten panels at start: their logo is made once and shared.
+const QPixmap& TitleLogo()
+{
+    static const QPixmap logo = CreateMultiSizeIcon(QString::fromLatin1(kLogoPath))
+                                    .pixmap(QSize(kLogoSize, kLogoSize), QIcon::Normal);
+    return logo;
+}
 }  // namespace
 
 Panel::Panel(QWidget* parent) : QDialog(parent, Qt::Dialog)
@@ -101,8 +109,7 @@ Panel::Panel(QWidget* parent) : QDialog(parent, Qt::Dialog)
     frameMainContent->setObjectName(QStringLiteral("frameMainContent"));
     inner->addWidget(frameMainContent, 1, Qt::AlignCenter);
 
-    FrameIcon->setPixmap(
-        CreateMultiSizeIcon(QString::fromLatin1(kLogoPath)).pixmap(FrameIcon->size(), QIcon::Normal));
+    FrameIcon->setPixmap(TitleLogo());
 
     SetTitle(g_ovmName);
 }

@@ -1,9 +1,13 @@
 // The device picture the window is drawn as: the device type, the frame and
 // screen-mask pictures of that type, the display and picture sizes and the
 // divisor of the window's first size. Process-wide; loaded once on the GUI
-// thread before the windows are built, then only read (from any thread).
+// thread before the windows are built, then only read (from any thread). The
+// pictures are decoded on the global thread pool, which the application object
+// waits for when it goes.
 #pragma once
 
+#include <QFuture>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QString>
@@ -18,6 +22,10 @@ public:
     static constexpr char kCar[] = "car";
 
     static Skin* GetInstance();
+
+    // Starts decoding the frame and mask of the device type side by side, so
+    // that a Load of the same type only waits for what is left. GUI thread.
+    void StartDecoding(const QString& type);
 
     // displayWidth and displayHeight come already turned for the orientation
     // (0 portrait, 1 reverse landscape, 2 reverse portrait, 3 landscape);
@@ -52,4 +60,8 @@ private:
     QString deviceType;
     QPixmap mask;
     QPixmap frame;
+    // The decoding started last, taken by the Load of its type.
+    QString decodingType;
+    QFuture<QImage> decodingFrame;
+    QFuture<QImage> decodingMask;
 };

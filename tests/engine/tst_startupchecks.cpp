@@ -298,6 +298,54 @@ private slots:
         QCOMPARE(BuildVideoControllerListing(dir.filePath("none"), QString()), QString());
     }
 
+    // "lspci" only names the controllers, and the listing of fewer than two
+    // passes whatever their names: it is asked only from two on.
+    void lspciAskedOnlyForTwoControllers_data()
+    {
+        QTest::addColumn<QStringList>("classes");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("listing");
+        const QStringList bridge{"0x060100"};
+        QTest::newRow("none") << bridge << false << QString();
+        QTest::newRow("one") << (bridge + QStringList{"0x030000"}) << false
+                             << QString("Name=PCI device 8086:0001\r\nStatus=Error\r\n");
+        QTest::newRow("two") << (bridge + QStringList{"0x030000", "0x038000"}) << true
+                             << QString("Name=Intel Corporation UHD Graphics 620\r\nStatus=Error\r\n"
+                                        "Name=AMD Radeon 520\r\nStatus=Error\r\n");
+    }
+
+    void lspciAskedOnlyForTwoControllers()
+    {
+        QFETCH(QStringList, classes);
+        QFETCH(bool, asked);
+        QFETCH(QString, listing);
+        QTemporaryDir dir;
+        const QString pci = dir.filePath("devices");
+        for (int i = 0; i < classes.size(); ++i) {
+            const QString device = pci + QStringLiteral("/0000:0%1:00.0").arg(i);
+            QVERIFY(Host::Write(device + "/class", classes.at(i).toUtf8() + "\n"));
+            QVERIFY(Host::Write(device + "/vendor", "0x8086\n"));
+            QVERIFY(Host::Write(device + "/device", QStringLiteral("0x%1\n").arg(i, 4, 10, QChar('0')).toUtf8()));
+        }
+        const QString calls = dir.filePath("lspci-calls");
+        const QString tool = dir.filePath("bin/lspci");
+        QVERIFY(Host::Write(tool, "#!/bin/sh\necho \"$@\" >> '" + calls.toUtf8() +
+                                      "'\n"
+                                      "echo '0000:01:00.0 \"VGA\" \"Intel Corporation\" \"UHD Graphics 620\"'\n"
+                                      "echo '0000:02:00.0 \"Display\" \"AMD\" \"Radeon 520\"'\n"));
+        QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", dir.filePath("bin").toUtf8() + ":" + path);
+        const QString result = CreateVideoControllerLister(pci)->List();
+        qputenv("PATH", path);
+
+        QCOMPARE(result, listing);
+        QCOMPARE(QFileInfo::exists(calls), asked);
+        if (asked) {
+            QCOMPARE(TestSupport::ReadLines(calls), QStringList{"-mm -D"});
+        }
+    }
+
     // The key check restarts the server once; a server that does not create
     // the key is killed and the check fails; one that does passes; a hung
     // connector cannot hold start-up for ever.

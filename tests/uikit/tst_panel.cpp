@@ -14,6 +14,7 @@
 #include "UikitFixture.h"
 #include "platform/WindowTranslucency.h"
 #include "uikit/Panel.h"
+#include "uikit/WidgetUtils.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ private slots:
     void contentLayoutAndFrameWidgets();
     void shadowMarginOnlyWithACompositor_data();
     void shadowMarginOnlyWithACompositor();
+    void panelsShareOneLogo();
 
 private:
     std::unique_ptr<UikitFixture::Device> device;
@@ -261,6 +263,19 @@ void TestPanel::shadowMarginOnlyWithACompositor()
                      qAlpha(picture.pixel(picture.width() - 1, y)) < 255;
     }
     QCOMPARE(seeThrough, blends);
+}
+
+// Ten panels are built at start: their logo is made once, the picture of the
+// multi-size logo icon at the title bar's size.
+void TestPanel::panelsShareOneLogo()
+{
+    Panel first(nullptr);
+    Panel second(nullptr);
+    const QPixmap logo = first.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
+    const QPixmap other = second.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
+    QCOMPARE(other.cacheKey(), logo.cacheKey());
+    const QIcon icon = CreateMultiSizeIcon(QStringLiteral(":/icon/themes/light/logo/icon.png"));
+    QCOMPARE(logo.toImage(), icon.pixmap(QSize(22, 22), QIcon::Normal).toImage());
 }
 
 QTEST_MAIN(TestPanel)

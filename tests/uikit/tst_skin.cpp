@@ -1,6 +1,7 @@
 // The skin model: for each device type its pictures, sizes and divisor, the
 // turn of the picture size for landscape orientations, and the types that
 // match nothing; driven from a device's config.ini as the window does.
+#include <QPixmapCache>
 #include <QtTest>
 
 #include "UikitFixture.h"
@@ -18,6 +19,8 @@ private slots:
     void zeroDisplayWidthKeepsRatios();
     void loadFromTheDeviceConfiguration_data();
     void loadFromTheDeviceConfiguration();
+    void decodedAheadAndKeptOutOfThePixmapCache_data();
+    void decodedAheadAndKeptOutOfThePixmapCache();
 };
 
 void TestSkin::deviceTypes_data()
@@ -141,6 +144,38 @@ void TestSkin::loadFromTheDeviceConfiguration()
     QCOMPARE(QSize(skin->GetImageWidth(), skin->GetImageHeight()), image);
     QVERIFY(!skin->GetFrame().isNull());
     QCOMPARE(skin->GetDisplayRatio(), double(height) / width);
+}
+
+void TestSkin::decodedAheadAndKeptOutOfThePixmapCache_data()
+{
+    QTest::addColumn<QString>("started");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("pictures");
+    QTest::newRow("phone decoded ahead") << "phone" << "phone" << ":/resources/skins/phone/phone";
+    QTest::newRow("another type decoded ahead") << "tv" << "phone" << ":/resources/skins/phone/phone";
+    QTest::newRow("nothing decoded ahead") << "" << "phone" << ":/resources/skins/phone/phone";
+    QTest::newRow("unknown type decoded ahead") << "robot" << "wearable" << ":/resources/skins/watch/watch";
+}
+
+// The pictures are those of the files, and the 10 MB phone mask does not push
+// the logo the window icon read first out of Qt's pixmap cache.
+void TestSkin::decodedAheadAndKeptOutOfThePixmapCache()
+{
+    QFETCH(QString, started);
+    QFETCH(QString, type);
+    QFETCH(QString, pictures);
+    QPixmapCache::clear();
+    const QString logoFile = QStringLiteral(":/icon/themes/light/logo/icon.png");
+    const QPixmap logo(logoFile);
+    QVERIFY(!logo.isNull());
+
+    Skin* skin = Skin::GetInstance();
+    skin->StartDecoding(started);
+    skin->Load(type, 1080, 2340, 0);
+    QCOMPARE(QPixmap(logoFile).cacheKey(), logo.cacheKey());
+
+    QCOMPARE(skin->GetFrame().toImage(), QPixmap(pictures + ".png").toImage());
+    QCOMPARE(skin->GetMask().toImage(), QPixmap(pictures + "-mask.png").toImage());
 }
 
 QTEST_MAIN(TestSkin)

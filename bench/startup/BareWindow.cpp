@@ -1,0 +1,13 @@
+// The yardstick of the start-up benchmark: an empty Qt Widgets window, linked
+// with the front end's libraries, shown as soon as the application exists.
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    return app.exec();
+}
