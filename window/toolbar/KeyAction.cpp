@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include "engine/InputModule.h"
 #include "uikit/Skin.h"
