@@ -59,6 +59,10 @@ public:
                QStringList{"-grpc", QString::number(port_)};
     }
 
+    // Takes a variable of the sample layout away before the start.
+    void Unset(const QString& name) { env_.remove(name); }
+    QProcessEnvironment Environment() const { return env_; }
+
     bool Start(const QStringList& extra = {}) { return StartWith(Arguments(extra)); }
     bool StartWith(const QStringList& arguments)
     {
@@ -154,6 +158,7 @@ private slots:
     void crashesOnRequest();
     void endsByItselfWithExitCode();
     void failsAndDelaysGivenCalls();
+    void meetsTheConnectorWithoutStateFolder();
 };
 
 void TestStandinProcess::initTestCase()
@@ -474,6 +479,31 @@ void TestStandinProcess::failsAndDelaysGivenCalls()
     QCOMPARE(client.ShutDownQemu(), 0);
     QVERIFY(engine.WaitFinished());
     QCOMPARE(engine.Process().exitCode(), 5);
+}
+
+// A device home laid out by hand sets no STANDIN_STATE_DIR: the engine and the
+// connector must still share one guest, or the guest never turns awake.
+void TestStandinProcess::meetsTheConnectorWithoutStateFolder()
+{
+    EngineProcess engine({{"STANDIN_ENGINE_BOOT_MS", "0"}});
+    QVERIFY(engine.Device().IsValid());
+    engine.Unset("STANDIN_STATE_DIR");
+    QVERIFY(engine.Start());
+    QVERIFY(engine.WaitRunning());
+
+    QProcess connector;
+    connector.setProcessEnvironment(engine.Environment());
+    const auto awake = [&] {
+        connector.start(TestSupport::AppDir() + "/tools/kup",
+                        {"-t", "emulator-5554", "shell",
+                         "dumpsys window policy | grep interactiveState"});
+        return connector.waitForFinished(10000) &&
+               connector.readAllStandardOutput().contains("INTERACTIVE_STATE_AWAKE");
+    };
+    QVERIFY(TestSupport::WaitFor(awake, 10000));
+    const QString tmp = engine.Environment().value("TMPDIR");
+    QVERIFY(!tmp.isEmpty());
+    QVERIFY(Standin::GuestState(tmp + "/standin").BootCompleted());
 }
 
 QTEST_GUILESS_MAIN(TestStandinProcess)
