@@ -2,6 +2,7 @@
 // skinned window, which grows by the host's width; the first record published
 // on Init (no window handle while the device boots from its snapshot); the
 // orientation after the last turn written back and the whole tree deleted.
+#include <QScreen>
 #include <QtTest>
 
 #include "engine/BootSnapshotFlag.h"
