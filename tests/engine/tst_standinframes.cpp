@@ -3,6 +3,7 @@
 // one, and a frame buffer made anew gets the picture without a new render.
 #include <QBuffer>
 #include <QDataStream>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstring>
@@ -88,12 +89,17 @@ private slots:
         QVERIFY(engine.WaitBooted());
         StandinEngine& standin = engine.Engine();
         const QString name = StandinEngine::kFrameMappingPrefix + engine.Settings().ovmName;
+        const QString key = EngineService::kWindowRecordKeyPrefix + engine.Settings().ovmName;
+        // The names are machine-wide: gone with the case, failed or not.
+        const QScopeGuard removeNames([&] {
+            FrameMapping::Remove(name);
+            SharedSegment::Remove(key);
+        });
         FrameMapping block(name);
         QVERIFY2(block.Open(FrameMapping::Access::ReadWrite,
                             qint64(engine.Settings().lcdWidth) * engine.Settings().lcdHeight * 4),
                  qPrintable(block.ErrorString()));
         const QByteArray record = WindowRecord(4242);
-        const QString key = EngineService::kWindowRecordKeyPrefix + engine.Settings().ovmName;
         SharedSegment segment(key);
         QVERIFY2(segment.Create(record.size()), qPrintable(segment.ErrorString()));
         segment.Lock();
@@ -114,9 +120,7 @@ private slots:
         QCOMPARE(standin.FramesRendered() - before, renders);
 
         block.Unmap();
-        FrameMapping::Remove(name);
         segment.Detach();
-        SharedSegment::Remove(key);
     }
 };
 
