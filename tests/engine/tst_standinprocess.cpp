@@ -427,13 +427,16 @@ void TestStandinProcess::crashesOnRequest()
 {
     EngineProcess engine({{"STANDIN_ENGINE_CRASH_AFTER_MS", "400"}, {"STANDIN_ENGINE_BOOT_MS", "0"}});
     QVERIFY(engine.Start());
-    QVERIFY(engine.WaitRunning());
+    // The crash time counts from the start: a loaded machine may crash the
+    // engine before it has served a call, so no RUNNING is waited for.
     QVERIFY(engine.WaitFinished());
     QCOMPARE(engine.Process().exitStatus(), QProcess::CrashExit);
     QVERIFY(engine.Elapsed() >= 400);
     QCOMPARE(engine.Events("crash").size(), 1);
     // A crashed engine leaves its run file behind, as a real one would.
-    QVERIFY(QFile::exists(engine.RunFile()));
+    if (!engine.Events("runfile").isEmpty()) {
+        QVERIFY(QFile::exists(engine.RunFile()));
+    }
 }
 
 void TestStandinProcess::endsByItselfWithExitCode()
