@@ -30,15 +30,30 @@ void LambdaRepeatWorker::StopAndWait()
     }
 }
 
+void LambdaRepeatWorker::StopCurrent()
+{
+    if (auto* worker = qobject_cast<LambdaRepeatWorker*>(QThread::currentThread())) {
+        worker->Stop();
+    }
+}
+
 void LambdaRepeatWorker::run()
 {
+    // One shot, armed again when a run has ended: a run that outlasts the
+    // interval is followed by a full interval, not by a timeout that came due
+    // meanwhile, and a stop asked for during the run arms nothing.
     QTimer timer;
+    timer.setSingleShot(true);
     timer.setInterval(intervalMs_);
     connect(
         &timer, &QTimer::timeout, &timer,
-        [this] {
+        [this, &timer] {
+            if (stopped_) {
+                return;
+            }
+            work_();
             if (!stopped_) {
-                work_();
+                timer.start();
             }
         },
         Qt::DirectConnection);

@@ -1,6 +1,7 @@
 // A thread that runs one job every N milliseconds until its owner stops it.
 // The job runs on the worker's own thread; the owner starts, stops and joins it
-// from its own thread.
+// from its own thread. The interval counts from the end of a run, so a slow
+// run is never followed at once by the next.
 #pragma once
 
 #include <QThread>
@@ -17,6 +18,10 @@ public:
 
     // No run of the job begins after this; the thread keeps idling until quit.
     void Stop();
+
+    // Called by the work on its worker's thread: this run is the last. A work
+    // that is done must not rely on its owner's stop, which arrives later.
+    static void StopCurrent();
 
     // Stop, quit and wait without a time limit; the owner's usual ending.
     void StopAndWait();

@@ -175,13 +175,16 @@ void KupClient::ParseTargets(const QString& output)
     {
         QMutexLocker locker(&lock);
         found = !targets.isEmpty() && targets.contains(serial);
-        deviceFound = found;
     }
+    // Logged before it is published: whoever sees the device found also
+    // finds the line in the log.
     if (found) {
         qInfo() << "kup find device";
     } else {
         qWarning() << "kup can't find device";
     }
+    QMutexLocker locker(&lock);
+    deviceFound = found;
 }
 
 bool KupClient::IsDeviceFound() const

@@ -195,10 +195,13 @@ void NoSleepThread::CheckAwake()
     }
 }
 
+// A finished check stops its own worker at once: the stop that the finished
+// signal brings from the GUI thread may come after the next run is due.
 void NoSleepThread::CheckSettingService()
 {
     if (Shell(QString::fromLatin1(kSettingsServiceCommand))
             .contains(QLatin1String(kSettingsServiceFound))) {
+        LambdaRepeatWorker::StopCurrent();
         emit CheckSettingStatusIsFinished();
     }
 }
@@ -209,10 +212,11 @@ void NoSleepThread::CheckScreenOff()
     if (IsScreenOffAuto(out)) {
         Shell(QString::fromLatin1(kPutScreenOffAuto));
         Shell(QString::fromLatin1(kPutScreenOffTimeout));
-        emit CheckScreenStatusIsFinished();
-    } else if (out.contains(QLatin1String(kScreenOffOff))) {
-        emit CheckScreenStatusIsFinished();
+    } else if (!out.contains(QLatin1String(kScreenOffOff))) {
+        return;
     }
+    LambdaRepeatWorker::StopCurrent();
+    emit CheckScreenStatusIsFinished();
 }
 
 void NoSleepThread::KeepScreenOff()

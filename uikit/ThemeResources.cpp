@@ -1,7 +1,9 @@
 #include "uikit/ThemeResources.h"
 
 #include <QFile>
+#include <QFont>
 #include <QFontDatabase>
+#include <QStringList>
 
 namespace {
 constexpr char kFontPattern[] = ":/theme/fonts/%1-%2";
@@ -32,5 +34,29 @@ void RegisterThemeFonts()
     }
     for (const char* style : kLanTingStyles) {
         add("FZLanTingHei", style);
+    }
+
+    // Where the product's fonts are not shipped, one installed font that
+    // draws the Chinese texts and the Latin ones alike: the platform's
+    // default sans has no Chinese glyphs, and its Latin is too wide for the
+    // captions whose sizes were laid out for the product's narrow sans.
+    const QFontDatabase database;
+    QString standIn;
+    for (const QString& family : database.families(QFontDatabase::SimplifiedChinese)) {
+        if (database.isSmoothlyScalable(family) && !database.isFixedPitch(family)) {
+            standIn = family;
+            break;
+        }
+    }
+    if (standIn.isEmpty()) {
+        return;
+    }
+    const QStringList installed = database.families();
+    for (const char* family : kThemeFontFamilies) {
+        const QString name = QLatin1String(family);
+        if (!installed.contains(name, Qt::CaseInsensitive) &&
+            !QFont::substitutes(name).contains(standIn)) {
+            QFont::insertSubstitution(name, standIn);
+        }
     }
 }

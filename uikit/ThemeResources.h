@@ -9,6 +9,12 @@
 // The whole content, or empty when the file cannot be read.
 QByteArray ReadResourceFile(const QString& path);
 
+// The families the style sheet and the widgets name: the product's own fonts.
+inline constexpr const char* kThemeFontFamilies[] = {"Marlek Sans", "Marlek Sans Medium",
+                                                     "FZLanTingHeiS-R-GB", "FZLanTingHeiS-B-GB"};
+
 // Adds the embedded fonts to the application's font database; fonts that are
-// not there are skipped and the style sheet falls back to the platform font.
+// not there are skipped. A family of kThemeFontFamilies that is then still
+// missing stands for an installed font that draws Simplified Chinese, when
+// there is one; else the style sheet falls back to the platform font.
 void RegisterThemeFonts();

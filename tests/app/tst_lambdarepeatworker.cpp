@@ -1,6 +1,8 @@
 // The periodic worker: first run one interval after start, on its own thread,
-// never overlapping, no run after Stop, and a join that waits for a run.
+// never overlapping, a full interval after a slow run, no run after Stop, and
+// a join that waits for a run.
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
@@ -85,6 +87,79 @@ private slots:
         worker.quit();
         worker.wait();
         QVERIFY(finished);
+    }
+    // A run that lasts three intervals is followed by a whole interval, not
+    // by the timeout that came due meanwhile.
+    void slowRunIsFollowedByAFullInterval()
+    {
+        constexpr int kIntervalMs = 100;
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> firstEndMs{-1};
+        std::atomic<qint64> secondStartMs{-1};
+        std::atomic_int runs{0};
+        LambdaRepeatWorker worker(
+            [&] {
+                if (++runs == 1) {
+                    QThread::msleep(3 * kIntervalMs);
+                    firstEndMs = clock.elapsed();
+                } else if (secondStartMs < 0) {
+                    secondStartMs = clock.elapsed();
+                }
+            },
+            kIntervalMs);
+        worker.start(QThread::InheritPriority);
+        QTRY_VERIFY_WITH_TIMEOUT(secondStartMs >= 0, 10000);
+        worker.StopAndWait();
+        // Qt's coarse timers may fire up to 5 % early.
+        const qint64 gap = secondStartMs - firstEndMs;
+        QVERIFY2(gap >= kIntervalMs * 95 / 100, qPrintable(QString::number(gap)));
+    }
+
+    void lastRunEndsTheWorker_data()
+    {
+        QTest::addColumn<bool>("byTheWork");
+        QTest::newRow("the work stops itself after three intervals") << true;
+        QTest::newRow("the owner stops it during the run") << false;
+    }
+    // The run during which the stop came is the last one; the thread idles
+    // until it is quit.
+    void lastRunEndsTheWorker()
+    {
+        QFETCH(bool, byTheWork);
+        constexpr int kIntervalMs = 20;
+        std::atomic_int runs{0};
+        std::atomic_bool done{false};
+        QSemaphore inRun;
+        QSemaphore goOn;
+        LambdaRepeatWorker worker(
+            [&] {
+                if (++runs > 1) {
+                    return;
+                }
+                if (byTheWork) {
+                    QThread::msleep(3 * kIntervalMs);
+                    LambdaRepeatWorker::StopCurrent();
+                } else {
+                    inRun.release();
+                    goOn.acquire();
+                }
+                done = true;
+            },
+            kIntervalMs);
+        worker.start(QThread::InheritPriority);
+        if (!byTheWork) {
+            QVERIFY(inRun.tryAcquire(1, 10000));
+            worker.Stop();
+            goOn.release();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QTest::qWait(10 * kIntervalMs);  // room for runs that must not come
+        QCOMPARE(int(runs), 1);
+        QVERIFY(worker.isRunning());
+        worker.quit();
+        QVERIFY(worker.wait(10000));
+        QCOMPARE(int(runs), 1);
     }
 };
 

@@ -53,7 +53,14 @@ private slots:
         QCOMPARE(device_.ShellCommands(), (QStringList{awake, awake, awake}));
 
         // The connection itself: the sub-window refresh and the window's
-        // orientation as the physical model, once.
+        // orientation as the physical model, once. Both go out on the
+        // thread pool, which a loaded machine may run late.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !device_.Record().Calls("EmulatorRefreshSubWind").isEmpty() &&
+                       !device_.Requests("setPhysicalModel").isEmpty();
+            },
+            10000));
         QCOMPARE(device_.Record().Calls("EmulatorRefreshSubWind").size(), 1);
         QCOMPARE(device_.Requests("setPhysicalModel").size(), 1);
         QCOMPARE(device_.Requests("setPhysicalModel").first().value("value").toObject().value("data"),

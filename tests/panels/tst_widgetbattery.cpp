@@ -2,6 +2,7 @@
 // own: the stored state replayed when the guest starts, every user change
 // stored at once and sent, the discharging floor of 1, the activation switch,
 // the guest-status watcher's charging pulses and the level tip.
+#include <QValidator>
 #include <QtTest>
 
 #include <QLabel>

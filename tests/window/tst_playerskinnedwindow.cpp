@@ -4,6 +4,7 @@
 // nothing), the cursor feedback, the DPI-factor change, the saving overlay,
 // maximise and restore, closing with the engine stopped, and an event filter
 // that consumes nothing.
+#include <QScreen>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QtTest>

@@ -3,6 +3,7 @@
 // screen, the tv's 48-pixel shift, frame, screen, outside), a picture without
 // width, the screen widget placed and published after a work-area change, the
 // wearable backdrop's dark test and the screenshot flashes.
+#include <QPainter>
 #include <QDialog>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>

@@ -3,6 +3,7 @@
 // fit while keeping hidden shortcut buttons live, the hover tips in place of
 // native tooltips, double clicks, the overflow menu's toggle and side, and
 // the menu's item drawing.
+#include <QPainter>
 #include <QtTest>
 
 #include <QApplication>

@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     const QString program = args.isEmpty() ? QStringLiteral("kup") : args.takeFirst();
-    const QString stateDir = Standin::GuestState::StateDir(QDir::tempPath());
+    const QString stateDir = Standin::GuestState::StateDir();
 
     Record record(stateDir, program, args);
     record.Start();

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 constexpr char kOffscreenPlatform[] = "offscreen";
 // Room for the request header of a put.
 constexpr uint32_t kPutHeaderBytes = 64;
+constexpr uint32_t kRgbMask = 0xFFFFFF;
 }  // namespace
 
 ScreenPainter::ScreenPainter()
@@ -60,8 +62,13 @@ void ScreenPainter::Paint(uint32_t window, const QImage& picture)
 
     // 32 bits per pixel, blue first: the layout of every 24- and 32-bit
     // visual of an X server on a little-endian host.
-    const QImage scaled = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              .convertToFormat(QImage::Format_RGB32);
+    // The same picture again (the window was drawn over) needs no new scaling.
+    if (scaled_.size() != QSize(width, height) || scaledFrom_ != picture.cacheKey()) {
+        scaled_ = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_RGB32);
+        scaledFrom_ = picture.cacheKey();
+    }
+    const QImage& scaled = scaled_;
     const uint32_t rowBytes = static_cast<uint32_t>(width) * 4;
     const int rowsPerPut = static_cast<int>(
         std::max<uint32_t>(1, (maxRequestBytes_ - kPutHeaderBytes) / rowBytes));
@@ -88,4 +95,43 @@ void ScreenPainter::Paint(uint32_t window, const QImage& picture)
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         std::free(event);
     }
+    painted_ = {window, width, height, scaled.pixel(width / 2, height / 2) & kRgbMask};
+}
+
+bool ScreenPainter::StillShows(uint32_t window) const
+{
+    if (!connection_ || window == 0 || window != painted_.window) {
+        return false;
+    }
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), &error);
+    std::free(error);
+    if (!geometry) {
+        return false;  // gone: a later record names the new one
+    }
+    const bool sameSize = geometry->width == painted_.width && geometry->height == painted_.height;
+    std::free(geometry);
+    if (!sameSize) {
+        return false;
+    }
+    error = nullptr;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        connection_,
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+                      static_cast<int16_t>(painted_.width / 2),
+                      static_cast<int16_t>(painted_.height / 2), 1, 1, ~0u),
+        &error);
+    std::free(error);
+    if (!image) {
+        return true;
+    }
+    bool same = true;
+    if (xcb_get_image_data_length(image) >= 4) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, xcb_get_image_data(image), sizeof(pixel));
+        same = (pixel & kRgbMask) == painted_.centre;
+    }
+    std::free(image);
+    return same;
 }

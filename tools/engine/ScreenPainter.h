@@ -27,7 +27,23 @@ public:
     // left alone.
     void Paint(uint32_t window, const QImage& picture);
 
+    // Whether the window still shows the last picture painted into it: same
+    // size, and its centre pixel unchanged (the front end or the X server may
+    // have drawn over it). A window that cannot be read now (not viewable)
+    // counts as showing it: there is nothing to repair while it is hidden.
+    bool StillShows(uint32_t window) const;
+
 private:
+    struct Painted {
+        uint32_t window = 0;
+        int width = 0;
+        int height = 0;
+        uint32_t centre = 0;  // 0xRRGGBB
+    };
+
     xcb_connection_t* connection_ = nullptr;
     uint32_t maxRequestBytes_ = 0;
+    Painted painted_;
+    QImage scaled_;
+    qint64 scaledFrom_ = 0;  // cacheKey of the picture scaled_ was made from
 };

@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QJsonObject>
 #include <QSaveFile>
 
 #include <grpcpp/grpcpp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -79,15 +79,19 @@ bool StandinEngine::Start(int port, QString* error)
 void StandinEngine::FeedFrames()
 {
     ScreenPainter painter;
+    Frame frame;
     while (WaitBoot(kFrameFeedIntervalMs)) {
-        FeedFrame(&painter);
+        FeedFrame(&painter, &frame);
+        ++feedRounds_;
     }
 }
 
 // The picture getScreenshot answers: as RGBA8888 rows from byte 0 into the
 // front end's frame buffer when it exists and can hold it, and into the
-// screen window of the last window record when there is a display.
-void StandinEngine::FeedFrame(ScreenPainter* painter)
+// screen window of the last window record when there is a display. Rendered
+// only when what it shows has changed, delivered only where it is missing:
+// an idle engine copies nothing.
+void StandinEngine::FeedFrame(ScreenPainter* painter, Frame* frame)
 {
     // Mapped once and kept, as a real engine does: a block made anew under the
     // same name is never seen.
@@ -95,24 +99,38 @@ void StandinEngine::FeedFrame(ScreenPainter* painter)
         frameBlock_->Open(FrameMapping::Access::ReadWrite);
     }
     const bool mapped = frameBlock_->IsMapped();
-    const qint64 windowId =
-        painter->IsAvailable()
-            ? service_->LastWindowRecord().value(QStringLiteral("windowId")).toVariant().toLongLong()
-            : 0;
+    const QJsonObject window =
+        painter->IsAvailable() ? service_->LastWindowRecord() : QJsonObject();
+    const qint64 windowId = window.value(QStringLiteral("windowId")).toVariant().toLongLong();
     if (!mapped && windowId <= 0) {
         return;
     }
-    int width = 0;
-    int height = 0;
-    const QByteArray pixels = service_->DisplayPixels(&width, &height);
+    const Frame::Shows shows{service_->Guest().ScreenOn(), service_->Rotation()};
+    const bool changed = frame->pixels.isEmpty() || !(shows == frame->shows);
+    if (changed) {
+        frame->shows = shows;
+        frame->pixels = service_->DisplayPixels(&frame->width, &frame->height);
+        frame->picture = QImage(reinterpret_cast<const uchar*>(frame->pixels.constData()),
+                                frame->width, frame->height, frame->width * 4,
+                                QImage::Format_RGBA8888);
+        ++framesRendered_;
+    }
+    const QByteArray& pixels = frame->pixels;
     if (mapped && pixels.size() <= frameBlock_->Size()) {
-        std::memcpy(frameBlock_->Data(), pixels.constData(), static_cast<size_t>(pixels.size()));
+        // A block just mapped is zeroed: its first row tells whether it holds the picture.
+        const size_t firstRow = std::min<size_t>(static_cast<size_t>(frame->width) * 4,
+                                                 static_cast<size_t>(pixels.size()));
+        if (changed || std::memcmp(frameBlock_->Data(), pixels.constData(), firstRow) != 0) {
+            std::memcpy(frameBlock_->Data(), pixels.constData(), static_cast<size_t>(pixels.size()));
+        }
     }
     if (windowId > 0 && windowId <= std::numeric_limits<uint32_t>::max()) {
-        const QImage picture(reinterpret_cast<const uchar*>(pixels.constData()), width, height,
-                             width * 4, QImage::Format_RGBA8888);
-        painter->Paint(static_cast<uint32_t>(windowId), picture);
+        const auto id = static_cast<uint32_t>(windowId);
+        if (changed || window != frame->window || !painter->StillShows(id)) {
+            painter->Paint(id, frame->picture);
+        }
     }
+    frame->window = window;
 }
 
 bool StandinEngine::WaitBoot(int ms)

@@ -6,8 +6,12 @@
 // the service answers on gRPC's threads.
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
+#include <QJsonObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -48,6 +52,11 @@ public:
     // Ends WaitForEnd from any thread (a termination signal).
     void RequestEnd(End reason);
 
+    // For tests: frames rendered so far, and rounds of the frame feed that
+    // have looked for a change (each one looks once).
+    int FramesRendered() const { return framesRendered_; }
+    int FeedRounds() const { return feedRounds_; }
+
     // The end of a run: the snapshot (unless -no-snapshot or saveSnapshot is
     // false), the run file removed, the guest off, the server stopped.
     void Finish(bool saveSnapshot);
@@ -58,8 +67,26 @@ private:
     void WriteRunFile();
     void SaveSnapshot();
     void StopServing();
+    // The last frame rendered, and what it was rendered from.
+    struct Frame {
+        struct Shows {
+            bool screenOn = false;
+            int rotation = 0;
+            bool operator==(const Shows& other) const
+            {
+                return screenOn == other.screenOn && rotation == other.rotation;
+            }
+        };
+        Shows shows;
+        QByteArray pixels;
+        int width = 0;
+        int height = 0;
+        QImage picture;  // over pixels
+        QJsonObject window;  // the record the last delivery used
+    };
+
     void FeedFrames();
-    void FeedFrame(ScreenPainter* painter);
+    void FeedFrame(ScreenPainter* painter, Frame* frame);
 
     const EngineSettings settings_;
     const EngineFaults faults_;
@@ -75,4 +102,6 @@ private:
     std::condition_variable changed_;
     End end_ = End::TimedOut;  // TimedOut: no end requested yet
     bool stopping_ = false;
+    std::atomic_int framesRendered_{0};
+    std::atomic_int feedRounds_{0};
 };

@@ -180,7 +180,7 @@ int main(int argc, char** argv)
     EngineSettings settings;
     settings.ovmName = options.ovmName;
     settings.deviceDir = deviceDir;
-    settings.stateDir = Standin::GuestState::StateDir(deviceDir);
+    settings.stateDir = Standin::GuestState::StateDir();
     settings.runFilePath = GetRunningPidFile(static_cast<int>(QCoreApplication::applicationPid()));
     settings.noSnapshot = options.noSnapshot;
     FoundationConfig config(deviceDir + QStringLiteral("/config.ini"));

@@ -68,14 +68,14 @@ void SetError(QString* error, const QString& text)
 }
 }  // namespace
 
-QString GuestState::StateDir(const QString& deviceDir)
+QString GuestState::StateDir()
 {
     const QString fromEnv =
         QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(kStateDirEnv));
     if (!fromEnv.isEmpty()) {
         return QDir::cleanPath(fromEnv);
     }
-    return deviceDir + QLatin1Char('/') + QLatin1String(kDefaultSubDir);
+    return QDir::tempPath() + QLatin1Char('/') + QLatin1String(kDefaultSubDir);
 }
 
 GuestState::GuestState(const QString& stateDir) : dir_(stateDir) {}

@@ -17,7 +17,7 @@ namespace Standin {
 class GuestState {
 public:
     static constexpr char kStateDirEnv[] = "STANDIN_STATE_DIR";
-    static constexpr char kDefaultSubDir[] = "standin";  // inside the device folder
+    static constexpr char kDefaultSubDir[] = "standin";  // inside the temporary folder
     static constexpr char kFileName[] = "guest.json";
     static constexpr char kLockFileName[] = "guest.lock";
 
@@ -25,8 +25,10 @@ public:
     static constexpr char kScreenOn[] = "screenOn";
     static constexpr char kBootCompleted[] = "bootCompleted";
 
-    // $STANDIN_STATE_DIR when set, else the device folder + "/standin".
-    static QString StateDir(const QString& deviceDir);
+    // $STANDIN_STATE_DIR when set, else $TMPDIR + "/standin". The engine and
+    // the connector both start from the front end's environment, and the
+    // connector knows no device folder: so this default is one they share.
+    static QString StateDir();
 
     explicit GuestState(const QString& stateDir);
 
