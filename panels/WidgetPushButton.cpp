@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include "engine/PushButtonModule.h"
 #include "panels/controls/PowerButtonDial.h"

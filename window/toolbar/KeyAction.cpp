@@ -1,6 +1,7 @@
 #include "window/toolbar/KeyAction.h"
 
 #include <QAbstractButton>
+#include <QToolButton>
 #include <QTimer>
 
 #include "engine/InputModule.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
 namespace PlayerApi {
 
