@@ -73,14 +73,19 @@ void LogUtil::MessageHandler(QtMsgType type, const QMessageLogContext&, const QS
 void LogUtil::WriteLog(const QString& line, int kind)
 {
     const QString path = GetDeviceDir() + (kind == 1 ? kSystemLogName : kLogName);
+    // The local 8-bit code page, as a text stream's default codec writes it.
+    const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
     QMutexLocker lock(&g_logMutex);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         return;
     }
-    QTextStream out(&file);
-    out << line << Qt::endl;
-    file.close();
+    // A line goes in whole or not at all: what a full disk took of it is cut
+    // off again, or the next line would be glued to the torn one.
+    const qint64 end = file.size();
+    if (file.write(bytes) != bytes.size()) {
+        file.resize(end);
+    }
 }
 
 void LogUtil::WriteSystemLog(const QString& line)

@@ -1,5 +1,6 @@
-// The device log: line format, where lines go, rotation at the size limit, and
-// many threads logging across a rotation without losing or splitting a line.
+// The device log: line format, where lines go, rotation at the size limit,
+// many threads logging across a rotation without losing or splitting a line,
+// and a disk that fills up and frees again without leaving a torn line.
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 
 #include "app/DevicePaths.h"
 #include "app/LogUtil.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 const QRegularExpression kLine(
@@ -193,6 +195,63 @@ private slots:
             }
         }
         QCOMPARE(seen.size(), kThreads * kLines);
+    }
+
+    // The disk fills while lines are written, then space comes back: a line
+    // that did not fit is gone whole, the lines before it stay, and the next
+    // line starts on a line of its own.
+    void fullDiskLeavesNoTornLine_data()
+    {
+        QTest::addColumn<int>("wholeLinesThatFit");
+        QTest::addColumn<int>("roomForPartOfALine");
+        QTest::newRow("room for part of a line") << 0 << 40;
+        QTest::newRow("one line and part of the next") << 1 << 40;
+        QTest::newRow("one line exactly") << 1 << 0;
+    }
+
+    void fullDiskLeavesNoTornLine()
+    {
+        QFETCH(int, wholeLinesThatFit);
+        QFETCH(int, roomForPartOfALine);
+        const QString padding(60, QLatin1Char('x'));
+        const auto message = [&](const char* phase, int i) {
+            return QStringLiteral("%1 %2 %3 end").arg(QLatin1String(phase)).arg(i).arg(padding);
+        };
+        const qint64 lineBytes = LogUtil::FormatLine(QtInfoMsg, message("full", 0)).size() + 1;
+
+        InstallMessageHandler();
+        qInfo().noquote() << message("before", 0);
+        const qint64 before = QFileInfo(log_).size();
+        {
+            TestSupport::FileSizeLimit full(before + wholeLinesThatFit * lineBytes +
+                                            roomForPartOfALine);
+            QVERIFY(full.IsActive());
+            for (int i = 0; i < 4; ++i) {
+                qInfo().noquote() << message("full", i);
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            qInfo().noquote() << message("after", i);
+        }
+        qInstallMessageHandler(nullptr);
+
+        QStringList expected{message("before", 0)};
+        for (int i = 0; i < wholeLinesThatFit; ++i) {
+            expected << message("full", i);
+        }
+        expected << message("after", 0) << message("after", 1);
+        const QByteArray text = ReadAll(log_);
+        QVERIFY(text.endsWith('\n'));
+        QStringList messages;
+        for (const QByteArray& raw : text.split('\n')) {
+            if (raw.isEmpty()) {
+                continue;
+            }
+            const QString line = QString::fromLocal8Bit(raw);
+            QVERIFY2(kLine.match(line).hasMatch(), qPrintable(line));
+            messages << line.mid(23).section(' ', 2);
+        }
+        QCOMPARE(messages, expected);
     }
 
 private:
