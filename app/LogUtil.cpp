@@ -105,7 +105,14 @@ bool LogUtil::ReplaceSystemLog(const QStringList& lines)
     for (const QString& line : lines) {
         out << line << '\n';
     }
+    // commit() renames even when the bytes it flushes last do not reach the
+    // disk (a full disk): every write and the flush are checked first, and on
+    // an error the new file is discarded and the old one stays.
     out.flush();
+    if (out.status() != QTextStream::Ok || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 
