@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <cstdio>
+
 #include "app/DevicePaths.h"
 #include "app/LambdaRepeatWorker.h"
 
@@ -40,6 +42,21 @@ const char* LevelTag(QtMsgType type)
     }
     return " [Trace] ";
 }
+
+// "yyyy-MM-dd hh:mm:ss.zzz" from the numbers. Qt's own date formatting builds
+// its calendar on first use without a lock: threads that log their first lines
+// at the same moment got an empty time stamp, or a call into a calendar still
+// being built ("pure virtual method called").
+QString TimeStamp(const QDateTime& now)
+{
+    const QDate date = now.date();
+    const QTime time = now.time();
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(),
+                  date.month(), date.day(), time.hour(), time.minute(), time.second(),
+                  time.msec());
+    return QString::fromLatin1(text);
+}
 }  // namespace
 
 LogUtil::LogUtil() = default;
@@ -56,8 +73,7 @@ LogUtil* LogUtil::GetInstance()
 
 QString LogUtil::FormatLine(QtMsgType type, const QString& message)
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
-           QLatin1String(LevelTag(type)) + message;
+    return TimeStamp(QDateTime::currentDateTime()) + QLatin1String(LevelTag(type)) + message;
 }
 
 void LogUtil::MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)

@@ -10,6 +10,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "app/DevicePaths.h"
 #include "app/LogUtil.h"
@@ -18,6 +20,36 @@
 namespace {
 const QRegularExpression kLine(
     "^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} \\[(Debug|Info|Warning|Critical|Fatal|Trace)\\] ");
+
+// Set in a child process of this test: the device home it logs into.
+constexpr char kFirstLinesHomeEnv[] = "EMU_TEST_FIRST_LINES_HOME";
+constexpr int kFirstLineThreads = 8;
+constexpr int kFirstLinesPerThread = 5;
+
+// The child: its threads log the very first lines of the process at the same
+// moment, the way a start-up's workers may.
+int LogFirstLinesTogether(const QString& home)
+{
+    SetOvmHome(home);
+    g_ovmName = "Dev";
+    InstallMessageHandler();
+    std::atomic_int ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kFirstLineThreads; ++t) {
+        threads.emplace_back([t, &ready] {
+            ++ready;
+            while (ready.load() < kFirstLineThreads) {
+            }
+            for (int i = 0; i < kFirstLinesPerThread; ++i) {
+                qInfo("t%d n%d", t, i);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return 0;
+}
 
 void Fill(const QString& path, qint64 bytes)
 {
@@ -197,6 +229,35 @@ private slots:
         QCOMPARE(seen.size(), kThreads * kLines);
     }
 
+    // Fresh processes whose threads log their first lines together: every
+    // line has its time stamp and no process aborts. The first use of a
+    // lazily built formatter is what races, so each run is a new process.
+    void firstLinesFromManyThreads()
+    {
+        constexpr int kRuns = 20;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kFirstLinesHomeEnv, dir_->path());
+        for (int run = 0; run < kRuns; ++run) {
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(), QStringList());
+            QVERIFY(child.waitForFinished(30000));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+        }
+        int lines = 0;
+        for (const QByteArray& raw : ReadAll(log_).split('\n')) {
+            if (raw.isEmpty()) {
+                continue;
+            }
+            const QString line = QString::fromLocal8Bit(raw);
+            QVERIFY2(kLine.match(line).hasMatch(), qPrintable(line));
+            ++lines;
+        }
+        QCOMPARE(lines, kRuns * kFirstLineThreads * kFirstLinesPerThread);
+    }
+
     // The disk fills while lines are written, then space comes back: a line
     // that did not fit is gone whole, the lines before it stay, and the next
     // line starts on a line of its own.
@@ -265,5 +326,15 @@ private:
     QString log_;
 };
 
-QTEST_GUILESS_MAIN(TestLogUtil)
+int main(int argc, char** argv)
+{
+    const QByteArray firstLinesHome = qgetenv(kFirstLinesHomeEnv);
+    if (!firstLinesHome.isEmpty()) {
+        return LogFirstLinesTogether(QString::fromLocal8Bit(firstLinesHome));
+    }
+    QCoreApplication app(argc, argv);
+    TestLogUtil test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_logutil.moc"
