@@ -28,6 +28,7 @@
 #include "engine/StartupChecks.h"
 #include "engine/VirtualSensorModule.h"
 #include "panels/AppTranslator.h"
+#include "platform/StopSignals.h"
 #include "uikit/ThemeController.h"
 #include "uikit/ThemeResources.h"
 #include "uikit/WidgetUtils.h"
@@ -165,6 +166,9 @@ int RunEmulator(QApplication& app, int argc, char** argv)
     }
 
     const std::unique_ptr<ApiServer> apiServer = StartInstanceServer(options);
+    // Ctrl+C in a terminal or a service manager's stop ends the emulator the
+    // way "emulator stop" does, with the engine's snapshot.
+    Platform::StopSignalWatcher stopSignals(&ApiServer::StopEmulator);
 
     services.windowBuilt = true;
     auto mainWindow = std::make_unique<MainWindow>(nullptr);
