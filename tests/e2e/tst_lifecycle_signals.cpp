@@ -1,5 +1,7 @@
 // The front end ended from outside: the signals of a terminal or a service
-// manager run the same stop as "emulator stop", with the engine's snapshot.
+// manager run the same stop as "emulator stop", with the engine's snapshot,
+// and a front end that is killed outright leaves no engine behind, even one
+// that does not watch its parent itself.
 // ctest-timeout: 300
 #include <QtTest>
 
@@ -65,6 +67,28 @@ private slots:
         QCOMPARE(exits.size(), 1);
         QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
         QVERIFY(WaitFor([&] { return !IsProcessAlive(engine.pid); }, 5000));
+    }
+
+    void killedFrontEndLeavesNoEngine()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        QProcessEnvironment env = device.Environment();
+        env.insert("STANDIN_ENGINE_PARENT_WATCH", "0");
+        EmulatorProcess emulator(device);
+        emulator.SetEnvironment(env);
+        QVERIFY(emulator.StartWithEngine());
+        QVERIFY(device.WaitForEngineState("RUNNING", 30000));
+        EngineReaper engine{device.EnginePid()};
+        QVERIFY(IsProcessAlive(engine.pid));
+
+        emulator.Process().kill();
+        QVERIFY(emulator.WaitForFinished(10000));
+        QCOMPARE(emulator.Process().exitStatus(), QProcess::CrashExit);
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(engine.pid); }, 10000));
+        const QList<QJsonObject> received = device.LastRunEvents("signal");
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().value("signal").toInt(), int(SIGTERM));
     }
 };
 
