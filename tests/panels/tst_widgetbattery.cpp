@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
+#include <QValidator>
 
 #include "../engine/ModuleTestSupport.h"
 #include "../uikit/UikitFixture.h"

@@ -6,6 +6,7 @@
 // that consumes nothing.
 #include <QMouseEvent>
 #include <QtTest>
+#include <QScreen>
 
 #include "app/SignalStation.h"
 #include "engine/SnapshotTimer.h"
