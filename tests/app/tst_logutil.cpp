@@ -30,7 +30,8 @@ constexpr int kFirstLinesPerThread = 5;
 // moment, the way a start-up's workers may.
 int LogFirstLinesTogether(const QString& home)
 {
-    SetOvmHome(home);
+    // Not SetOvmHome: the line it logs would be the process's first.
+    g_ovmHomeOverride = home;
     g_ovmName = "Dev";
     InstallMessageHandler();
     std::atomic_int ready{0};
@@ -234,7 +235,9 @@ private slots:
     // lazily built formatter is what races, so each run is a new process.
     void firstLinesFromManyThreads()
     {
-        constexpr int kRuns = 20;
+        // The race is lost in about one process of ten: enough runs that a
+        // sink with it fails here.
+        constexpr int kRuns = 30;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kFirstLinesHomeEnv, dir_->path());
         for (int run = 0; run < kRuns; ++run) {
