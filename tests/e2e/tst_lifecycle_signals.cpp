@@ -53,6 +53,10 @@ private slots:
         EmulatorProcess emulator(device);
         QVERIFY(emulator.StartWithEngine());
         QVERIFY(device.WaitForEngineState("RUNNING", 30000));
+        // The front end has seen it too: its heartbeat has begun. A stop
+        // before that finds no connection to the engine, with or without a
+        // signal.
+        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, 30000));
         EngineReaper engine{device.EnginePid()};
         QVERIFY(IsProcessAlive(engine.pid));
 
