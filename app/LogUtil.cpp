@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <cstdio>
+
 #include "app/DevicePaths.h"
 #include "app/LambdaRepeatWorker.h"
 
@@ -40,6 +42,21 @@ const char* LevelTag(QtMsgType type)
     }
     return " [Trace] ";
 }
+
+// "yyyy-MM-dd hh:mm:ss.zzz" from the numbers. Qt's own date formatting builds
+// its calendar on first use without a lock: threads that log their first lines
+// at the same moment got an empty time stamp, or a call into a calendar still
+// being built ("pure virtual method called").
+QString TimeStamp(const QDateTime& now)
+{
+    const QDate date = now.date();
+    const QTime time = now.time();
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(),
+                  date.month(), date.day(), time.hour(), time.minute(), time.second(),
+                  time.msec());
+    return QString::fromLatin1(text);
+}
 }  // namespace
 
 LogUtil::LogUtil() = default;
@@ -56,8 +73,7 @@ LogUtil* LogUtil::GetInstance()
 
 QString LogUtil::FormatLine(QtMsgType type, const QString& message)
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
-           QLatin1String(LevelTag(type)) + message;
+    return TimeStamp(QDateTime::currentDateTime()) + QLatin1String(LevelTag(type)) + message;
 }
 
 void LogUtil::MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
@@ -73,14 +89,19 @@ void LogUtil::MessageHandler(QtMsgType type, const QMessageLogContext&, const QS
 void LogUtil::WriteLog(const QString& line, int kind)
 {
     const QString path = GetDeviceDir() + (kind == 1 ? kSystemLogName : kLogName);
+    // The local 8-bit code page, as a text stream's default codec writes it.
+    const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
     QMutexLocker lock(&g_logMutex);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         return;
     }
-    QTextStream out(&file);
-    out << line << Qt::endl;
-    file.close();
+    // A line goes in whole or not at all: what a full disk took of it is cut
+    // off again, or the next line would be glued to the torn one.
+    const qint64 end = file.size();
+    if (file.write(bytes) != bytes.size()) {
+        file.resize(end);
+    }
 }
 
 void LogUtil::WriteSystemLog(const QString& line)
@@ -100,7 +121,14 @@ bool LogUtil::ReplaceSystemLog(const QStringList& lines)
     for (const QString& line : lines) {
         out << line << '\n';
     }
+    // commit() renames even when the bytes it flushes last do not reach the
+    // disk (a full disk): every write and the flush are checked first, and on
+    // an error the new file is discarded and the old one stays.
     out.flush();
+    if (out.status() != QTextStream::Ok || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 

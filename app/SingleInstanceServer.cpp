@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/SingleInstance.h"
+#include "platform/LocalPeer.h"
 
 namespace {
 constexpr char kKeyAsync[] = "async";
@@ -17,6 +18,13 @@ constexpr char kKeyMessage[] = "message";
 constexpr char kKeyReply[] = "reply";
 // Set on a connection once its one request has been served.
 constexpr char kServedProperty[] = "emuRequestServed";
+
+// The socket object notices a closed peer only at its next read.
+bool HasClientGone(QLocalSocket* socket)
+{
+    return socket->state() != QLocalSocket::ConnectedState ||
+           Platform::HasPeerHungUp(socket->socketDescriptor());
+}
 }  // namespace
 
 SingleInstanceServer::SingleInstanceServer(const QString& key, QObject* parent)
@@ -109,7 +117,7 @@ void SingleInstanceServer::OnNewConnection()
             Drop(socket);
         });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { HandleRequest(socket); });
-        // A sender that writes and leaves at once still gets its request served.
+        // A sender that posts its request and leaves at once still gets it served.
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             HandleRequest(socket);
             socket->disconnect(this);
@@ -169,6 +177,15 @@ void SingleInstanceServer::HandleRequest(QLocalSocket* socket)
     const QVariantMap envelope = document.object().toVariantMap();
     const bool async = envelope.value(QLatin1String(kKeyAsync)).toBool();
     const QVariantMap message = envelope.value(QLatin1String(kKeyMessage)).toMap();
+
+    // A client that waits for the reply and has given up meanwhile (the GUI
+    // thread was busy with earlier requests) gets nothing from serving it; a
+    // slow request would only hold up the ones behind it, a stop among them.
+    if (!async && HasClientGone(socket)) {
+        qWarning() << "Local socket request dropped: its client has already gone";
+        Drop(socket);
+        return;
+    }
 
     QPointer<QLocalSocket> guard(socket);
     QVariant result;

@@ -1,7 +1,8 @@
 // The running instance's end of the local command channel: listens under the
 // device's server name for processes of the same user, reads one frame per
 // connection without blocking, hands the request to the handler and answers
-// when the sender asked for a reply. GUI thread only.
+// when the sender asked for a reply. A request whose sender asked for a reply
+// but has gone by the time it is read is dropped unserved. GUI thread only.
 #pragma once
 
 #include <QObject>

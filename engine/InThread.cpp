@@ -10,6 +10,7 @@
 #include "engine/InitEmulatorEnv.h"
 #include "engine/PortReservation.h"
 #include "engine/SnapshotTimer.h"
+#include "platform/EngineProcess.h"
 #include "platform/Platform.h"
 #include "uikit/ErrorCode.h"
 #include "uikit/ErrorHandler.h"
@@ -24,7 +25,7 @@ InThread::InThread(QString ovmName, int grpcPort, QString debug)
     : ovmName_(std::move(ovmName)),
       grpcPort_(grpcPort),
       debug_(std::move(debug)),
-      process_(std::make_unique<QProcess>())
+      process_(Platform::CreateEngineProcess())
 {
     connect(process_.get(), &QProcess::stateChanged, this,
             [this](QProcess::ProcessState state) { state_ = state; });

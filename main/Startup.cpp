@@ -29,6 +29,7 @@
 #include "engine/StartupChecks.h"
 #include "engine/VirtualSensorModule.h"
 #include "main/LayerCalls.h"
+#include "platform/StopSignals.h"
 #include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
 #include "uikit/ThemeResources.h"
@@ -173,6 +174,9 @@ int RunEmulator(QApplication& app, int argc, char** argv)
     }
 
     const std::unique_ptr<ApiServer> apiServer = StartInstanceServer(options);
+    // Ctrl+C in a terminal or a service manager's stop ends the emulator the
+    // way "emulator stop" does, with the engine's snapshot.
+    Platform::StopSignalWatcher stopSignals(&ApiServer::StopEmulator);
 
     services.windowBuilt = true;
     auto mainWindow = std::make_unique<MainWindow>(nullptr);

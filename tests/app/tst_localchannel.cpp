@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceClient.h"
@@ -125,6 +126,7 @@ private slots:
     void requestAndReply();
     void asyncRequestGetsNoReply();
     void postedRequestIsServed();
+    void requestsOfClientsThatGaveUp();
     void frameInPieces();
     void noServer();
 
@@ -302,6 +304,38 @@ void TestLocalChannel::postedRequestIsServed()
     }  // the client is gone before the server has read anything
     QVERIFY(WaitFor([&] { return echo.calls == 1; }, 5000));
     QCOMPARE(echo.last, (QVariantMap{{"type", 0}}));
+}
+
+// Clients that waited for a reply and gave up before the server came to their
+// requests (the GUI thread was busy meanwhile) are not served; a stop posted
+// after them is, and so is the next client that still waits.
+void TestLocalChannel::requestsOfClientsThatGaveUp()
+{
+    const QString key = NewKey();
+    EchoServer echo(key);
+    QVERIFY(echo.server.Listen());
+    TestSupport::LogCapture log;
+    const QString dropped = "Local socket request dropped: its client has already gone";
+    constexpr int kGaveUp = 5;
+    for (int i = 0; i < kGaveUp; ++i) {
+        auto peer = RawPeer(key);
+        QVERIFY(peer);
+        Write(peer.get(), SingleInstance::EncodeFrame(Envelope(false, {{"type", 1}})));
+        peer->abort();
+    }
+    {
+        SingleInstanceClient stop(key);
+        QVERIFY(stop.Post({{"type", 0}}));
+    }
+    QVERIFY2(WaitFor([&] { return log.Count(QtWarningMsg, dropped) == kGaveUp; }, 5000),
+             qPrintable(log.Dump()));
+    QVERIFY(WaitFor([&] { return echo.calls == 1; }, 5000));
+    QCOMPARE(echo.last, (QVariantMap{{"type", 0}}));
+
+    SingleInstanceClient waiting(key);
+    QCOMPARE(waiting.Request({{"type", 1}}, 5000).toMap().value("result"), QVariant(true));
+    QCOMPARE(echo.calls, 2);
+    QCOMPARE(log.Count(QtWarningMsg, dropped), kGaveUp);
 }
 
 void TestLocalChannel::frameInPieces()

@@ -1,5 +1,6 @@
-// The device log: line format, where lines go, rotation at the size limit, and
-// many threads logging across a rotation without losing or splitting a line.
+// The device log: line format, where lines go, rotation at the size limit,
+// many threads logging across a rotation without losing or splitting a line,
+// and a disk that fills up and frees again without leaving a torn line.
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -9,13 +10,47 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "app/DevicePaths.h"
 #include "app/LogUtil.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 const QRegularExpression kLine(
     "^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} \\[(Debug|Info|Warning|Critical|Fatal|Trace)\\] ");
+
+// Set in a child process of this test: the device home it logs into.
+constexpr char kFirstLinesHomeEnv[] = "EMU_TEST_FIRST_LINES_HOME";
+constexpr int kFirstLineThreads = 8;
+constexpr int kFirstLinesPerThread = 5;
+
+// The child: its threads log the very first lines of the process at the same
+// moment, the way a start-up's workers may.
+int LogFirstLinesTogether(const QString& home)
+{
+    // Not SetOvmHome: the line it logs would be the process's first.
+    g_ovmHomeOverride = home;
+    g_ovmName = "Dev";
+    InstallMessageHandler();
+    std::atomic_int ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kFirstLineThreads; ++t) {
+        threads.emplace_back([t, &ready] {
+            ++ready;
+            while (ready.load() < kFirstLineThreads) {
+            }
+            for (int i = 0; i < kFirstLinesPerThread; ++i) {
+                qInfo("t%d n%d", t, i);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return 0;
+}
 
 void Fill(const QString& path, qint64 bytes)
 {
@@ -195,6 +230,94 @@ private slots:
         QCOMPARE(seen.size(), kThreads * kLines);
     }
 
+    // Fresh processes whose threads log their first lines together: every
+    // line has its time stamp and no process aborts. The first use of a
+    // lazily built formatter is what races, so each run is a new process.
+    void firstLinesFromManyThreads()
+    {
+        // The race is lost in about one process of ten: enough runs that a
+        // sink with it fails here.
+        constexpr int kRuns = 30;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kFirstLinesHomeEnv, dir_->path());
+        for (int run = 0; run < kRuns; ++run) {
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(), QStringList());
+            QVERIFY(child.waitForFinished(30000));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+        }
+        int lines = 0;
+        for (const QByteArray& raw : ReadAll(log_).split('\n')) {
+            if (raw.isEmpty()) {
+                continue;
+            }
+            const QString line = QString::fromLocal8Bit(raw);
+            QVERIFY2(kLine.match(line).hasMatch(), qPrintable(line));
+            ++lines;
+        }
+        QCOMPARE(lines, kRuns * kFirstLineThreads * kFirstLinesPerThread);
+    }
+
+    // The disk fills while lines are written, then space comes back: a line
+    // that did not fit is gone whole, the lines before it stay, and the next
+    // line starts on a line of its own.
+    void fullDiskLeavesNoTornLine_data()
+    {
+        QTest::addColumn<int>("wholeLinesThatFit");
+        QTest::addColumn<int>("roomForPartOfALine");
+        QTest::newRow("room for part of a line") << 0 << 40;
+        QTest::newRow("one line and part of the next") << 1 << 40;
+        QTest::newRow("one line exactly") << 1 << 0;
+    }
+
+    void fullDiskLeavesNoTornLine()
+    {
+        QFETCH(int, wholeLinesThatFit);
+        QFETCH(int, roomForPartOfALine);
+        const QString padding(60, QLatin1Char('x'));
+        const auto message = [&](const char* phase, int i) {
+            return QStringLiteral("%1 %2 %3 end").arg(QLatin1String(phase)).arg(i).arg(padding);
+        };
+        const qint64 lineBytes = LogUtil::FormatLine(QtInfoMsg, message("full", 0)).size() + 1;
+
+        InstallMessageHandler();
+        qInfo().noquote() << message("before", 0);
+        const qint64 before = QFileInfo(log_).size();
+        {
+            TestSupport::FileSizeLimit full(before + wholeLinesThatFit * lineBytes +
+                                            roomForPartOfALine);
+            QVERIFY(full.IsActive());
+            for (int i = 0; i < 4; ++i) {
+                qInfo().noquote() << message("full", i);
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            qInfo().noquote() << message("after", i);
+        }
+        qInstallMessageHandler(nullptr);
+
+        QStringList expected{message("before", 0)};
+        for (int i = 0; i < wholeLinesThatFit; ++i) {
+            expected << message("full", i);
+        }
+        expected << message("after", 0) << message("after", 1);
+        const QByteArray text = ReadAll(log_);
+        QVERIFY(text.endsWith('\n'));
+        QStringList messages;
+        for (const QByteArray& raw : text.split('\n')) {
+            if (raw.isEmpty()) {
+                continue;
+            }
+            const QString line = QString::fromLocal8Bit(raw);
+            QVERIFY2(kLine.match(line).hasMatch(), qPrintable(line));
+            messages << line.mid(23).section(' ', 2);
+        }
+        QCOMPARE(messages, expected);
+    }
+
 private:
     static QByteArray ReadAll(const QString& path)
     {
@@ -206,5 +329,15 @@ private:
     QString log_;
 };
 
-QTEST_GUILESS_MAIN(TestLogUtil)
+int main(int argc, char** argv)
+{
+    const QByteArray firstLinesHome = qgetenv(kFirstLinesHomeEnv);
+    if (!firstLinesHome.isEmpty()) {
+        return LogFirstLinesTogether(QString::fromLocal8Bit(firstLinesHome));
+    }
+    QCoreApplication app(argc, argv);
+    TestLogUtil test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_logutil.moc"

@@ -23,6 +23,7 @@
 #include "engine/GuestLogDump.h"
 #include "gen/emulator-controller.grpc.pb.h"
 #include "tests/engine/InProcessEngine.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace ctl = android::emulation::control;
 
@@ -204,6 +205,41 @@ private slots:
         QFile::remove(LogPath());
         QVERIFY(!DumpSystemLog());
         QVERIFY(!QFile::exists(LogPath()));
+    }
+
+    // A disk that is full for the new guest log: the dump fails and the last
+    // guest log stays whole, with no half-written file beside it. Once there
+    // is room again the next dump goes through.
+    void fullDiskKeepsTheLastLog_data()
+    {
+        QTest::addColumn<int>("entries");
+        // Small enough to stay in the file's buffer until the final flush.
+        QTest::newRow("fails at the last flush") << 40;
+        QTest::newRow("fails while writing") << 3000;
+    }
+
+    void fullDiskKeepsTheLastLog()
+    {
+        QFETCH(int, entries);
+        std::vector<Entry> guestLog;
+        const quint64 base = Utc("2024-03-05T12:00:00Z");
+        for (int i = 1; i <= entries; ++i) {
+            guestLog.push_back({base + i * 1000u, 7, 8, 4, "t", "line " + std::to_string(i)});
+        }
+        service_.SetEntries(guestLog);
+        const QByteArray last = "2024-03-05 07:08:09-pid:1-tid:1-level:4-last words\n";
+        WriteLog(last);
+        {
+            TestSupport::FileSizeLimit full(1024);
+            QVERIFY(full.IsActive());
+            QVERIFY(!DumpSystemLog());
+        }
+        QCOMPARE(Read(), last);
+        QCOMPARE(QDir(GetDeviceDir()).entryList({"system.log*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"system.log"});
+
+        QVERIFY(DumpSystemLog());
+        QCOMPARE(Lines().size(), entries);
     }
 
     // Dumps on several threads at once each write whole files: the result is

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QtTest>
+#include <QScreen>
 
 #include "app/SignalStation.h"
 #include "engine/SnapshotTimer.h"

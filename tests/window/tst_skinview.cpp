@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QtTest>
+#include <QPainter>
 
 #include "app/SignalStation.h"
 #include "tests/engine/KupTestSupport.h"

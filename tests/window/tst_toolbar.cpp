@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyleOptionMenuItem>
 #include <QToolButton>
+#include <QPainter>
 
 #include "tests/uikit/UikitFixture.h"
 #include "uikit/Theme.h"

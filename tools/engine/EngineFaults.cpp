@@ -100,6 +100,7 @@ EngineFaults EngineFaults::FromEnvironment(const QProcessEnvironment& env, QStri
     // Any number, so that tests can hand the front end a serial it must refuse.
     read.Int("SERIAL_PORT", &faults.serialPort, 0);
     read.Bool("HEARTBEAT_FAIL", &faults.heartbeatFails);
+    read.Bool("PARENT_WATCH", &faults.parentWatch);
 
     const QString shutdown = read.Text("SHUTDOWN").toLower();
     if (shutdown == "fail") {

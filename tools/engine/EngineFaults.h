@@ -31,6 +31,7 @@ struct EngineFaults {
     int exitCode = 0;           // of every end the engine chooses
     int serialPort = 5554;      // "port.serial" of the run file
     bool heartbeatFails = false;
+    bool parentWatch = true;        // ask to be ended when the front end dies
     QMap<QString, int> failCalls;   // method -> gRPC status code
     QMap<QString, int> delayCalls;  // method -> ms before the answer
     bool hasCameraEvents = false;

@@ -113,12 +113,18 @@ const char* EndName(StandinEngine::End end)
 
 int main(int argc, char** argv)
 {
-    // A stand-in never outlives the front end that started it, even one that
-    // was killed: its parent's end is a termination signal.
     const pid_t parent = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) {
-        return 0;
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QStringList faultErrors;
+    const EngineFaults faults = EngineFaults::FromEnvironment(env, &faultErrors);
+    // A stand-in never outlives the front end that started it, even one that
+    // was killed: its parent's end is a termination signal. Tests switch this
+    // off to see what the front end itself does about it.
+    if (faults.parentWatch) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            return 0;
+        }
     }
     const sigset_t terminationSignals = BlockTerminationSignals();
     QCoreApplication app(argc, argv);
@@ -126,7 +132,6 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         argList << QString::fromLocal8Bit(argv[i]);
     }
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
 
     EngineOptions options;
     QString error;
@@ -151,9 +156,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qemu-system-x86_64: cannot write the record %s: %s\n",
                      qPrintable(recordPath), qPrintable(record.ErrorString()));
     }
-
-    QStringList faultErrors;
-    const EngineFaults faults = EngineFaults::FromEnvironment(env, &faultErrors);
 
     QJsonObject start = StartFields(argList, env);
     start.insert(QStringLiteral("deviceDir"), deviceDir);

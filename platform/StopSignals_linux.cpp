@@ -1,0 +1,102 @@
+#include "platform/StopSignals.h"
+
+#include <QDebug>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+constexpr int kSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
+
+// The self-pipe: the handler writes the signal's number, the event loop reads it.
+int g_pipe[2] = {-1, -1};
+// What each watched signal did before, put back when the watch ends.
+struct sigaction g_previous[kSignalCount];
+bool g_watched[kSignalCount] = {};
+
+void OnStopSignal(int number)
+{
+    // Only async-signal-safe calls here, nothing of Qt.
+    const int savedErrno = errno;
+    const unsigned char byte = static_cast<unsigned char>(number);
+    if (::write(g_pipe[1], &byte, 1) < 0) {
+        // A full pipe already holds a stop that will be seen.
+    }
+    errno = savedErrno;
+}
+
+bool IsIgnored(int number)
+{
+    struct sigaction current {};
+    return ::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+}  // namespace
+
+namespace Platform {
+
+StopSignalWatcher::StopSignalWatcher(std::function<void()> onStop, QObject* parent)
+    : QObject(parent), onStop_(std::move(onStop))
+{
+    if (g_pipe[0] >= 0) {
+        qWarning() << "the stop signals are watched already";
+        return;
+    }
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        qWarning() << "cannot watch the stop signals:" << std::strerror(errno);
+        g_pipe[0] = g_pipe[1] = -1;
+        return;
+    }
+    notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &StopSignalWatcher::OnSignalled);
+
+    struct sigaction action {};
+    action.sa_handler = &OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < kSignalCount; ++i) {
+        g_watched[i] = !IsIgnored(kStopSignals[i]) &&
+                       ::sigaction(kStopSignals[i], &action, &g_previous[i]) == 0;
+    }
+}
+
+StopSignalWatcher::~StopSignalWatcher()
+{
+    if (!notifier_) {
+        return;
+    }
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (g_watched[i]) {
+            ::sigaction(kStopSignals[i], &g_previous[i], nullptr);
+            g_watched[i] = false;
+        }
+    }
+    delete notifier_;
+    notifier_ = nullptr;
+    ::close(g_pipe[0]);
+    ::close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+}
+
+void StopSignalWatcher::OnSignalled()
+{
+    unsigned char numbers[16];
+    bool any = false;
+    ssize_t count = 0;
+    while ((count = ::read(g_pipe[0], numbers, sizeof numbers)) > 0) {
+        for (ssize_t i = 0; i < count; ++i) {
+            qInfo() << "received signal" << int(numbers[i]) << "- stopping the emulator";
+        }
+        any = true;
+    }
+    if (any && onStop_) {
+        onStop_();
+    }
+}
+
+}  // namespace Platform

@@ -1,0 +1,100 @@
+// The front end ended from outside: the signals of a terminal or a service
+// manager run the same stop as "emulator stop", with the engine's snapshot,
+// and a front end that is killed outright leaves no engine behind, even one
+// that does not watch its parent itself.
+// ctest-timeout: 300
+#include <QtTest>
+
+#include <csignal>
+
+#include "tests/support/TestSupport.h"
+
+using namespace TestSupport;
+
+namespace {
+bool IsIgnoredHere(int number)
+{
+    struct sigaction current {};
+    return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// An engine that outlived the test's expectations is not left running.
+struct EngineReaper {
+    qint64 pid = 0;
+    ~EngineReaper()
+    {
+        if (IsProcessAlive(pid)) {
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+    }
+};
+}  // namespace
+
+class TestLifecycleSignals : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stopSignalsSaveTheSnapshot_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void stopSignalsSaveTheSnapshot()
+    {
+        QFETCH(int, signalNumber);
+        if (IsIgnoredHere(signalNumber)) {
+            QSKIP("the signal is ignored in this process (nohup), and so in the front end");
+        }
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        EmulatorProcess emulator(device);
+        QVERIFY(emulator.StartWithEngine());
+        QVERIFY(device.WaitForEngineState("RUNNING", 30000));
+        // The front end has seen it too: its heartbeat has begun. A stop
+        // before that finds no connection to the engine, with or without a
+        // signal.
+        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, 30000));
+        EngineReaper engine{device.EnginePid()};
+        QVERIFY(IsProcessAlive(engine.pid));
+
+        QCOMPARE(::kill(static_cast<pid_t>(emulator.Pid()), signalNumber), 0);
+        QVERIFY(emulator.WaitForFinished(30000));
+        QCOMPARE(emulator.Process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(emulator.ExitCode(), 0);
+        QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
+        QVERIFY(QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
+        QVERIFY(device.LogContains("Succeeded in saving snapshot!"));
+        const QList<QJsonObject> exits = device.LastRunEvents("exit");
+        QCOMPARE(exits.size(), 1);
+        QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(engine.pid); }, 5000));
+    }
+
+    void killedFrontEndLeavesNoEngine()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        QProcessEnvironment env = device.Environment();
+        env.insert("STANDIN_ENGINE_PARENT_WATCH", "0");
+        EmulatorProcess emulator(device);
+        emulator.SetEnvironment(env);
+        QVERIFY(emulator.StartWithEngine());
+        QVERIFY(device.WaitForEngineState("RUNNING", 30000));
+        EngineReaper engine{device.EnginePid()};
+        QVERIFY(IsProcessAlive(engine.pid));
+
+        emulator.Process().kill();
+        QVERIFY(emulator.WaitForFinished(10000));
+        QCOMPARE(emulator.Process().exitStatus(), QProcess::CrashExit);
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(engine.pid); }, 10000));
+        const QList<QJsonObject> received = device.LastRunEvents("signal");
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().value("signal").toInt(), int(SIGTERM));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLifecycleSignals)
+#include "tst_lifecycle_signals.moc"
