@@ -6,7 +6,6 @@
 #include <QRadioButton>
 #include <QVariant>
 #include <QVBoxLayout>
-#include <QVariant>
 
 namespace {
 constexpr int kPictureWidth = 200;

@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QVariant>
 #include <QVBoxLayout>
-#include <QVariant>
 
 #include "engine/PushButtonModule.h"
 #include "panels/controls/PowerButtonDial.h"

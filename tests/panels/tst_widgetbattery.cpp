@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
-#include <QValidator>
 
 #include "../engine/ModuleTestSupport.h"
 #include "../uikit/UikitFixture.h"

@@ -4,9 +4,7 @@
 // orientation after the last turn written back and the whole tree deleted.
 #include <QScreen>
 #include <QtTest>
-#include <QScreen>
 
-#include <QScreen>
 
 #include "engine/BootSnapshotFlag.h"
 #include "tests/window/WindowCoreFixture.h"

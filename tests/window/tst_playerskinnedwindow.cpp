@@ -6,9 +6,7 @@
 // that consumes nothing.
 #include <QScreen>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QtTest>
-#include <QScreen>
 
 #include "app/SignalStation.h"
 #include "engine/SnapshotTimer.h"

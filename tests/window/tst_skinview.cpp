@@ -8,11 +8,9 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
-#include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QtTest>
-#include <QPainter>
 
 #include "app/SignalStation.h"
 #include "tests/engine/KupTestSupport.h"

@@ -8,11 +8,9 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QScreen>
 #include <QStyleOptionMenuItem>
 #include <QToolButton>
-#include <QPainter>
 
 #include "tests/uikit/UikitFixture.h"
 #include "uikit/Theme.h"

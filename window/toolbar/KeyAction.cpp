@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QToolButton>
 #include <QTimer>
-#include <QToolButton>
 
 #include "engine/InputModule.h"
 #include "uikit/Skin.h"
