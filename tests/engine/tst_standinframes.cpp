@@ -1,6 +1,7 @@
 // The stand-in engine's frame feed, served in process: a booted engine left
 // alone renders no new frame, each change of what the display shows renders
-// one, and a frame buffer made anew gets the picture without a new render.
+// one, and a frame buffer that lost the picture gets it again without a new
+// render.
 #include <QBuffer>
 #include <QDataStream>
 #include <QScopeGuard>
@@ -72,11 +73,11 @@ private slots:
                        .SetValue(Standin::GuestState::kScreenOn, false);
                })
             << 1;
-        QTest::newRow("a new frame buffer") << Change([](InProcessEngine&, FrameMapping& block) {
-            const QString name = block.Name();
-            const qint64 size = block.Size();
-            return block.Unmap() && FrameMapping::Remove(name) &&
-                   block.Open(FrameMapping::Access::ReadWrite, size) && block.Created();
+        // The engine keeps the block it mapped: a picture lost from it is
+        // copied again from the frame it has, without a render.
+        QTest::newRow("the frame buffer cleared") << Change([](InProcessEngine&, FrameMapping& block) {
+            std::memset(block.Data(), 0, size_t(block.Size()));
+            return true;
         }) << 0;
     }
     void rendersOnlyOnChange()
