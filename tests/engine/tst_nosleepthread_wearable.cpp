@@ -79,7 +79,15 @@ private slots:
         screen.Setup();
         emit SignalStation::GetInstance()->OnGrpcInit(true);
         QVERIFY(WaitForGets(from, 1));
-        // The check ends with its first answer: no second one 500 ms later.
+        // Its puts follow the answer, each a connector call of its own.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QStringList since = CommandsSince(from);
+                return since.mid(since.indexOf(kGet) + 1).size() >= puts.size();
+            },
+            10000));
+        // The check ends with its first answer: waits three of its intervals to
+        // see that no second one comes.
         QTest::qWait(NoSleepThread::kScreenStatusIntervalMs * 3);
         const QStringList commands = CommandsSince(from);
         QCOMPARE(commands.count(kService), 3);
