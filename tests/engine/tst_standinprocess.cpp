@@ -445,7 +445,8 @@ void TestStandinProcess::endsByItselfWithExitCode()
                           {"STANDIN_ENGINE_EXIT_CODE", "3"},
                           {"STANDIN_ENGINE_BOOT_MS", "0"}});
     QVERIFY(engine.Start());
-    QVERIFY(engine.WaitRunning());
+    // The exit time counts from the start: a loaded machine may end the engine
+    // before it has served a call, so no RUNNING is waited for.
     QVERIFY(engine.WaitFinished());
     QCOMPARE(engine.Process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(engine.Process().exitCode(), 3);
