@@ -6,6 +6,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 #include "engine/KupCommand.h"
 #include "tests/engine/KupTestSupport.h"
 
@@ -418,13 +421,28 @@ private slots:
         QVERIFY(Host::Write(host.Root() + "/a.apk", "pkg"));
         CommandResult r = Kup({"-t", kTarget, "app", "install", host.Root() + "/a.apk"});
         QCOMPARE(r.exitCode, -1);
-        r = Kup({"-t", kTarget, "file", "send", host.Root() + "/a.apk", "/sdcard/Download/a.apk"}, 500);
+        // The hanging call is ended once its record says it hangs: how long the
+        // connector takes to get there is the machine's business.
+        const auto events = [&host] {
+            QStringList lines;
+            for (const QJsonObject& line : host.Record()) {
+                lines << line.value("event").toString() + ":" + line.value("rule").toString();
+            }
+            return lines;
+        };
+        std::atomic_bool cancel{false};
+        std::thread send([&] {
+            r = RunCommand(Host::ConnectorProgram(),
+                           {"-t", kTarget, "file", "send", host.Root() + "/a.apk",
+                            "/sdcard/Download/a.apk"},
+                           60000, &cancel);
+        });
+        const bool hangs = QTest::qWaitFor([&] { return events().contains("hang:stuck"); }, 20000);
+        cancel = true;
+        send.join();
+        QVERIFY(hangs);
         QCOMPARE(r.exitCode, -1);
-        QStringList events;
-        for (const QJsonObject& line : host.Record()) {
-            events << line.value("event").toString() + ":" + line.value("rule").toString();
-        }
-        QCOMPARE(events, (QStringList{"start:", "crash:boom", "start:", "hang:stuck"}));
+        QCOMPARE(events(), (QStringList{"start:", "crash:boom", "start:", "hang:stuck"}));
     }
 
     void malformedRulesAreAnError()
