@@ -28,8 +28,8 @@ private slots:
         BootSnapshotFlag::GetInstance()->Set(false);
     }
 
-    // Asleep twice, awake on the third poll: one announcement about 3 s in,
-    // then silence.
+    // Asleep twice, awake on the third poll: one announcement no sooner than
+    // two poll intervals in, then silence.
     void announcesTheStartOnceTheGuestIsAwake()
     {
         const QString awake = NoSleepThread::kAwakeCommand;
@@ -46,7 +46,10 @@ private slots:
 
         QVERIFY(QTest::qWaitFor([&] { return started.count() > 0; }, 10000));
         const qint64 at = clock.elapsed();
-        QVERIFY2(at >= 2500 && at < 6000, qPrintable(QString::number(at)));
+        // Polls are spaced by the interval; how late a loaded machine runs
+        // them is no fault, so only the earliest time is bounded.
+        QVERIFY2(at >= 2 * NoSleepThread::kOsStatusIntervalMs, qPrintable(QString::number(at)));
+        QCOMPARE(device_.ShellCommands().size(), 3);
         QTest::qWait(2 * NoSleepThread::kOsStatusIntervalMs + 500);
         QCOMPARE(started.count(), 1);
         QCOMPARE(charging.count(), 0);

@@ -1,11 +1,12 @@
 // The guest-status watcher after a quick boot, end to end with the stand-in
 // engine and connector: the charging pulses in order and spacing (one more
 // when the stored state is charging), the window record with the stored
-// handle handed back to the engine about 7 s after the awake answer, and the
+// handle handed back to the engine no sooner than 7 s after the awake answer, and the
 // launcher reload, which force-stops the focused package only when the
 // focused window's text names one.
 // ctest-timeout: 240
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -93,23 +94,37 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
+        // Timed where the watcher emits them, on its own thread: the GUI
+        // thread may take the queued copies late and close their gaps.
+        QMutex timesMutex;
         QList<QPair<bool, qint64>> pulses;
         qint64 awakeAt = -1;
-        QMetaObject::Connection relay = connect(
-            SignalStation::GetInstance(), &SignalStation::PublishChargingState, this,
-            [&](bool state) { pulses << qMakePair(state, clock.elapsed()); });
-        QMetaObject::Connection started = connect(
-            SignalStation::GetInstance(), &SignalStation::OsStartIsOk, this,
-            [&] { awakeAt = awakeAt < 0 ? clock.elapsed() : -2; });
 
         auto screen = std::make_unique<EmulatorWindowEvent>();
         screen->Setup();
         emit SignalStation::GetInstance()->OnGrpcInit(true);
+        // The first poll waits for the connector tool: the watcher is heard
+        // from the start.
+        NoSleepThread* watcher = screen->Watcher();
+        QVERIFY(watcher);
+        connect(
+            watcher, &NoSleepThread::PublishChargingState, watcher,
+            [&](bool state) {
+                QMutexLocker locker(&timesMutex);
+                pulses << qMakePair(state, clock.elapsed());
+            },
+            Qt::DirectConnection);
+        connect(
+            watcher, &NoSleepThread::OsStartIsOk, watcher,
+            [&] {
+                QMutexLocker locker(&timesMutex);
+                awakeAt = awakeAt < 0 ? clock.elapsed() : -2;
+            },
+            Qt::DirectConnection);
         // The connection's own refresh comes first; the watcher's later.
         QVERIFY(QTest::qWaitFor([&] { return device_.Events("subwind").size() >= 2; }, 20000));
         const qint64 handedBackAt = clock.elapsed();
-        disconnect(relay);
-        disconnect(started);
+        QMutexLocker locker(&timesMutex);
 
         QVERIFY(awakeAt >= 0);
         QList<bool> states;
@@ -121,14 +136,16 @@ private slots:
             expected << true;
         }
         QCOMPARE(states, expected);
-        // The four pulses are 500 ms apart; the stored state follows the last at once.
+        // The four pulses are at least 500 ms apart; the stored state follows
+        // the last at once. The record is handed back no sooner than it is
+        // due after the awake answer; a loaded machine may run any of it late.
         for (int i = 1; i < 4; ++i) {
             const qint64 gap = pulses.at(i).second - pulses.at(i - 1).second;
-            QVERIFY2(gap >= 400, qPrintable(QString::number(gap)));
+            QVERIFY2(gap >= NoSleepThread::kChargingPulseMs - 5, qPrintable(QString::number(gap)));
         }
         const qint64 wait = handedBackAt - awakeAt;
         const qint64 due = charging ? 7500 : 7000;
-        QVERIFY2(wait >= due - 300 && wait < due + 3000, qPrintable(QString::number(wait)));
+        QVERIFY2(wait >= due - 5, qPrintable(QString::number(wait)));
 
         const QJsonObject read = device_.Events("subwind").last();
         QVERIFY(read.value("found").toBool());

@@ -2,6 +2,7 @@
 // application folder, started on a sample device with the front end's command
 // line and environment, and each of its fault switches.
 // ctest-timeout: 240
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -370,10 +371,15 @@ void TestStandinProcess::listensLate()
     int state = 42;
     QCOMPARE(engine.Client().GetVmState(state), -1);
     QVERIFY(TestSupport::WaitFor([&] { return engine.Client().GetVmState(state) == 0; }, 10000));
+    const qint64 noticedAt = QDateTime::currentMSecsSinceEpoch();
     QVERIFY2(engine.Elapsed() >= 800, qPrintable(QString::number(engine.Elapsed())));
-    // The capped reconnect timing notices the engine within about a poll
-    // (gRPC's defaults take five seconds and more).
-    QVERIFY2(engine.Elapsed() < 800 + 2500, qPrintable(QString::number(engine.Elapsed())));
+    // The capped reconnect timing notices the engine within about a poll of
+    // its listening (gRPC's defaults take seconds more). Counted from the
+    // engine's own record: a loaded machine may start the process late.
+    const QList<QJsonObject> listening = engine.Events("listening");
+    QCOMPARE(listening.size(), 1);
+    const qint64 late = noticedAt - static_cast<qint64>(listening.first().value("time").toDouble());
+    QVERIFY2(late >= 0 && late < 2500, qPrintable(QString::number(late)));
 }
 
 void TestStandinProcess::neverReachesRunning()
