@@ -12,15 +12,6 @@ function(emu_library name folder)
     Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Network Qt5::Concurrent Qt5::Svg Threads::Threads
     PkgConfig::MINIZIP PkgConfig::ALSA)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  # The subsystems parse the same Qt headers: the first library precompiles
-  # them and the others reuse its header.
-  get_property(pch_owner GLOBAL PROPERTY EMU_LIBRARY_PCH)
-  if(pch_owner)
-    target_precompile_headers(${name} REUSE_FROM ${pch_owner})
-  else()
-    target_precompile_headers(${name} PRIVATE <QtCore> <QtGui> <QtWidgets>)
-    set_property(GLOBAL PROPERTY EMU_LIBRARY_PCH ${name})
-  endif()
   # A header added to the folder must reach moc, whose step reruns only when a
   # file it already scans changes: a generated source naming every file of the
   # folder changes whenever the folder's list does.

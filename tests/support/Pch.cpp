@@ -1,1 +1,0 @@
-// Holds the precompiled Qt headers that every test reuses.
