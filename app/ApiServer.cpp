@@ -11,24 +11,24 @@ ApiServer::EngineCalls g_engine;
 }  // namespace
 
 ApiServer::ApiServer(const LaunchOptions& options, QObject* parent)
-    : QObject(parent), server_(new SingleInstanceServer(options.ovmName, this))
+    : QObject(parent), server(new SingleInstanceServer(options.ovmName, this))
 {
 }
 
 ApiServer::~ApiServer()
 {
-    delete server_;
+    delete server;
 }
 
 void ApiServer::Start()
 {
-    server_->SetHandler(&ApiServer::HandleRequest);
-    server_->Listen();
+    server->SetHandler(&ApiServer::HandleRequest);
+    server->Listen();
 }
 
 bool ApiServer::IsListening() const
 {
-    return server_->IsListening();
+    return server->IsListening();
 }
 
 void ApiServer::SetEngineCalls(EngineCalls calls)

@@ -50,5 +50,5 @@ public:
     static QVariant HandleRequest(const QVariantMap& message);
 
 private:
-    SingleInstanceServer* server_;  // child of this
+    SingleInstanceServer* server;  // child of this
 };

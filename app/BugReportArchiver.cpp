@@ -88,7 +88,7 @@ BugReportArchiver::BugReportArchiver() : QObject(nullptr) {}
 
 BugReportArchiver::~BugReportArchiver()
 {
-    for (const QPointer<QThread>& thread : qAsConst(threads_)) {
+    for (const QPointer<QThread>& thread : qAsConst(threads)) {
         if (thread) {
             thread->wait();
         }
@@ -102,7 +102,7 @@ void BugReportArchiver::SetLogDumper(LogDumper dumper)
 
 QString BugReportArchiver::GetArchivePath() const
 {
-    return archivePath_;
+    return archivePath;
 }
 
 void BugReportArchiver::WriteDetails(const BugReport& report, QJsonObject& hostOs,
@@ -131,7 +131,7 @@ void BugReportArchiver::ArchiveBugReport(const BugReport* report)
     const BugReport copy = *report;
     const QString stamp = QDateTime::currentDateTime().toString(QLatin1String(kArchiveTimeFormat));
     const QString path = QString::fromLatin1(kArchiveNamePattern).arg(QDir::homePath(), stamp);
-    archivePath_ = path;
+    archivePath = path;
     const LogDumper dumper = g_logDumper;
     const quint64 ticket = TakeTicket();
 
@@ -148,8 +148,8 @@ void BugReportArchiver::ArchiveBugReport(const BugReport* report)
     // A child, so that a thread whose deletion never came goes with the archiver.
     thread->setParent(this);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    threads_.removeAll(QPointer<QThread>());
-    threads_.append(thread);
+    threads.removeAll(QPointer<QThread>());
+    threads.append(thread);
     thread->start(QThread::InheritPriority);
     if (!thread->isRunning() && !thread->isFinished()) {
         qWarning() << "BugReportArchiver: the archiving thread did not start";

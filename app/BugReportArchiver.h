@@ -50,6 +50,6 @@ private:
     bool WriteArchive(const BugReport& report, const QString& path,
                       const LogDumper& dumper) const;
 
-    QString archivePath_;
-    QList<QPointer<QThread>> threads_;
+    QString archivePath;
+    QList<QPointer<QThread>> threads;
 };

@@ -20,28 +20,28 @@ public:
 };
 }  // namespace
 
-Config::Config(const QString& path) : path_(path) {}
+Config::Config(const QString& path) : path(path) {}
 
 Config::~Config() = default;
 
 bool Config::Load()
 {
-    QMutexLocker lock(&mutex_);
-    settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
-    settings_->installEventFilter(new DeferredSyncFilter(settings_.get()));
+    QMutexLocker lock(&mutex);
+    settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    settings->installEventFilter(new DeferredSyncFilter(settings.get()));
     // A file that could not be parsed is never written back: QSettings would
     // replace it with what little it understood.
-    readable_ = settings_->status() == QSettings::NoError;
-    return readable_;
+    readable = settings->status() == QSettings::NoError;
+    return readable;
 }
 
 QVariant Config::Read(const QString& key, const QVariant& def) const
 {
-    QMutexLocker lock(&mutex_);
-    if (!settings_) {
+    QMutexLocker lock(&mutex);
+    if (!settings) {
         return def;
     }
-    return settings_->value(key, def);
+    return settings->value(key, def);
 }
 
 bool Config::InRange(double value, double min, double max)
@@ -76,14 +76,14 @@ QString Config::GetString(const QString& key, const QString& def) const
 
 bool Config::SetValue(const QString& key, const QVariant& value)
 {
-    QMutexLocker lock(&mutex_);
-    if (!settings_ || !readable_) {
+    QMutexLocker lock(&mutex);
+    if (!settings || !readable) {
         return false;
     }
-    settings_->setValue(key, value);
-    settings_->sync();
-    QCoreApplication::removePostedEvents(settings_.get(), QEvent::UpdateRequest);
-    return settings_->status() == QSettings::NoError;
+    settings->setValue(key, value);
+    settings->sync();
+    QCoreApplication::removePostedEvents(settings.get(), QEvent::UpdateRequest);
+    return settings->status() == QSettings::NoError;
 }
 
 bool Config::SetInt(const QString& key, int value, int min, int max)

@@ -31,7 +31,7 @@ public:
     // Sets and syncs at once; false when the file could not be written.
     bool SetValue(const QString& key, const QVariant& value);
 
-    const QString& Path() const { return path_; }
+    const QString& Path() const { return path; }
 
 protected:
     // Checked writes for the named setters: a rejected value writes nothing.
@@ -44,8 +44,8 @@ protected:
 private:
     QVariant Read(const QString& key, const QVariant& def) const;
 
-    const QString path_;
-    mutable QMutex mutex_;  // guards settings_, which QSettings does not make thread-safe
-    std::unique_ptr<QSettings> settings_;
-    bool readable_ = false;
+    const QString path;
+    mutable QMutex mutex;  // guards settings, which QSettings does not make thread-safe
+    std::unique_ptr<QSettings> settings;
+    bool readable = false;
 };

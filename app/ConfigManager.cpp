@@ -14,42 +14,42 @@ ConfigManager::ConfigManager() = default;
 
 ConfigManager::~ConfigManager()
 {
-    foundation_.reset();
-    ui_.reset();
-    runtime_.reset();
+    foundation.reset();
+    ui.reset();
+    runtime.reset();
 }
 
 bool ConfigManager::Load()
 {
     const QString dir = GetDeviceDir();
-    foundation_ = std::make_unique<FoundationConfig>(QStringLiteral("%1/%2").arg(dir, kConfigFile));
+    foundation = std::make_unique<FoundationConfig>(QStringLiteral("%1/%2").arg(dir, kConfigFile));
     // Without a device name there is no device folder to seed.
-    ui_ = std::make_unique<UiConfig>(QStringLiteral("%1/%2").arg(dir, kUiConfigFile),
+    ui = std::make_unique<UiConfig>(QStringLiteral("%1/%2").arg(dir, kUiConfigFile),
                                      !g_ovmName.isEmpty());
-    return ui_->Load() && foundation_->Load();
+    return ui->Load() && foundation->Load();
 }
 
 bool ConfigManager::LoadRuntimeConfig(int enginePid)
 {
     auto config = std::make_unique<FoundationRuntimeConfig>(GetRunningPidFile(enginePid));
     const bool loaded = config->Load();
-    QMutexLocker lock(&runtimeMutex_);
-    runtime_ = std::move(config);
+    QMutexLocker lock(&runtimeMutex);
+    runtime = std::move(config);
     return loaded;
 }
 
 FoundationConfig* ConfigManager::GetFoundationConfig() const
 {
-    return foundation_.get();
+    return foundation.get();
 }
 
 UiConfig* ConfigManager::GetUiConfig() const
 {
-    return ui_.get();
+    return ui.get();
 }
 
 FoundationRuntimeConfig* ConfigManager::GetFoundationRuntimeConfig() const
 {
-    QMutexLocker lock(&runtimeMutex_);
-    return runtime_.get();
+    QMutexLocker lock(&runtimeMutex);
+    return runtime.get();
 }

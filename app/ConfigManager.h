@@ -30,8 +30,8 @@ public:
     FoundationRuntimeConfig* GetFoundationRuntimeConfig() const;
 
 private:
-    std::unique_ptr<FoundationConfig> foundation_;
-    std::unique_ptr<UiConfig> ui_;
-    mutable QMutex runtimeMutex_;  // guards runtime_, set on the status thread
-    std::unique_ptr<FoundationRuntimeConfig> runtime_;
+    std::unique_ptr<FoundationConfig> foundation;
+    std::unique_ptr<UiConfig> ui;
+    mutable QMutex runtimeMutex;  // guards runtime, set on the status thread
+    std::unique_ptr<FoundationRuntimeConfig> runtime;
 };

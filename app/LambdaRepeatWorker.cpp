@@ -4,7 +4,7 @@
 
 LambdaRepeatWorker::LambdaRepeatWorker(std::function<void()> work, int intervalMs,
                                        QObject* parent)
-    : QThread(parent), intervalMs_(intervalMs), work_(std::move(work))
+    : QThread(parent), intervalMs(intervalMs), work(std::move(work))
 {
 }
 
@@ -18,7 +18,7 @@ LambdaRepeatWorker::~LambdaRepeatWorker()
 
 void LambdaRepeatWorker::Stop()
 {
-    stopped_ = true;
+    stopped = true;
 }
 
 void LambdaRepeatWorker::StopAndWait()
@@ -44,15 +44,15 @@ void LambdaRepeatWorker::run()
     // meanwhile, and a stop asked for during the run arms nothing.
     QTimer timer;
     timer.setSingleShot(true);
-    timer.setInterval(intervalMs_);
+    timer.setInterval(intervalMs);
     connect(
         &timer, &QTimer::timeout, &timer,
         [this, &timer] {
-            if (stopped_) {
+            if (stopped) {
                 return;
             }
-            work_();
-            if (!stopped_) {
+            work();
+            if (!stopped) {
                 timer.start();
             }
         },

@@ -26,13 +26,13 @@ public:
     // Stop, quit and wait without a time limit; the owner's usual ending.
     void StopAndWait();
 
-    int IntervalMs() const { return intervalMs_; }
+    int IntervalMs() const { return intervalMs; }
 
 protected:
     void run() override;
 
 private:
-    const int intervalMs_;
-    std::atomic_bool stopped_{false};
-    const std::function<void()> work_;
+    const int intervalMs;
+    std::atomic_bool stopped{false};
+    const std::function<void()> work;
 };

@@ -152,20 +152,20 @@ void LogUtil::RotateLog()
 
 void LogUtil::InitLogRotateThread()
 {
-    if (worker_) {
+    if (worker) {
         return;
     }
-    worker_ = std::make_unique<LambdaRepeatWorker>(&LogUtil::RotateLog, kRotateIntervalMs);
-    worker_->start(QThread::InheritPriority);
+    worker = std::make_unique<LambdaRepeatWorker>(&LogUtil::RotateLog, kRotateIntervalMs);
+    worker->start(QThread::InheritPriority);
 }
 
 void LogUtil::StopLogRotateThread()
 {
-    if (worker_ && worker_->isRunning()) {
-        worker_->quit();
-        worker_->wait();
+    if (worker && worker->isRunning()) {
+        worker->quit();
+        worker->wait();
     }
-    worker_.reset();
+    worker.reset();
 }
 
 void InstallMessageHandler()

@@ -40,7 +40,7 @@ public:
     void StopLogRotateThread();
 
 private:
-    std::unique_ptr<LambdaRepeatWorker> worker_;
+    std::unique_ptr<LambdaRepeatWorker> worker;
 };
 
 void InstallMessageHandler();

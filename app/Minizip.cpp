@@ -15,7 +15,7 @@ std::unique_ptr<Minizip> Minizip::Create(const QString& path)
     return std::unique_ptr<Minizip>(new Minizip(handle));
 }
 
-Minizip::Minizip(void* handle) : handle_(handle) {}
+Minizip::Minizip(void* handle) : handle(handle) {}
 
 Minizip::~Minizip()
 {
@@ -24,7 +24,7 @@ Minizip::~Minizip()
 
 bool Minizip::OpenNewFile(const QString& entryName, const QDateTime& time)
 {
-    if (!handle_) {
+    if (!handle) {
         return false;
     }
     const QDateTime stamp = time.isValid() ? time.toLocalTime() : QDateTime::currentDateTime();
@@ -41,7 +41,7 @@ bool Minizip::OpenNewFile(const QString& entryName, const QDateTime& time)
     info.internal_fa = 0;
     info.external_fa = 0;
     const QByteArray name = entryName.toUtf8();
-    return zipOpenNewFileInZip(handle_, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+    return zipOpenNewFileInZip(handle, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
                                Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
 }
 
@@ -51,7 +51,7 @@ bool Minizip::AddFile(const QString& filePath, const QString& entryName, bool* m
         *missing = false;
     }
     QFile file(filePath);
-    if (!handle_) {
+    if (!handle) {
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -69,12 +69,12 @@ bool Minizip::AddFile(const QString& filePath, const QString& entryName, bool* m
     for (;;) {
         const qint64 count = file.read(chunk.data(), kChunkBytes);
         if (count == 0) {
-            return zipCloseFileInZip(handle_) == ZIP_OK;
+            return zipCloseFileInZip(handle) == ZIP_OK;
         }
         // A read error would otherwise never reach the end of the file.
         if (count < 0 ||
-            zipWriteInFileInZip(handle_, chunk.constData(), unsigned(count)) != ZIP_OK) {
-            zipCloseFileInZip(handle_);
+            zipWriteInFileInZip(handle, chunk.constData(), unsigned(count)) != ZIP_OK) {
+            zipCloseFileInZip(handle);
             return false;
         }
     }
@@ -85,19 +85,19 @@ bool Minizip::AddData(const QByteArray& data, const QString& entryName)
     if (!OpenNewFile(entryName, QDateTime())) {
         return false;
     }
-    if (zipWriteInFileInZip(handle_, data.constData(), unsigned(data.size())) != ZIP_OK) {
-        zipCloseFileInZip(handle_);
+    if (zipWriteInFileInZip(handle, data.constData(), unsigned(data.size())) != ZIP_OK) {
+        zipCloseFileInZip(handle);
         return false;
     }
-    return zipCloseFileInZip(handle_) == ZIP_OK;
+    return zipCloseFileInZip(handle) == ZIP_OK;
 }
 
 bool Minizip::Close()
 {
-    if (!handle_) {
+    if (!handle) {
         return false;
     }
-    const int result = zipClose(handle_, nullptr);
-    handle_ = nullptr;
+    const int result = zipClose(handle, nullptr);
+    handle = nullptr;
     return result == ZIP_OK;
 }

@@ -37,5 +37,5 @@ public:
 private:
     explicit Minizip(void* handle);
 
-    void* handle_ = nullptr;  // minizip's zipFile
+    void* handle = nullptr;  // minizip's zipFile
 };

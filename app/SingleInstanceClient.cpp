@@ -17,7 +17,7 @@ constexpr char kKeyReply[] = "reply";
 }  // namespace
 
 SingleInstanceClient::SingleInstanceClient(const QString& key, QObject* parent)
-    : QObject(parent), serverName_(SingleInstance::GetServerName(key))
+    : QObject(parent), serverName(SingleInstance::GetServerName(key))
 {
 }
 
@@ -25,12 +25,12 @@ SingleInstanceClient::~SingleInstanceClient() = default;
 
 bool SingleInstanceClient::Connect()
 {
-    socket_ = std::make_unique<QLocalSocket>();
-    socket_->connectToServer(serverName_, QIODevice::ReadWrite);
-    if (!socket_->waitForConnected(kConnectTimeoutMs)) {
-        qWarning() << "Local socket failed to connect to" << serverName_ << "-"
-                   << socket_->errorString();
-        socket_.reset();
+    socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(serverName, QIODevice::ReadWrite);
+    if (!socket->waitForConnected(kConnectTimeoutMs)) {
+        qWarning() << "Local socket failed to connect to" << serverName << "-"
+                   << socket->errorString();
+        socket.reset();
         return false;
     }
     return true;
@@ -38,25 +38,25 @@ bool SingleInstanceClient::Connect()
 
 bool SingleInstanceClient::Send(const QVariantMap& message, bool waitForReply)
 {
-    if (!socket_ && !Connect()) {
+    if (!socket && !Connect()) {
         return false;
     }
     QJsonObject envelope;
     envelope.insert(QLatin1String(kKeyAsync), !waitForReply);
     envelope.insert(QLatin1String(kKeyMessage), QJsonObject::fromVariantMap(message));
-    return SingleInstance::WriteMessage(socket_.get(),
+    return SingleInstance::WriteMessage(socket.get(),
                                         QJsonDocument(envelope).toJson(QJsonDocument::Compact));
 }
 
 QVariant SingleInstanceClient::Request(const QVariantMap& message, int timeoutMs)
 {
     if (!Send(message, true)) {
-        socket_.reset();
+        socket.reset();
         return QVariant();
     }
     SingleInstance::ReadStatus status = SingleInstance::ReadStatus::Ok;
-    const QByteArray payload = SingleInstance::ReadMessage(socket_.get(), timeoutMs, &status);
-    socket_.reset();
+    const QByteArray payload = SingleInstance::ReadMessage(socket.get(), timeoutMs, &status);
+    socket.reset();
     switch (status) {
     case SingleInstance::ReadStatus::Ok:
         break;
@@ -82,14 +82,14 @@ QVariant SingleInstanceClient::Request(const QVariantMap& message, int timeoutMs
 bool SingleInstanceClient::Post(const QVariantMap& message)
 {
     const bool sent = Send(message, false);
-    if (!socket_) {
+    if (!socket) {
         return sent;
     }
     // The application object takes the connection, so it goes at exit at the
     // latest even when no event loop runs after this.
-    QLocalSocket* socket = socket_.release();
-    socket->setParent(QCoreApplication::instance());
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    socket->disconnectFromServer();
+    QLocalSocket* leaving = socket.release();
+    leaving->setParent(QCoreApplication::instance());
+    connect(leaving, &QLocalSocket::disconnected, leaving, &QObject::deleteLater);
+    leaving->disconnectFromServer();
     return sent;
 }

@@ -32,6 +32,6 @@ public:
     bool Post(const QVariantMap& message);
 
 private:
-    QString serverName_;
-    std::unique_ptr<QLocalSocket> socket_;
+    QString serverName;
+    std::unique_ptr<QLocalSocket> socket;
 };

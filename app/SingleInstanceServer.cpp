@@ -28,7 +28,7 @@ bool HasClientGone(QLocalSocket* socket)
 }  // namespace
 
 SingleInstanceServer::SingleInstanceServer(const QString& key, QObject* parent)
-    : QObject(parent), serverName_(SingleInstance::GetServerName(key))
+    : QObject(parent), serverName(SingleInstance::GetServerName(key))
 {
 }
 
@@ -41,23 +41,23 @@ void SingleInstanceServer::CloseServer()
 {
     // The connections go with the local server; none may call back into this
     // object while they are taken apart.
-    if (server_) {
-        server_->disconnect(this);
-        for (QLocalSocket* socket : server_->findChildren<QLocalSocket*>()) {
+    if (server) {
+        server->disconnect(this);
+        for (QLocalSocket* socket : server->findChildren<QLocalSocket*>()) {
             socket->disconnect(this);
         }
     }
-    server_.reset();
+    server.reset();
 }
 
 void SingleInstanceServer::SetHandler(Handler handler)
 {
-    handler_ = std::move(handler);
+    this->handler = std::move(handler);
 }
 
 SingleInstanceServer::Handler SingleInstanceServer::GetHandler() const
 {
-    return handler_;
+    return handler;
 }
 
 bool SingleInstanceServer::IsServedElsewhere(const QString& name)
@@ -72,23 +72,23 @@ bool SingleInstanceServer::IsServedElsewhere(const QString& name)
 bool SingleInstanceServer::Listen()
 {
     CloseServer();
-    server_.reset(new QLocalServer(this));
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_.get(), &QLocalServer::newConnection, this,
+    server.reset(new QLocalServer(this));
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server.get(), &QLocalServer::newConnection, this,
             &SingleInstanceServer::OnNewConnection);
 
     // Removing the name unconditionally would take the channel away from a
     // live instance of the same device.
-    if (IsServedElsewhere(serverName_)) {
-        qWarning().noquote() << "Local socket failed to create a socket for: " + serverName_ +
+    if (IsServedElsewhere(serverName)) {
+        qWarning().noquote() << "Local socket failed to create a socket for: " + serverName +
                                     " - " + "another instance is listening under this name";
         CloseServer();
         return false;
     }
-    QLocalServer::removeServer(serverName_);
-    if (!server_->listen(serverName_)) {
-        qWarning().noquote() << "Local socket failed to create a socket for: " + serverName_ +
-                                    " - " + server_->errorString();
+    QLocalServer::removeServer(serverName);
+    if (!server->listen(serverName)) {
+        qWarning().noquote() << "Local socket failed to create a socket for: " + serverName +
+                                    " - " + server->errorString();
         CloseServer();
         return false;
     }
@@ -97,22 +97,22 @@ bool SingleInstanceServer::Listen()
 
 bool SingleInstanceServer::IsListening() const
 {
-    return server_ && server_->isListening();
+    return server && server->isListening();
 }
 
 QString SingleInstanceServer::FullServerName() const
 {
-    return IsListening() ? server_->fullServerName() : QString();
+    return IsListening() ? server->fullServerName() : QString();
 }
 
 void SingleInstanceServer::OnNewConnection()
 {
-    while (server_->hasPendingConnections()) {
-        QLocalSocket* socket = server_->nextPendingConnection();
+    while (server->hasPendingConnections()) {
+        QLocalSocket* socket = server->nextPendingConnection();
         auto* deadline = new QTimer(socket);
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, this, [this, socket] {
-            qWarning() << "Local socket closed: no complete request within" << frameTimeoutMs_
+            qWarning() << "Local socket closed: no complete request within" << frameTimeoutMs
                        << "ms";
             Drop(socket);
         });
@@ -123,7 +123,7 @@ void SingleInstanceServer::OnNewConnection()
             socket->disconnect(this);
             socket->deleteLater();
         });
-        deadline->start(frameTimeoutMs_);
+        deadline->start(frameTimeoutMs);
         if (socket->bytesAvailable() > 0) {
             HandleRequest(socket);
         }
@@ -189,10 +189,10 @@ void SingleInstanceServer::HandleRequest(QLocalSocket* socket)
 
     QPointer<QLocalSocket> guard(socket);
     QVariant result;
-    if (handler_) {
-        result = handler_(message);
+    if (handler) {
+        result = handler(message);
     } else {
-        qWarning() << "Local socket request without a handler:" << serverName_;
+        qWarning() << "Local socket request without a handler:" << serverName;
     }
     if (!guard) {
         return;

@@ -44,11 +44,11 @@ public:
     // the connection on a frame that is invalid or that cannot be parsed.
     void HandleRequest(QLocalSocket* socket);
 
-    QString GetServerName() const { return serverName_; }
+    QString GetServerName() const { return serverName; }
     // The socket's path on hosts where it is a file; empty when not listening.
     QString FullServerName() const;
 
-    void SetFrameTimeout(int ms) { frameTimeoutMs_ = ms; }
+    void SetFrameTimeout(int ms) { frameTimeoutMs = ms; }
 
 private:
     void OnNewConnection();
@@ -56,8 +56,8 @@ private:
     void CloseServer();
     static bool IsServedElsewhere(const QString& name);
 
-    QString serverName_;
-    Handler handler_;
-    int frameTimeoutMs_ = kFrameTimeoutMs;
-    std::unique_ptr<QLocalServer> server_;  // also a child of this object
+    QString serverName;
+    Handler handler;
+    int frameTimeoutMs = kFrameTimeoutMs;
+    std::unique_ptr<QLocalServer> server;  // also a child of this object
 };

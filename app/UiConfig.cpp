@@ -75,7 +75,7 @@ constexpr char kOvmNameDefault[] = "ovPhone";
 }  // namespace
 
 UiConfig::UiConfig(const QString& path, bool seedLanguage)
-    : Config(path), seedLanguage_(seedLanguage)
+    : Config(path), seedLanguage(seedLanguage)
 {
 }
 
@@ -90,7 +90,7 @@ bool UiConfig::Load()
     }
     // Only a device folder that exists gets a settings file: a name that names no
     // device must not leave a folder behind.
-    if (!seedLanguage_ || !QFileInfo(file.absolutePath()).isDir()) {
+    if (!seedLanguage || !QFileInfo(file.absolutePath()).isDir()) {
         return true;
     }
     const bool chinese = QLocale().language() == QLocale::Chinese;

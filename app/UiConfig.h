@@ -93,5 +93,5 @@ public:
     bool SetSaveSnapshotOnExit(int value);
 
 private:
-    const bool seedLanguage_;
+    const bool seedLanguage;
 };

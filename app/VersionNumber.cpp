@@ -6,8 +6,8 @@
 #include <ostream>
 #include <tuple>
 
-VersionNumber::VersionNumber(int major_, int minor_, int patch_, int status_, int build_)
-    : major{major_}, minor{minor_}, patch{patch_}, status{status_}, build{build_}
+VersionNumber::VersionNumber(int major, int minor, int patch, int status, int build)
+    : major{major}, minor{minor}, patch{patch}, status{status}, build{build}
 {
 }
 

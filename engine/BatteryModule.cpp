@@ -14,7 +14,7 @@ constexpr int kStatusDischarging = 2;
 }  // namespace
 
 BatteryModule::BatteryModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities_(capabilities)
+    : QObject(parent), capabilities(capabilities)
 {
 }
 
@@ -25,10 +25,10 @@ BatteryModule::~BatteryModule()
 
 void BatteryModule::PublishBatteryState(Status status, int level) const
 {
-    if (!capabilities_) {
+    if (!capabilities) {
         return;
     }
-    if (!capabilities_->IsBatteryCapable()) {
+    if (!capabilities->IsBatteryCapable()) {
         qInfo("please wait for connect");
         return;
     }
@@ -50,10 +50,10 @@ void BatteryModule::PublishBatteryState(Status status, int level) const
     default:
         return;
     }
-    queue_.Post([battery] { EmulatorClient::GetInstance()->SetBattery(battery); });
+    queue.Post([battery] { EmulatorClient::GetInstance()->SetBattery(battery); });
 }
 
 void BatteryModule::Shutdown()
 {
-    queue_.Shutdown();
+    queue.Shutdown();
 }

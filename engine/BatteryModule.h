@@ -35,6 +35,6 @@ public:
     void Shutdown();
 
 private:
-    VirtualDeviceCapabilities* const capabilities_;
-    mutable SerialTaskQueue queue_;
+    VirtualDeviceCapabilities* const capabilities;
+    mutable SerialTaskQueue queue;
 };

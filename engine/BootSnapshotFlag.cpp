@@ -8,10 +8,10 @@ BootSnapshotFlag* BootSnapshotFlag::GetInstance()
 
 void BootSnapshotFlag::Set(bool fromSnapshot)
 {
-    value_ = fromSnapshot;
+    value = fromSnapshot;
 }
 
 bool BootSnapshotFlag::Get() const
 {
-    return value_;
+    return value;
 }

@@ -15,5 +15,5 @@ public:
 private:
     BootSnapshotFlag() = default;
 
-    std::atomic_bool value_{true};
+    std::atomic_bool value{true};
 };

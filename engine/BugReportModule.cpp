@@ -6,7 +6,7 @@
 #include "engine/VirtualDeviceCapabilities.h"
 
 BugReportModule::BugReportModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities_(capabilities)
+    : QObject(parent), capabilities(capabilities)
 {
 }
 
@@ -18,11 +18,11 @@ BugReportModule::~BugReportModule()
 
 void BugReportModule::UpdateScreenshot() const
 {
-    if (!capabilities_ || !capabilities_->IsBugReportCapable()) {
+    if (!capabilities || !capabilities->IsBugReportCapable()) {
         return;
     }
     BugReportModule* self = const_cast<BugReportModule*>(this);
-    queue_.Post([self] {
+    queue.Post([self] {
         const ImageFormatClient format;
         ImageClient image;
         if (EmulatorClient::GetInstance()->GetScreenShot(format, image) < 0) {
@@ -42,5 +42,5 @@ void BugReportModule::UpdateScreenshot() const
 
 void BugReportModule::Shutdown()
 {
-    queue_.Shutdown();
+    queue.Shutdown();
 }

@@ -32,6 +32,6 @@ signals:
     void ScreenshotUpdated(QImage screenshot);
 
 private:
-    VirtualDeviceCapabilities* const capabilities_;
-    mutable SerialTaskQueue queue_;
+    VirtualDeviceCapabilities* const capabilities;
+    mutable SerialTaskQueue queue;
 };

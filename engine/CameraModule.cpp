@@ -47,24 +47,24 @@ CameraModule::SceneKey CameraModule::ToVirtualSceneKey(int qtKey)
 
 bool CameraModule::IsVirtualScene()
 {
-    if (!virtualScene_) {
+    if (!virtualScene) {
         const FoundationConfig* config = ConfigManager::GetInstance()->GetFoundationConfig();
-        virtualScene_ = config && config->GetCameraBack() == QLatin1String(kVirtualScene);
+        virtualScene = config && config->GetCameraBack() == QLatin1String(kVirtualScene);
     }
-    return virtualScene_;
+    return virtualScene;
 }
 
 void CameraModule::StreamCameraActiveEvent() const
 {
-    QMutexLocker lock(&streamMutex_);
-    if (stopping_ || (streamThread_ && !streamThread_->isFinished())) {
+    QMutexLocker lock(&streamMutex);
+    if (stopping || (streamThread && !streamThread->isFinished())) {
         return;
     }
-    delete streamThread_;
+    delete streamThread;
     // A thread of its own: the stream blocks its reader for its whole life.
-    streamThread_ = QThread::create([] { EmulatorClient::GetInstance()->StreamCameraActiveEvent(); });
-    streamThread_->setObjectName(QStringLiteral("CameraActiveStream"));
-    streamThread_->start();
+    streamThread = QThread::create([] { EmulatorClient::GetInstance()->StreamCameraActiveEvent(); });
+    streamThread->setObjectName(QStringLiteral("CameraActiveStream"));
+    streamThread->start();
 }
 
 void CameraModule::HandleVirtualSceneKeyPress(int qtKey) const
@@ -73,7 +73,7 @@ void CameraModule::HandleVirtualSceneKeyPress(int qtKey) const
     if (key == Count) {
         return;
     }
-    queue_.Post([key] { EmulatorClient::GetInstance()->KeyDown(key); });
+    queue.Post([key] { EmulatorClient::GetInstance()->KeyDown(key); });
 }
 
 void CameraModule::HandleVirtualSceneKeyRelease(int qtKey) const
@@ -82,33 +82,33 @@ void CameraModule::HandleVirtualSceneKeyRelease(int qtKey) const
     if (key == Count) {
         return;
     }
-    queue_.Post([key] { EmulatorClient::GetInstance()->KeyUp(key); });
+    queue.Post([key] { EmulatorClient::GetInstance()->KeyUp(key); });
 }
 
 void CameraModule::EnableWASDInputHandler() const
 {
-    queue_.Post([] { EmulatorClient::GetInstance()->EnableWASDInputHandler(); });
+    queue.Post([] { EmulatorClient::GetInstance()->EnableWASDInputHandler(); });
 }
 
 void CameraModule::DisableWASDInputHandler() const
 {
-    queue_.Post([] { EmulatorClient::GetInstance()->DisableWASDInputHandler(); });
+    queue.Post([] { EmulatorClient::GetInstance()->DisableWASDInputHandler(); });
 }
 
 void CameraModule::MouseMove(int x, int y) const
 {
-    queue_.Post([x, y] { EmulatorClient::GetInstance()->MouseMove(x, y); });
+    queue.Post([x, y] { EmulatorClient::GetInstance()->MouseMove(x, y); });
 }
 
 void CameraModule::Shutdown()
 {
-    queue_.Shutdown();
+    queue.Shutdown();
     QThread* thread = nullptr;
     {
-        QMutexLocker lock(&streamMutex_);
-        stopping_ = true;
-        thread = streamThread_;
-        streamThread_ = nullptr;
+        QMutexLocker lock(&streamMutex);
+        stopping = true;
+        thread = streamThread;
+        streamThread = nullptr;
     }
     if (!thread) {
         return;
@@ -129,5 +129,5 @@ void CameraModule::Shutdown()
 
 void CameraModule::SetCameraState(bool isActive)
 {
-    active_ = isActive;
+    active = isActive;
 }

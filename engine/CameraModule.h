@@ -38,7 +38,7 @@ public:
 
     // "hw.camera.back" is "virtualscene"; once true, true for good.
     bool IsVirtualScene();
-    bool IsActive() const { return active_; }
+    bool IsActive() const { return active; }
 
     // Opens the camera-activity stream on the module's stream thread; nothing
     // while a stream is open or after Shutdown.
@@ -59,11 +59,11 @@ private slots:
     void SetCameraState(bool isActive);
 
 private:
-    bool virtualScene_ = false;
-    bool active_ = false;
-    mutable SerialTaskQueue queue_;
+    bool virtualScene = false;
+    bool active = false;
+    mutable SerialTaskQueue queue;
 
-    mutable QMutex streamMutex_;  // guards streamThread_ and stopping_
-    mutable QThread* streamThread_ = nullptr;
-    bool stopping_ = false;
+    mutable QMutex streamMutex;  // guards streamThread and stopping
+    mutable QThread* streamThread = nullptr;
+    bool stopping = false;
 };

@@ -135,14 +135,14 @@ std::shared_ptr<grpc::Channel> EmulatorClient::CreateChannel(int port)
 
 void EmulatorClient::SetChannel(std::shared_ptr<grpc::Channel> channel)
 {
-    std::shared_ptr<const Connection> connection;
+    std::shared_ptr<const Connection> fresh;
     if (channel) {
         auto made = std::make_shared<Connection>();
         made->stub = ctl::EmulatorController::NewStub(channel);
         made->channel = std::move(channel);
-        connection = std::move(made);
+        fresh = std::move(made);
     }
-    std::atomic_store(&connection_, std::move(connection));
+    std::atomic_store(&connection, std::move(fresh));
 }
 
 bool EmulatorClient::HasChannel() const
@@ -152,7 +152,7 @@ bool EmulatorClient::HasChannel() const
 
 std::shared_ptr<const EmulatorClient::Connection> EmulatorClient::CurrentConnection() const
 {
-    return std::atomic_load(&connection_);
+    return std::atomic_load(&connection);
 }
 
 int EmulatorClient::SendEmulatorState(const ctl::EmulatorState& state, int& qemuStatus)
@@ -646,47 +646,47 @@ int EmulatorClient::SetSaveSnapshotOnExit(const SaveSnapshotOnExitClient& param)
 
 void EmulatorClient::StreamCameraActiveEvent()
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
+    const auto current = CurrentConnection();
+    if (!current) {
         return;
     }
     grpc::ClientContext context;
     {
-        std::lock_guard<std::mutex> lock(cameraStreamMutex_);
-        cameraStreamContext_ = &context;
+        std::lock_guard<std::mutex> lock(cameraStreamMutex);
+        cameraStreamContext = &context;
     }
     Empty request;
     std::unique_ptr<grpc::ClientReader<BoolValue>> reader =
-        connection->stub->streamCameraActiveEvent(&context, request);
+        current->stub->streamCameraActiveEvent(&context, request);
     BoolValue event;
     while (reader->Read(&event)) {
         emit CameraActiveEvent(event.value());
     }
     reader->Finish();
-    std::lock_guard<std::mutex> lock(cameraStreamMutex_);
-    cameraStreamContext_ = nullptr;
+    std::lock_guard<std::mutex> lock(cameraStreamMutex);
+    cameraStreamContext = nullptr;
 }
 
 void EmulatorClient::CancelCameraActiveStream()
 {
     // A cancel that comes before the call has started ends the call as it starts.
-    std::lock_guard<std::mutex> lock(cameraStreamMutex_);
-    if (cameraStreamContext_) {
-        cameraStreamContext_->TryCancel();
+    std::lock_guard<std::mutex> lock(cameraStreamMutex);
+    if (cameraStreamContext) {
+        cameraStreamContext->TryCancel();
     }
 }
 
 int EmulatorClient::StreamLogcat(LogMessageClient& log)
 {
-    const auto connection = CurrentConnection();
-    if (!connection) {
+    const auto current = CurrentConnection();
+    if (!current) {
         return kFailed;
     }
     grpc::ClientContext context;
     ctl::LogMessage request;
     FillLogRequest(log, request);
     std::unique_ptr<grpc::ClientReader<ctl::LogMessage>> reader =
-        connection->stub->streamLogcat(&context, request);
+        current->stub->streamLogcat(&context, request);
     ctl::LogMessage message;
     while (reader->Read(&message)) {
         AppendEntries(message, log);

@@ -119,8 +119,8 @@ private:
     std::shared_ptr<const Connection> CurrentConnection() const;
 
     // Written by SetChannel, read by every call; std::atomic_load/store only.
-    std::shared_ptr<const Connection> connection_;
+    std::shared_ptr<const Connection> connection;
 
-    std::mutex cameraStreamMutex_;  // guards cameraStreamContext_
-    grpc::ClientContext* cameraStreamContext_ = nullptr;
+    std::mutex cameraStreamMutex;  // guards cameraStreamContext
+    grpc::ClientContext* cameraStreamContext = nullptr;
 };

@@ -10,7 +10,7 @@ const char kSetFailed[] = "Set GPS data Failed, please check your grpc connectio
 }  // namespace
 
 GpsModule::GpsModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities_(capabilities)
+    : QObject(parent), capabilities(capabilities)
 {
 }
 
@@ -21,7 +21,7 @@ GpsModule::~GpsModule()
 
 void GpsModule::Shutdown()
 {
-    queue_.Shutdown();
+    queue.Shutdown();
 }
 
 void GpsModule::PublishLatitude(double value)
@@ -56,11 +56,11 @@ void GpsModule::PublishAccuracy(double value)
 
 void GpsModule::SetGps(GpsStateClient gpsState)
 {
-    if (!capabilities_ || !capabilities_->IsGpsCapable()) {
+    if (!capabilities || !capabilities->IsGpsCapable()) {
         qInfo("please wait for connect");
         return;
     }
-    queue_.Post([gpsState] {
+    queue.Post([gpsState] {
         if (EmulatorClient::GetInstance()->SetGps(gpsState) != 0) {
             qWarning(kSetFailed);
         }
@@ -70,7 +70,7 @@ void GpsModule::SetGps(GpsStateClient gpsState)
 void GpsModule::PublishField(double value, double min, double max, const char* refusal,
                              double GpsStateClient::*field)
 {
-    if (!capabilities_ || !capabilities_->IsGpsCapable()) {
+    if (!capabilities || !capabilities->IsGpsCapable()) {
         qInfo("please wait for connect");
         return;
     }
@@ -80,7 +80,7 @@ void GpsModule::PublishField(double value, double min, double max, const char* r
         qWarning().noquote() << refusal << QString::number(value, 'g', 15);
         return;
     }
-    queue_.Post([value, field] {
+    queue.Post([value, field] {
         EmulatorClient* client = EmulatorClient::GetInstance();
         GpsStateClient gps;
         if (client->GetGps(gps) != 0) {

@@ -50,6 +50,6 @@ private:
     void PublishField(double value, double min, double max, const char* refusal,
                       double GpsStateClient::*field);
 
-    VirtualDeviceCapabilities* const capabilities_;
-    SerialTaskQueue queue_;
+    VirtualDeviceCapabilities* const capabilities;
+    SerialTaskQueue queue;
 };

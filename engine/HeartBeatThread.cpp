@@ -28,8 +28,8 @@ void HeartBeatThread::run()
 
 void HeartBeatThread::CheckConnect()
 {
-    if (!connected_) {
-        connected_ = HeartBeatCheck::Contact();
+    if (!connected) {
+        connected = HeartBeatCheck::Contact();
         return;
     }
     if (!HeartBeatCheck::Lost()) {

@@ -28,5 +28,5 @@ private slots:
     void CheckConnect();
 
 private:
-    bool connected_ = false;  // heartbeat thread only
+    bool connected = false;  // heartbeat thread only
 };

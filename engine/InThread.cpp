@@ -22,15 +22,15 @@ constexpr int kSleepSliceMs = 50;
 }  // namespace
 
 InThread::InThread(QString ovmName, int grpcPort, QString debug)
-    : ovmName_(std::move(ovmName)),
-      grpcPort_(grpcPort),
-      debug_(std::move(debug)),
-      process_(Platform::CreateEngineProcess())
+    : ovmName(std::move(ovmName)),
+      grpcPort(grpcPort),
+      debug(std::move(debug)),
+      process(Platform::CreateEngineProcess())
 {
-    connect(process_.get(), &QProcess::stateChanged, this,
-            [this](QProcess::ProcessState state) { state_ = state; });
-    connect(process_.get(), &QProcess::errorOccurred, this, &InThread::OnProcessError);
-    connect(process_.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+    connect(process.get(), &QProcess::stateChanged, this,
+            [this](QProcess::ProcessState newState) { state = newState; });
+    connect(process.get(), &QProcess::errorOccurred, this, &InThread::OnProcessError);
+    connect(process.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             &InThread::QemuQuit);
     connect(this, &InThread::OnGrpcInit, SignalStation::GetInstance(), &SignalStation::OnGrpcInit);
 }
@@ -61,55 +61,55 @@ QStringList InThread::EngineArguments(const QString& ovmName, int grpcPort, cons
 bool InThread::StartQemu()
 {
     qInfo() << "Starting qemu.";
-    InitEmulatorEnv::SetQemuEnv(process_.get());
-    InitEmulatorEnv::SetLibEnv(process_.get());
-    const QStringList arguments = EngineArguments(ovmName_, grpcPort_, debug_, HasGlError());
-    InitEmulatorEnv::SetLogFile(process_.get(), GetQemuLogPath());
+    InitEmulatorEnv::SetQemuEnv(process.get());
+    InitEmulatorEnv::SetLibEnv(process.get());
+    const QStringList arguments = EngineArguments(ovmName, grpcPort, debug, HasGlError());
+    InitEmulatorEnv::SetLogFile(process.get(), GetQemuLogPath());
     // The engine binds the port itself; it is unguarded only from here on.
     CloseSocket();
     // Not on PATH by its bare name on this host: started by its full path.
-    process_->start(GetAppDir() + QLatin1Char('/') + Platform::EngineRelativePath(), arguments);
-    process_->waitForStarted(kStartTimeoutMs);
-    pid_ = process_->processId();
+    process->start(GetAppDir() + QLatin1Char('/') + Platform::EngineRelativePath(), arguments);
+    process->waitForStarted(kStartTimeoutMs);
+    pid = process->processId();
     return true;
 }
 
 void InThread::CheckVmStatus()
 {
-    if (statusThread_) {
+    if (statusThread) {
         return;
     }
-    statusThread_.reset(QThread::create([this] { PollVmStatus(); }));
-    statusThread_->start();
+    statusThread.reset(QThread::create([this] { PollVmStatus(); }));
+    statusThread->start();
 }
 
 void InThread::PollVmStatus()
 {
     EmulatorClient* client = EmulatorClient::GetInstance();
-    client->SetChannel(EmulatorClient::CreateChannel(grpcPort_));
+    client->SetChannel(EmulatorClient::CreateChannel(grpcPort));
     // Whatever answers on the port once our engine has ended is not our
     // engine (another front end may have taken the port meanwhile): polling
     // ends with our engine, and only our running engine is announced.
-    const auto engineGone = [this] { return state_ == QProcess::NotRunning; };
-    int state = kVmStateUnknown;
+    const auto engineGone = [this] { return state == QProcess::NotRunning; };
+    int vmState = kVmStateUnknown;
     do {
-        client->GetVmState(state);
-        for (int slept = 0; slept < kPollIntervalMs && !stopRequested_; slept += kSleepSliceMs) {
+        client->GetVmState(vmState);
+        for (int slept = 0; slept < kPollIntervalMs && !stopRequested; slept += kSleepSliceMs) {
             QThread::msleep(kSleepSliceMs);
         }
-    } while (state != kVmStateRunning && !stopRequested_ && !engineGone());
+    } while (vmState != kVmStateRunning && !stopRequested && !engineGone());
     // A stop that came meanwhile wins: no heartbeat for an engine being stopped.
-    if (state != kVmStateRunning || stopRequested_ || engineGone()) {
+    if (vmState != kVmStateRunning || stopRequested || engineGone()) {
         return;
     }
-    ConfigManager::GetInstance()->LoadRuntimeConfig(static_cast<int>(pid_));
+    ConfigManager::GetInstance()->LoadRuntimeConfig(static_cast<int>(pid));
     emit OnGrpcInit(true);
 }
 
 void InThread::StopQemu()
 {
-    stopRequested_ = true;
-    if (state_ == QProcess::NotRunning) {
+    stopRequested = true;
+    if (state == QProcess::NotRunning) {
         return;
     }
     if (EmulatorClient::GetInstance()->ShutDownQemu() == 0) {
@@ -117,39 +117,39 @@ void InThread::StopQemu()
         return;
     }
     qWarning() << "shutDownQemu failed, killing the engine";
-    process_->kill();
+    process->kill();
 }
 
 bool InThread::IsRunning() const
 {
-    return state_ == QProcess::Running;
+    return state == QProcess::Running;
 }
 
 void InThread::StopStatusThread()
 {
-    stopRequested_ = true;
-    if (statusThread_) {
-        statusThread_->wait();
-        statusThread_.reset();
+    stopRequested = true;
+    if (statusThread) {
+        statusThread->wait();
+        statusThread.reset();
     }
 }
 
 void InThread::EndEngine()
 {
-    if (!process_) {
+    if (!process) {
         return;
     }
     // Nobody is left to read an error box at this point.
-    process_->disconnect(this);
-    if (process_->state() != QProcess::NotRunning) {
-        process_->terminate();
-        if (!process_->waitForFinished(kTerminateWaitMs)) {
+    process->disconnect(this);
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(kTerminateWaitMs)) {
             qWarning() << "the engine did not end in" << kTerminateWaitMs << "ms, killing it";
-            process_->kill();
-            process_->waitForFinished(kTerminateWaitMs);
+            process->kill();
+            process->waitForFinished(kTerminateWaitMs);
         }
     }
-    state_ = QProcess::NotRunning;
+    state = QProcess::NotRunning;
 }
 
 void InThread::QemuQuit(int exitCode, QProcess::ExitStatus exitStatus)
@@ -163,11 +163,11 @@ void InThread::QemuQuit(int exitCode, QProcess::ExitStatus exitStatus)
 
 void InThread::OnProcessError(QProcess::ProcessError error)
 {
-    qWarning() << "engine process error" << error << process_->errorString();
+    qWarning() << "engine process error" << error << process->errorString();
     // A crash is reported while the process still says Running; it has ended,
     // and the heartbeat must see that while the error box is open.
     if (error == QProcess::Crashed) {
-        state_ = QProcess::NotRunning;
+        state = QProcess::NotRunning;
     }
     OnErrorOccurred();
 }

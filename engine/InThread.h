@@ -40,7 +40,7 @@ public:
     void StopQemu();
     // The engine process is in the Running state. Any thread.
     bool IsRunning() const;
-    qint64 Pid() const { return pid_; }
+    qint64 Pid() const { return pid; }
 
     // Teardown: ends the status thread's polling and joins it.
     void StopStatusThread();
@@ -60,14 +60,14 @@ private:
     void PollVmStatus();
     void OnProcessError(QProcess::ProcessError error);
 
-    const QString ovmName_;
-    const int grpcPort_;
-    const QString debug_;
-    std::atomic_bool stopRequested_{false};
-    std::unique_ptr<QProcess> process_;
-    qint64 pid_ = 0;  // written before the status thread starts
+    const QString ovmName;
+    const int grpcPort;
+    const QString debug;
+    std::atomic_bool stopRequested{false};
+    std::unique_ptr<QProcess> process;
+    qint64 pid = 0;  // written before the status thread starts
     // The process's state as last reported on the GUI thread; what other
     // threads see of it.
-    std::atomic_int state_{QProcess::NotRunning};
-    std::unique_ptr<QThread> statusThread_;
+    std::atomic_int state{QProcess::NotRunning};
+    std::unique_ptr<QThread> statusThread;
 };

@@ -6,7 +6,7 @@
 #include "engine/VirtualDeviceCapabilities.h"
 
 NetworkModule::NetworkModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities_(capabilities)
+    : QObject(parent), capabilities(capabilities)
 {
 }
 
@@ -17,10 +17,10 @@ NetworkModule::~NetworkModule()
 
 void NetworkModule::PublishNetworkState(NetworkStateClient state)
 {
-    if (!capabilities_ || !capabilities_->IsNetworkCapable()) {
+    if (!capabilities || !capabilities->IsNetworkCapable()) {
         return;
     }
-    queue_.Post([state] {
+    queue.Post([state] {
         if (EmulatorClient::GetInstance()->SetNetwork(state) == 0) {
             qInfo("Network data set OK.");
         } else {
@@ -31,5 +31,5 @@ void NetworkModule::PublishNetworkState(NetworkStateClient state)
 
 void NetworkModule::Shutdown()
 {
-    queue_.Shutdown();
+    queue.Shutdown();
 }

@@ -27,6 +27,6 @@ public:
     void Shutdown();
 
 private:
-    VirtualDeviceCapabilities* const capabilities_;
-    SerialTaskQueue queue_;
+    VirtualDeviceCapabilities* const capabilities;
+    SerialTaskQueue queue;
 };

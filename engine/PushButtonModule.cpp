@@ -13,7 +13,7 @@ PushButtonModule* PushButtonModule::GetInstance()
 
 PushButtonModule::PushButtonModule(ShellRunner shell, QObject* parent)
     : QObject(parent),
-      shell_(shell ? std::move(shell) : ShellRunner([](const QString& command, int limitMs) {
+      shell(shell ? std::move(shell) : ShellRunner([](const QString& command, int limitMs) {
           return KupClient::GetInstance()->ExecuteShell(command, limitMs);
       }))
 {
@@ -28,9 +28,9 @@ PushButtonModule::~PushButtonModule()
 void PushButtonModule::PowerPress()
 {
     // A press of the user's own starts a fresh round of wake attempts.
-    wakeAttempts_ = 0;
-    warnedAsleep_ = false;
-    QMutexLocker lock(&mutex_);
+    wakeAttempts = 0;
+    warnedAsleep = false;
+    QMutexLocker lock(&mutex);
     PressLocked();
 }
 
@@ -38,7 +38,7 @@ void PushButtonModule::PowerRelease()
 {
     bool released = false;
     {
-        QMutexLocker lock(&mutex_);
+        QMutexLocker lock(&mutex);
         released = ReleaseLocked();
     }
     if (released) {
@@ -50,8 +50,8 @@ void PushButtonModule::OnPowerButtonChanged(int value)
 {
     int releases = 0;
     {
-        QMutexLocker lock(&mutex_);
-        if (pressed_) {
+        QMutexLocker lock(&mutex);
+        if (pressed) {
             releases += ReleaseLocked() ? 1 : 0;
             PressLocked();
             releases += ReleaseLocked() ? 1 : 0;
@@ -65,20 +65,20 @@ void PushButtonModule::OnPowerButtonChanged(int value)
 
 void PushButtonModule::PressLocked()
 {
-    if (pressed_) {
+    if (pressed) {
         return;
     }
     SendPushEvent(Evdev, KeyDown, kPowerKey);
-    pressed_ = true;
+    pressed = true;
 }
 
 bool PushButtonModule::ReleaseLocked()
 {
-    if (!pressed_) {
+    if (!pressed) {
         return false;
     }
     SendPushEvent(Evdev, KeyUp, kPowerKey);
-    pressed_ = false;
+    pressed = false;
     return true;
 }
 
@@ -90,7 +90,7 @@ void PushButtonModule::SendPushEvent(KeyCodeType codeType, KeyEventType eventTyp
     event.eventType = eventType;
     event.keyCode = 0;
     event.key = key;
-    keyQueue_.Post([event] { EmulatorClient::GetInstance()->SendKey(event); });
+    keyQueue.Post([event] { EmulatorClient::GetInstance()->SendKey(event); });
 }
 
 void PushButtonModule::SendRotaryEvent(KeyCodeType codeType, KeyEventType eventType,
@@ -100,45 +100,45 @@ void PushButtonModule::SendRotaryEvent(KeyCodeType codeType, KeyEventType eventT
     event.codeType = codeType;
     event.eventType = eventType;
     event.keyCode = keyCode;
-    keyQueue_.Post([event] { EmulatorClient::GetInstance()->SendKey(event); });
+    keyQueue.Post([event] { EmulatorClient::GetInstance()->SendKey(event); });
 }
 
 void PushButtonModule::CheckOsIsSleep()
 {
-    if (stopping_) {
+    if (stopping) {
         return;
     }
     // Queued behind the key events: the guest is asked only once the release
     // has reached the engine.
-    keyQueue_.Post([this] { checkQueue_.Post([this] { RunSleepCheck(); }); });
+    keyQueue.Post([this] { checkQueue.Post([this] { RunSleepCheck(); }); });
 }
 
 void PushButtonModule::RunSleepCheck()
 {
-    if (stopping_) {
+    if (stopping) {
         return;
     }
     const CommandResult result =
-        shell_(QString::fromLatin1(kSleepCheckCommand), kSleepCheckLimitMs);
-    if (stopping_) {
+        shell(QString::fromLatin1(kSleepCheckCommand), kSleepCheckLimitMs);
+    if (stopping) {
         return;
     }
     if (!result.out.contains(QLatin1String(kSleepState))) {
-        wakeAttempts_ = 0;
-        warnedAsleep_ = false;
+        wakeAttempts = 0;
+        warnedAsleep = false;
         return;
     }
-    if (wakeAttempts_ >= kMaxWakeAttempts) {
-        if (!warnedAsleep_.exchange(true)) {
+    if (wakeAttempts >= kMaxWakeAttempts) {
+        if (!warnedAsleep.exchange(true)) {
             qWarning("guest still asleep after %d wake presses; no more until the next press",
                      kMaxWakeAttempts);
         }
         return;
     }
-    ++wakeAttempts_;
+    ++wakeAttempts;
     bool released = false;
     {
-        QMutexLocker lock(&mutex_);
+        QMutexLocker lock(&mutex);
         PressLocked();
         released = ReleaseLocked();
     }
@@ -149,7 +149,7 @@ void PushButtonModule::RunSleepCheck()
 
 void PushButtonModule::Shutdown()
 {
-    stopping_ = true;
-    keyQueue_.Shutdown();
-    checkQueue_.Shutdown();
+    stopping = true;
+    keyQueue.Shutdown();
+    checkQueue.Shutdown();
 }

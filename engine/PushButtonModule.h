@@ -64,22 +64,22 @@ private:
     enum KeyCodeType : int { Evdev = 1 };
     enum KeyEventType : int { KeyDown = 0, KeyUp = 1, KeyPress = 2, KeyRotaryInput = 3 };
 
-    // Under mutex_; true when a release happened (PowerIsRelease is due).
+    // Under mutex; true when a release happened (PowerIsRelease is due).
     void PressLocked();
     bool ReleaseLocked();
     void SendPushEvent(KeyCodeType codeType, KeyEventType eventType, const char* key) const;
     void SendRotaryEvent(KeyCodeType codeType, KeyEventType eventType, int keyCode) const;
     void RunSleepCheck();
 
-    const ShellRunner shell_;
+    const ShellRunner shell;
 
-    QMutex mutex_;  // guards pressed_, so each change and its event go out together
-    bool pressed_ = false;
+    QMutex mutex;  // guards pressed, so each change and its event go out together
+    bool pressed = false;
 
-    std::atomic_int wakeAttempts_{0};
-    std::atomic_bool warnedAsleep_{false};
-    std::atomic_bool stopping_{false};
+    std::atomic_int wakeAttempts{0};
+    std::atomic_bool warnedAsleep{false};
+    std::atomic_bool stopping{false};
 
-    mutable SerialTaskQueue keyQueue_;
-    SerialTaskQueue checkQueue_;
+    mutable SerialTaskQueue keyQueue;
+    SerialTaskQueue checkQueue;
 };

@@ -24,60 +24,60 @@ QemuManager::~QemuManager()
 
 void QemuManager::Start(QString ovmName, int grpcPort, QString debug)
 {
-    if (inThread_) {
+    if (inThread) {
         return;
     }
-    inThread_ = std::make_unique<InThread>(std::move(ovmName), grpcPort, std::move(debug));
-    inThread_->StartQemu();
-    inThread_->CheckVmStatus();
+    inThread = std::make_unique<InThread>(std::move(ovmName), grpcPort, std::move(debug));
+    inThread->StartQemu();
+    inThread->CheckVmStatus();
 }
 
 void QemuManager::Stop()
 {
     StopHeartBeat();
-    if (inThread_) {
-        inThread_->StopQemu();
+    if (inThread) {
+        inThread->StopQemu();
     }
 }
 
 bool QemuManager::IsRunning() const
 {
-    return inThread_ && inThread_->IsRunning();
+    return inThread && inThread->IsRunning();
 }
 
 void QemuManager::StopWatchers()
 {
-    if (inThread_) {
-        inThread_->StopStatusThread();
+    if (inThread) {
+        inThread->StopStatusThread();
     }
     StopHeartBeat();
-    heartBeat_.reset();
+    heartBeat.reset();
 }
 
 void QemuManager::ReleaseEngine()
 {
-    inThread_.reset();
+    inThread.reset();
 }
 
 qint64 QemuManager::EnginePid() const
 {
-    return inThread_ ? inThread_->Pid() : 0;
+    return inThread ? inThread->Pid() : 0;
 }
 
 void QemuManager::StopHeartBeat()
 {
-    if (heartBeat_ && heartBeat_->isRunning()) {
-        heartBeat_->quit();
-        heartBeat_->wait();
+    if (heartBeat && heartBeat->isRunning()) {
+        heartBeat->quit();
+        heartBeat->wait();
     }
 }
 
 void QemuManager::OnGrpcInit(bool isConnected)
 {
     // One announcement per run, so one heartbeat.
-    if (!isConnected || heartBeat_) {
+    if (!isConnected || heartBeat) {
         return;
     }
-    heartBeat_ = std::make_unique<HeartBeatThread>();
-    heartBeat_->start();
+    heartBeat = std::make_unique<HeartBeatThread>();
+    heartBeat->start();
 }

@@ -42,6 +42,6 @@ private:
 
     void StopHeartBeat();
 
-    std::unique_ptr<InThread> inThread_;
-    std::unique_ptr<HeartBeatThread> heartBeat_;
+    std::unique_ptr<InThread> inThread;
+    std::unique_ptr<HeartBeatThread> heartBeat;
 };

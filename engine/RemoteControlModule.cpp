@@ -13,7 +13,7 @@ constexpr int kKeyUp = 1;
 }  // namespace
 
 RemoteControlModule::RemoteControlModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities_(capabilities)
+    : QObject(parent), capabilities(capabilities)
 {
 }
 
@@ -24,7 +24,7 @@ RemoteControlModule::~RemoteControlModule()
 
 bool RemoteControlModule::PublishButtonEvent(std::string key, bool pressed) const
 {
-    if (!capabilities_ || !capabilities_->IsRemoteControlCapable()) {
+    if (!capabilities || !capabilities->IsRemoteControlCapable()) {
         qInfo("please wait for connect");
         return false;
     }
@@ -33,11 +33,11 @@ bool RemoteControlModule::PublishButtonEvent(std::string key, bool pressed) cons
     event.eventType = pressed ? kKeyDown : kKeyUp;
     event.keyCode = 0;
     event.key = std::move(key);
-    queue_.Post([event] { EmulatorClient::GetInstance()->SendKey(event); });
+    queue.Post([event] { EmulatorClient::GetInstance()->SendKey(event); });
     return false;
 }
 
 void RemoteControlModule::Shutdown()
 {
-    queue_.Shutdown();
+    queue.Shutdown();
 }

@@ -16,8 +16,8 @@ void RestartThread::run()
 {
     while (!isInterruptionRequested()) {
         msleep(kPassSleepMs);
-        if (!connected_) {
-            connected_ = HeartBeatCheck::Contact();
+        if (!connected) {
+            connected = HeartBeatCheck::Contact();
             continue;
         }
         if (HeartBeatCheck::Lost()) {

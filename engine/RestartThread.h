@@ -26,5 +26,5 @@ protected:
     void run() override;
 
 private:
-    bool connected_ = false;  // watchdog thread only
+    bool connected = false;  // watchdog thread only
 };

@@ -5,18 +5,18 @@
 namespace {
 class Task : public QRunnable {
 public:
-    explicit Task(std::function<void()> work) : work_(std::move(work)) { setAutoDelete(true); }
-    void run() override { work_(); }
+    explicit Task(std::function<void()> work) : work(std::move(work)) { setAutoDelete(true); }
+    void run() override { work(); }
 
 private:
-    std::function<void()> work_;
+    std::function<void()> work;
 };
 }  // namespace
 
 SerialTaskQueue::SerialTaskQueue()
 {
     // One thread: a pool of one runs equal-priority tasks first in, first out.
-    pool_.setMaxThreadCount(1);
+    pool.setMaxThreadCount(1);
 }
 
 SerialTaskQueue::~SerialTaskQueue()
@@ -29,30 +29,30 @@ bool SerialTaskQueue::Post(std::function<void()> task)
     if (!task) {
         return false;
     }
-    QMutexLocker lock(&mutex_);
-    if (!accepting_) {
+    QMutexLocker lock(&mutex);
+    if (!accepting) {
         return false;
     }
-    pool_.start(new Task(std::move(task)));
+    pool.start(new Task(std::move(task)));
     return true;
 }
 
 bool SerialTaskQueue::WaitForIdle(int timeoutMs)
 {
-    return pool_.waitForDone(timeoutMs);
+    return pool.waitForDone(timeoutMs);
 }
 
 void SerialTaskQueue::Shutdown()
 {
     {
-        QMutexLocker lock(&mutex_);
-        accepting_ = false;
+        QMutexLocker lock(&mutex);
+        accepting = false;
     }
-    pool_.waitForDone();
+    pool.waitForDone();
 }
 
 bool SerialTaskQueue::IsShutDown() const
 {
-    QMutexLocker lock(&mutex_);
-    return !accepting_;
+    QMutexLocker lock(&mutex);
+    return !accepting;
 }

@@ -33,7 +33,7 @@ public:
     bool IsShutDown() const;
 
 private:
-    mutable QMutex mutex_;  // guards accepting_ and the hand-over to pool_
-    bool accepting_ = true;
-    QThreadPool pool_;
+    mutable QMutex mutex;  // guards accepting and the hand-over to pool
+    bool accepting = true;
+    QThreadPool pool;
 };

@@ -7,7 +7,7 @@
 #include "engine/VirtualDeviceCapabilities.h"
 
 SnapshotModule::SnapshotModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities_(capabilities)
+    : QObject(parent), capabilities(capabilities)
 {
     // The signals reach receivers on other threads as queued calls.
     qRegisterMetaType<std::string>("std::string");
@@ -15,22 +15,22 @@ SnapshotModule::SnapshotModule(VirtualDeviceCapabilities* capabilities, QObject*
 
 SnapshotModule::~SnapshotModule()
 {
-    QMutexLocker lock(&tasksMutex_);
-    while (runningTasks_ > 0) {
-        tasksDone_.wait(&tasksMutex_);
+    QMutexLocker lock(&tasksMutex);
+    while (runningTasks > 0) {
+        tasksDone.wait(&tasksMutex);
     }
 }
 
 template <typename Record>
 void SnapshotModule::Start(const Record& record, std::function<void(Record&)> work)
 {
-    if (!capabilities_ || !capabilities_->IsSnapshotCapable()) {
+    if (!capabilities || !capabilities->IsSnapshotCapable()) {
         qInfo("please wait for connect");
         return;
     }
     {
-        QMutexLocker lock(&tasksMutex_);
-        ++runningTasks_;
+        QMutexLocker lock(&tasksMutex);
+        ++runningTasks;
     }
     QtConcurrent::run([this, copy = record, work = std::move(work)]() mutable {
         work(copy);
@@ -40,9 +40,9 @@ void SnapshotModule::Start(const Record& record, std::function<void(Record&)> wo
 
 void SnapshotModule::TaskFinished()
 {
-    QMutexLocker lock(&tasksMutex_);
-    --runningTasks_;
-    tasksDone_.wakeAll();
+    QMutexLocker lock(&tasksMutex);
+    --runningTasks;
+    tasksDone.wakeAll();
 }
 
 void SnapshotModule::GetSnapshotDescription(SnapshotParamClient& snapshot)

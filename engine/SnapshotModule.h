@@ -56,9 +56,9 @@ private:
     void Start(const Record& record, std::function<void(Record&)> work);
     void TaskFinished();
 
-    VirtualDeviceCapabilities* const capabilities_;
+    VirtualDeviceCapabilities* const capabilities;
 
-    QMutex tasksMutex_;  // guards runningTasks_
-    QWaitCondition tasksDone_;
-    int runningTasks_ = 0;
+    QMutex tasksMutex;  // guards runningTasks
+    QWaitCondition tasksDone;
+    int runningTasks = 0;
 };

@@ -24,7 +24,7 @@ SnapshotTimer::SnapshotTimer()
 SnapshotTimer::~SnapshotTimer()
 {
     StopRepeatWork();
-    worker_.reset();
+    worker.reset();
 }
 
 void SnapshotTimer::WaitForSnapshotSaved()
@@ -34,13 +34,13 @@ void SnapshotTimer::WaitForSnapshotSaved()
 
 bool SnapshotTimer::IsWaiting() const
 {
-    return worker_ && worker_->isRunning();
+    return worker && worker->isRunning();
 }
 
 void SnapshotTimer::StopRepeatWork()
 {
-    if (worker_ && worker_->isRunning()) {
-        worker_->StopAndWait();
+    if (worker && worker->isRunning()) {
+        worker->StopAndWait();
     }
 }
 
@@ -51,8 +51,8 @@ void SnapshotTimer::StartSaveSnapShotThread()
     }
     emit StartLoading();
     qInfo() << "Wait for saving snapshot..";
-    worker_ = std::make_unique<LambdaRepeatWorker>([this] { CheckEngineGone(); }, kPollIntervalMs);
-    worker_->start();
+    worker = std::make_unique<LambdaRepeatWorker>([this] { CheckEngineGone(); }, kPollIntervalMs);
+    worker->start();
 }
 
 void SnapshotTimer::CheckEngineGone()

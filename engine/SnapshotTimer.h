@@ -40,5 +40,5 @@ private:
     // One poll; runs on the worker thread.
     void CheckEngineGone();
 
-    std::unique_ptr<LambdaRepeatWorker> worker_;
+    std::unique_ptr<LambdaRepeatWorker> worker;
 };

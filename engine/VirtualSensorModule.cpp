@@ -5,9 +5,9 @@
 #include "engine/EmulatorClient.h"
 
 VirtualSensorModule::VirtualSensorModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities_(capabilities)
+    : QObject(parent), capabilities(capabilities)
 {
-    Q_UNUSED(capabilities_);
+    Q_UNUSED(capabilities);
 }
 
 VirtualSensorModule::~VirtualSensorModule()
@@ -17,7 +17,7 @@ VirtualSensorModule::~VirtualSensorModule()
 
 void VirtualSensorModule::Shutdown()
 {
-    queue_.Shutdown();
+    queue.Shutdown();
 }
 
 void VirtualSensorModule::PublishHeartRate(float value)
@@ -80,7 +80,7 @@ void VirtualSensorModule::PublishCommonSensor(float x, float y, float z, SensorT
     SensorValueClient sensor;
     sensor.target = type;
     std::vector<float> values{x, y, z};
-    queue_.Post([sensor, values = std::move(values)] {
+    queue.Post([sensor, values = std::move(values)] {
         EmulatorClient::GetInstance()->SetSensor(sensor, values);
     });
 }

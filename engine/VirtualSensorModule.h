@@ -52,6 +52,6 @@ private:
     void PublishCommonSensor(float x, float y, float z, SensorType type) const;
 
     // Kept for the panel's sake; no request consults it.
-    VirtualDeviceCapabilities* const capabilities_;
-    mutable SerialTaskQueue queue_;
+    VirtualDeviceCapabilities* const capabilities;
+    mutable SerialTaskQueue queue;
 };

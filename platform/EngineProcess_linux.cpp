@@ -14,13 +14,13 @@ protected:
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         // The front end died before the watch was in place: nobody would end us.
-        if (::getppid() != frontEnd_) {
+        if (::getppid() != frontEnd) {
             ::_exit(0);
         }
     }
 
 private:
-    const pid_t frontEnd_ = ::getpid();
+    const pid_t frontEnd = ::getpid();
 };
 }  // namespace
 

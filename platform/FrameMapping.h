@@ -28,23 +28,23 @@ public:
     // False when the view could not be unmapped; the mapping is dropped anyway.
     bool Unmap();
 
-    bool IsMapped() const { return view_.data != nullptr; }
-    uchar* Data() const { return static_cast<uchar*>(view_.data); }
+    bool IsMapped() const { return view.data != nullptr; }
+    uchar* Data() const { return static_cast<uchar*>(view.data); }
     // Bytes mapped.
-    qint64 Size() const { return view_.size; }
+    qint64 Size() const { return view.size; }
     // Bytes the block holds now (another process may have resized it); -1
     // when nothing is open or it cannot be read.
     qint64 CurrentSize() const;
     // This side made the block on the last Open.
-    bool Created() const { return created_; }
-    QString Name() const { return name_; }
-    QString ErrorString() const { return error_; }
+    bool Created() const { return created; }
+    QString Name() const { return name; }
+    QString ErrorString() const { return error; }
 
     static bool Remove(const QString& name);
 
 private:
-    QString name_;
-    PosixShm::View view_;
-    bool created_ = false;
-    QString error_;
+    QString name;
+    PosixShm::View view;
+    bool created = false;
+    QString error;
 };

@@ -11,7 +11,7 @@ namespace {
 constexpr mode_t kMode = 0600;
 }  // namespace
 
-FrameMapping::FrameMapping(const QString& name) : name_(name) {}
+FrameMapping::FrameMapping(const QString& name) : name(name) {}
 
 FrameMapping::~FrameMapping()
 {
@@ -21,42 +21,42 @@ FrameMapping::~FrameMapping()
 bool FrameMapping::Open(Access access, qint64 createSize)
 {
     Unmap();
-    created_ = false;
-    const QByteArray name = PosixShm::Name(name_);
+    created = false;
+    const QByteArray shmName = PosixShm::Name(name);
     const int openFlags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    int fd = shm_open(name.constData(), openFlags, 0);
+    int fd = shm_open(shmName.constData(), openFlags, 0);
     if (fd < 0 && errno == ENOENT && createSize > 0) {
         // Exclusive, so a block the engine makes meanwhile is opened, not resized.
-        fd = shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kMode);
+        fd = shm_open(shmName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kMode);
         if (fd >= 0) {
             if (ftruncate(fd, static_cast<off_t>(createSize)) != 0) {
-                error_ = PosixShm::Reason("ftruncate");
+                error = PosixShm::Reason("ftruncate");
                 close(fd);
-                shm_unlink(name.constData());
+                shm_unlink(shmName.constData());
                 return false;
             }
-            created_ = true;
+            created = true;
         } else if (errno == EEXIST) {
-            fd = shm_open(name.constData(), openFlags, 0);
+            fd = shm_open(shmName.constData(), openFlags, 0);
         }
     }
     if (fd < 0) {
-        error_ = PosixShm::Reason("shm_open");
+        error = PosixShm::Reason("shm_open");
         return false;
     }
-    return PosixShm::MapWhole(fd, access == Access::ReadWrite, PosixShm::Owner::ThisUser, &view_,
-                              &error_);
+    return PosixShm::MapWhole(fd, access == Access::ReadWrite, PosixShm::Owner::ThisUser, &view,
+                              &error);
 }
 
 bool FrameMapping::Unmap()
 {
-    return PosixShm::Release(&view_, &error_);
+    return PosixShm::Release(&view, &error);
 }
 
 qint64 FrameMapping::CurrentSize() const
 {
     struct stat info {};
-    if (view_.fd < 0 || fstat(view_.fd, &info) != 0) {
+    if (view.fd < 0 || fstat(view.fd, &info) != 0) {
         return -1;
     }
     return static_cast<qint64>(info.st_size);

@@ -19,31 +19,31 @@ class MasterMixer {
 public:
     MasterMixer()
     {
-        if (snd_mixer_open(&mixer_, 0) < 0) {
-            mixer_ = nullptr;
+        if (snd_mixer_open(&mixer, 0) < 0) {
+            mixer = nullptr;
             return;
         }
-        if (snd_mixer_attach(mixer_, kMixerCard) < 0 ||
-            snd_mixer_selem_register(mixer_, nullptr, nullptr) < 0 || snd_mixer_load(mixer_) < 0) {
+        if (snd_mixer_attach(mixer, kMixerCard) < 0 ||
+            snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 || snd_mixer_load(mixer) < 0) {
             return;
         }
         snd_mixer_selem_id_t* id = nullptr;
         snd_mixer_selem_id_alloca(&id);
         snd_mixer_selem_id_set_index(id, 0);
         snd_mixer_selem_id_set_name(id, kMasterControl);
-        snd_mixer_elem_t* element = snd_mixer_find_selem(mixer_, id);
-        if (!element || !snd_mixer_selem_has_playback_volume(element)) {
+        snd_mixer_elem_t* found = snd_mixer_find_selem(mixer, id);
+        if (!found || !snd_mixer_selem_has_playback_volume(found)) {
             return;
         }
-        if (snd_mixer_selem_get_playback_volume_range(element, &min_, &max_) < 0 || max_ <= min_) {
+        if (snd_mixer_selem_get_playback_volume_range(found, &min, &max) < 0 || max <= min) {
             return;
         }
-        element_ = element;
+        element = found;
     }
     ~MasterMixer()
     {
-        if (mixer_) {
-            snd_mixer_close(mixer_);
+        if (mixer) {
+            snd_mixer_close(mixer);
         }
     }
     MasterMixer(const MasterMixer&) = delete;
@@ -52,28 +52,28 @@ public:
     bool Get(float& level) const
     {
         long value = 0;
-        if (!element_ ||
-            snd_mixer_selem_get_playback_volume(element_, SND_MIXER_SCHN_FRONT_LEFT, &value) < 0) {
+        if (!element ||
+            snd_mixer_selem_get_playback_volume(element, SND_MIXER_SCHN_FRONT_LEFT, &value) < 0) {
             return false;
         }
-        level = static_cast<float>(value - min_) / static_cast<float>(max_ - min_);
+        level = static_cast<float>(value - min) / static_cast<float>(max - min);
         return true;
     }
 
     bool Set(float level) const
     {
-        if (!element_) {
+        if (!element) {
             return false;
         }
-        const long value = min_ + std::lround(static_cast<double>(level) * (max_ - min_));
-        return snd_mixer_selem_set_playback_volume_all(element_, value) >= 0;
+        const long value = min + std::lround(static_cast<double>(level) * (max - min));
+        return snd_mixer_selem_set_playback_volume_all(element, value) >= 0;
     }
 
 private:
-    snd_mixer_t* mixer_ = nullptr;
-    snd_mixer_elem_t* element_ = nullptr;
-    long min_ = 0;
-    long max_ = 0;
+    snd_mixer_t* mixer = nullptr;
+    snd_mixer_elem_t* element = nullptr;
+    long min = 0;
+    long max = 0;
 };
 
 // Opens the mixer for every reading and setting; without one (no audio

@@ -20,14 +20,14 @@ public:
     int Create() override
     {
         Close();
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        return fd_ < 0 ? errno : 0;
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        return fd < 0 ? errno : 0;
     }
 
     int SetExclusive() override
     {
         const int off = 0;
-        if (::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &off, sizeof(off)) != 0) {
+        if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &off, sizeof(off)) != 0) {
             return errno;
         }
         return 0;
@@ -44,26 +44,26 @@ public:
         if (::inet_pton(AF_INET, kLoopbackAddress, &address.sin_addr) != 1) {
             return EINVAL;
         }
-        if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
             return errno;
         }
         return 0;
     }
 
-    int Listen(int backlog) override { return ::listen(fd_, backlog) != 0 ? errno : 0; }
+    int Listen(int backlog) override { return ::listen(fd, backlog) != 0 ? errno : 0; }
 
     void Close() override
     {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
         }
     }
 
     bool IsAddressInUse(int error) const override { return error == EADDRINUSE; }
 
 private:
-    int fd_ = -1;
+    int fd = -1;
 };
 }  // namespace
 

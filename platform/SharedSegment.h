@@ -24,22 +24,22 @@ public:
     // Opens an existing segment; false when there is none.
     bool Attach(bool readOnly);
     void Detach();
-    bool IsAttached() const { return view_.data != nullptr; }
+    bool IsAttached() const { return view.data != nullptr; }
 
     // Exclusive between every process that has the segment open.
     bool Lock();
     void Unlock();
 
-    void* Data() const { return view_.data; }
-    int Size() const { return static_cast<int>(view_.size); }
-    QString Name() const { return name_; }
-    QString ErrorString() const { return error_; }
+    void* Data() const { return view.data; }
+    int Size() const { return static_cast<int>(view.size); }
+    QString Name() const { return name; }
+    QString ErrorString() const { return error; }
 
     // Removes the name; a process that still has it open keeps its mapping.
     static bool Remove(const QString& name);
 
 private:
-    QString name_;
-    PosixShm::View view_;
-    QString error_;
+    QString name;
+    PosixShm::View view;
+    QString error;
 };

@@ -12,7 +12,7 @@ namespace {
 constexpr mode_t kMode = 0600;
 }  // namespace
 
-SharedSegment::SharedSegment(const QString& name) : name_(name) {}
+SharedSegment::SharedSegment(const QString& name) : name(name) {}
 
 SharedSegment::~SharedSegment()
 {
@@ -22,61 +22,61 @@ SharedSegment::~SharedSegment()
 bool SharedSegment::Create(int size)
 {
     Detach();
-    const QByteArray name = PosixShm::Name(name_);
-    int fd = shm_open(name.constData(), O_RDWR | O_CLOEXEC, 0);
+    const QByteArray shmName = PosixShm::Name(name);
+    int fd = shm_open(shmName.constData(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0 && errno == ENOENT) {
         // Exclusive, so a block someone makes meanwhile is opened and checked
         // below, never taken for our own.
-        fd = shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kMode);
+        fd = shm_open(shmName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kMode);
         if (fd < 0 && errno == EEXIST) {
-            fd = shm_open(name.constData(), O_RDWR | O_CLOEXEC, 0);
+            fd = shm_open(shmName.constData(), O_RDWR | O_CLOEXEC, 0);
         }
     }
     if (fd < 0) {
-        error_ = PosixShm::Reason("shm_open");
+        error = PosixShm::Reason("shm_open");
         return false;
     }
     // Another user's block is neither grown nor written.
     qint64 current = 0;
-    if (!PosixShm::Inspect(fd, PosixShm::Owner::ThisUser, &current, &error_)) {
+    if (!PosixShm::Inspect(fd, PosixShm::Owner::ThisUser, &current, &error)) {
         close(fd);
         return false;
     }
     if (current < size && ftruncate(fd, size) != 0) {
-        error_ = PosixShm::Reason("ftruncate");
+        error = PosixShm::Reason("ftruncate");
         close(fd);
         return false;
     }
-    return PosixShm::MapWhole(fd, true, PosixShm::Owner::ThisUser, &view_, &error_);
+    return PosixShm::MapWhole(fd, true, PosixShm::Owner::ThisUser, &view, &error);
 }
 
 bool SharedSegment::Attach(bool readOnly)
 {
     Detach();
     const int fd =
-        shm_open(PosixShm::Name(name_).constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC, 0);
+        shm_open(PosixShm::Name(name).constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC, 0);
     if (fd < 0) {
-        error_ = PosixShm::Reason("shm_open");
+        error = PosixShm::Reason("shm_open");
         return false;
     }
-    return PosixShm::MapWhole(fd, !readOnly, PosixShm::Owner::Anyone, &view_, &error_);
+    return PosixShm::MapWhole(fd, !readOnly, PosixShm::Owner::Anyone, &view, &error);
 }
 
 void SharedSegment::Detach()
 {
     QString ignored;
-    PosixShm::Release(&view_, &ignored);
+    PosixShm::Release(&view, &ignored);
 }
 
 bool SharedSegment::Lock()
 {
-    if (view_.fd < 0) {
-        error_ = QStringLiteral("not attached");
+    if (view.fd < 0) {
+        error = QStringLiteral("not attached");
         return false;
     }
-    while (flock(view_.fd, LOCK_EX) != 0) {
+    while (flock(view.fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
-            error_ = PosixShm::Reason("flock");
+            error = PosixShm::Reason("flock");
             return false;
         }
     }
@@ -85,8 +85,8 @@ bool SharedSegment::Lock()
 
 void SharedSegment::Unlock()
 {
-    if (view_.fd >= 0) {
-        flock(view_.fd, LOCK_UN);
+    if (view.fd >= 0) {
+        flock(view.fd, LOCK_UN);
     }
 }
 

@@ -22,13 +22,13 @@ public:
     // The signals do again what they did before.
     ~StopSignalWatcher() override;
 
-    bool IsWatching() const { return notifier_ != nullptr; }
+    bool IsWatching() const { return notifier != nullptr; }
 
 private:
     void OnSignalled();
 
-    std::function<void()> onStop_;
-    QSocketNotifier* notifier_ = nullptr;  // child of this
+    std::function<void()> onStop;
+    QSocketNotifier* notifier = nullptr;  // child of this
 };
 
 }  // namespace Platform

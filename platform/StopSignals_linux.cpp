@@ -41,7 +41,7 @@ bool IsIgnored(int number)
 namespace Platform {
 
 StopSignalWatcher::StopSignalWatcher(std::function<void()> onStop, QObject* parent)
-    : QObject(parent), onStop_(std::move(onStop))
+    : QObject(parent), onStop(std::move(onStop))
 {
     if (g_pipe[0] >= 0) {
         qWarning() << "the stop signals are watched already";
@@ -52,8 +52,8 @@ StopSignalWatcher::StopSignalWatcher(std::function<void()> onStop, QObject* pare
         g_pipe[0] = g_pipe[1] = -1;
         return;
     }
-    notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &StopSignalWatcher::OnSignalled);
+    notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &StopSignalWatcher::OnSignalled);
 
     struct sigaction action {};
     action.sa_handler = &OnStopSignal;
@@ -67,7 +67,7 @@ StopSignalWatcher::StopSignalWatcher(std::function<void()> onStop, QObject* pare
 
 StopSignalWatcher::~StopSignalWatcher()
 {
-    if (!notifier_) {
+    if (!notifier) {
         return;
     }
     for (int i = 0; i < kSignalCount; ++i) {
@@ -76,8 +76,8 @@ StopSignalWatcher::~StopSignalWatcher()
             g_watched[i] = false;
         }
     }
-    delete notifier_;
-    notifier_ = nullptr;
+    delete notifier;
+    notifier = nullptr;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;
@@ -94,8 +94,8 @@ void StopSignalWatcher::OnSignalled()
         }
         any = true;
     }
-    if (any && onStop_) {
-        onStop_();
+    if (any && onStop) {
+        onStop();
     }
 }
 
