@@ -41,9 +41,12 @@ public:
     static void SetLogDumper(LogDumper dumper);
 
 signals:
-    // The archive is complete and closed at GetArchivePath().
+    // The archive is complete and closed at GetArchivePath(). Emitted on the
+    // request's own thread; a GUI receiver's automatic connection queues.
     void ArchiveBugreportSuccess();
     // No complete archive was written; an incomplete one has been removed.
+    // Emitted on the request's thread, or queued on the GUI thread when no
+    // report was given.
     void ArchiveBugreportFailed();
 
 private:

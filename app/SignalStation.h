@@ -13,9 +13,17 @@ public:
     static SignalStation* GetInstance();
 
 signals:
+    // Each producer emits on a worker thread and its automatic connection to the
+    // station queues: every signal here is emitted on the GUI thread, and a
+    // GUI-thread consumer's automatic connection is a direct call.
+
+    // The engine answers; relayed from the engine's status thread.
     void OnGrpcInit(bool result);
+    // The guest's screen is awake; relayed from the guest watcher's os-status worker.
     void OsStartIsOk();
+    // After a quick boot; relayed from the guest watcher's one-shot thread.
     void PublishChargingState(bool isCharging);
+    // The engine has gone after its snapshot; relayed from the exit waiter's worker.
     void StopQemuIsFinished();
 
 private:

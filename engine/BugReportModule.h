@@ -28,7 +28,8 @@ public:
     void Shutdown();
 
 signals:
-    // Once per successful fetch; never with a null image.
+    // Once per successful fetch; never with a null image. Emitted on the
+    // queue's thread; a GUI receiver's automatic connection queues.
     void ScreenshotUpdated(QImage screenshot);
 
 private:

@@ -35,6 +35,8 @@ public:
     bool IsWatching() const;
 
 signals:
+    // Too little space, once per watch; emitted on the watcher's thread and
+    // queued to OnDiskWarning on the GUI thread.
     void DiskWarnging();
 
 public slots:

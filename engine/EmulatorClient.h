@@ -112,6 +112,8 @@ public:
     int StreamLogcat(LogMessageClient& log);
 
 signals:
+    // Each event of the camera stream, on the thread that runs
+    // StreamCameraActiveEvent; a GUI receiver's automatic connection queues.
     void CameraActiveEvent(bool active);
 
 private:

@@ -49,7 +49,8 @@ public:
     void EndEngine();
 
 signals:
-    // Emitted by the status thread, with true, once the engine runs.
+    // Emitted by the status thread, with true, once the engine runs; relayed
+    // by SignalStation, whose automatic connection queues it to the GUI thread.
     void OnGrpcInit(bool connected);
 
 private slots:

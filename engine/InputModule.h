@@ -128,6 +128,7 @@ public:
     void StopAndWait();
 
 signals:
+    // The key actions' zoom mode went on or off; both emitted on the GUI thread.
     void EnterZoom();
     void ExitZoom();
 

@@ -101,9 +101,16 @@ public:
     void StopAndWait();
 
 signals:
+    // Emitted on the GUI thread (drop checks, OnGrpcInit) and on the client's
+    // own threads (a failed command, the device check); the connection to the
+    // message chain is automatic, so it queues from those.
     void KupProcessError(QString type, QString message);
+    // On a command thread; queued to the message chain.
     void KupExtraError(QString type, QString message, QString extra);
+    // The drop was accepted; GUI thread.
     void OpenProcessDlg(QString message);
+    // The last drop in flight has ended: on its closer thread, or on the GUI
+    // thread when the closer could not start; connect queued (automatic).
     void DragProcessDlgClose();
 
 private slots:

@@ -77,11 +77,20 @@ public:
     void Stop();
 
 signals:
+    // None is emitted on the GUI thread: the automatic connections to this
+    // object's slots and to the signal hub queue.
+
+    // Once, on the os-status worker; relayed by SignalStation.
     void OsStartIsOk();
+    // The quick-boot pulses, on the one-shot thread; relayed by SignalStation.
     void PublishChargingState(bool isCharging);
+    // With OsStartIsOk, on the os-status worker.
     void CheckWindowStatusIsFinished();
+    // On the os-status worker, or after a quick boot on the one-shot thread.
     void CheckOsStatusIsFinished();
+    // On the setting-status worker.
     void CheckSettingStatusIsFinished();
+    // On the screen-status worker.
     void CheckScreenStatusIsFinished();
 
 public slots:

@@ -54,6 +54,9 @@ public:
     void Shutdown();
 
 signals:
+    // A Power release: on the thread that called PowerRelease or
+    // OnPowerButtonChanged, or on the check queue's thread for a wake press.
+    // Its automatic connection to CheckOsIsSleep queues to the GUI thread.
     void PowerIsRelease();
 
 public slots:

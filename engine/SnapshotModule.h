@@ -38,16 +38,32 @@ public:
     void LoadSnapshot(SnapshotParamClient& snapshot);
 
 signals:
+    // Each one is emitted on the pool thread of its operation's engine call,
+    // only when the call succeeded; connect queued (automatic does it for a
+    // receiver on the GUI thread).
+
+    // GetSnapshotImagePath.
     void GetImagePath(std::string);
+    // GetSnapshotFolderSize.
     void GetFolderSizeSuccess(qulonglong);
+    // GetSnapshotParam: creation time, logical name, validity, file name,
+    // display widget, parent flag.
     void GetSnapshotParamSuccess(qlonglong, std::string, bool, std::string, int, bool);
+    // DelSnapshot.
     void SnapshotDelSuccess();
+    // GetInfoAfterSelectChanged: description and folder size.
     void GetInfoAfterSelectSuccess(std::string, qulonglong);
+    // GetSnapshotDescription.
     void GetDescripForEditSuccess(std::string);
+    // EditSnapshot: the file name.
     void EditSnapshotComplete(std::string);
+    // SetSnapshotAsParent: the file name.
     void SetSnapshotAsParentComplete(std::string);
+    // TakeSnapshot: the engine's result and the file name.
     void SaveCompleted(int, std::string);
+    // LoadSnapshot: the engine's result and the file name.
     void LoadCompleted(int, std::string);
+    // SetSaveSnapshotOnExit: the command and the metrics flag sent.
     void SaveSnapshotOnExitParamComplete(int, int);
 
 private:

@@ -23,7 +23,7 @@ public:
     bool IsWaiting() const;
 
 signals:
-    // A wait begins: the window shows its loading dialog.
+    // A wait begins: the window shows its loading dialog. GUI thread.
     void StartLoading();
     // The engine has gone; emitted on the worker thread, relayed by SignalStation.
     void StopQemuIsFinished();

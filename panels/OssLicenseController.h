@@ -27,6 +27,7 @@ public:
     void SetLicenseFile(const QString& path) { licenseFile = path; }
 
 signals:
+    // The licence file was read; GUI thread.
     void LicensesChanged();
 
 private:

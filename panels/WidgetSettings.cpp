@@ -155,6 +155,7 @@ QWidget* WidgetSettings::BuildGeneralTab()
     connect(languageComboBox, &QComboBox::textActivated, this, &WidgetSettings::OnLanguageChanged);
     layout->addWidget(languageComboBox);
 
+    // By signature on purpose: the slot stays in the meta-object, reachable by name.
     connect(browseButton, SIGNAL(clicked()), this, SLOT(OnBrowseScreenshotSaveLocation()));
     return tab;
 }

@@ -46,7 +46,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
+    // The theme was re-applied (a theme or language switch); GUI thread.
     void SkinChanged();
+    // After SkinChanged on a language switch; GUI thread.
     void LanguageChanged();
 
 private slots:

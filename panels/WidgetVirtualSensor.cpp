@@ -186,8 +186,8 @@ WidgetVirtualSensor::WidgetVirtualSensor(VirtualSensorModule* sensorModule, QWid
     activateButton->setChecked(true);
     SetFeatureActive(true);
     GetValueFromSettings();
-    connect(SignalStation::GetInstance(), SIGNAL(OsStartIsOk()), this,
-            SLOT(StartWithSettingss()));
+    connect(SignalStation::GetInstance(), &SignalStation::OsStartIsOk, this,
+            &WidgetVirtualSensor::StartWithSettingss);
 }
 
 WidgetVirtualSensor::~WidgetVirtualSensor() = default;

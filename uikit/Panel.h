@@ -44,8 +44,9 @@ public:
     void setVisible(bool visible) override;
 
 signals:
+    // SetFeatureActive changed the state; GUI thread.
     void FeatureActiveChanged(bool isFeatureActive);
-    // On every setVisible call, whether or not the visibility changes.
+    // On every setVisible call, whether or not the visibility changes; GUI thread.
     void VisibleChanged(bool visible);
 
 protected:

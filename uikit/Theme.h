@@ -231,5 +231,7 @@ public:
     QColor scrollBarbackgroundPressedColor;
 
 signals:
+    // A property write through the meta-object system; on the writer's thread,
+    // which is the GUI thread.
     void changed();
 };

@@ -66,6 +66,7 @@ public:
     static int ReadInt(const QString& key);
 
 signals:
+    // SetTheme switched to another theme; GUI thread.
     void ThemeChanged(ThemeController::ThemeType themeType);
 
 private:

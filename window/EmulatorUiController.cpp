@@ -33,6 +33,15 @@
 #include "window/toolbar/ToolBarWidget.h"
 #include "window/toolbar/WindowManagementWidget.h"
 
+namespace {
+// Every receiver of a theme switch has its own OnSkinChanged slot.
+template <typename Receiver>
+void FollowTheme(WidgetSettings* settings, Receiver* receiver)
+{
+    QObject::connect(settings, &WidgetSettings::SkinChanged, receiver, &Receiver::OnSkinChanged);
+}
+}  // namespace
+
 EmulatorUiController* EmulatorUiController::GetInstance()
 {
     static EmulatorUiController instance;
@@ -129,11 +138,12 @@ void EmulatorUiController::CreatePanels()
     gesturePanel = new WidgetGesture(window);
 
     // The panels with themed pictures of their own follow a theme switch.
-    const std::initializer_list<QObject*> themed = {gpsPanel, batteryPanel, remoteControlPanel,
-                                                    aboutPanel, pushButtonPanel};
-    for (QObject* panel : themed) {
-        connect(settingsPanel.data(), SIGNAL(SkinChanged()), panel, SLOT(OnSkinChanged()));
-    }
+    WidgetSettings* settings = settingsPanel;
+    FollowTheme(settings, gpsPanel.data());
+    FollowTheme(settings, batteryPanel.data());
+    FollowTheme(settings, remoteControlPanel.data());
+    FollowTheme(settings, aboutPanel.data());
+    FollowTheme(settings, pushButtonPanel.data());
 }
 
 PlayerSkinnedWindow* EmulatorUiController::GetSkinnedWindow() const
@@ -219,9 +229,8 @@ ToolBarWidget* EmulatorUiController::GetToolBarWidget()
     auto* host = new ToolBarWidget(diagonalSize);
     toolBarWidget = host;
     if (WidgetSettings* settings = settingsPanel) {
-        connect(settings, SIGNAL(SkinChanged()), host->GetWindowManagementWidget(),
-                SLOT(OnSkinChanged()));
-        connect(settings, SIGNAL(SkinChanged()), host->GetToolBar(), SLOT(OnSkinChanged()));
+        FollowTheme(settings, host->GetWindowManagementWidget());
+        FollowTheme(settings, host->GetToolBar());
     }
     return host;
 }

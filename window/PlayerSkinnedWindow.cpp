@@ -176,9 +176,11 @@ void PlayerSkinnedWindow::Init()
     baseDpiFactor = DpiFactor(QGuiApplication::primaryScreen());
     currentDpiFactor = baseDpiFactor;
     loadingWidget = new LoadingWidget(this);
-    connect(InputModule::GetInstance(), SIGNAL(EnterZoom()), this, SLOT(EnterZoomStatus()));
-    connect(InputModule::GetInstance(), SIGNAL(ExitZoom()), this, SLOT(ExitZoomStatus()));
-    connect(SnapshotTimer::GetInstance(), SIGNAL(StartLoading()), this, SLOT(ShowLoading()));
+    InputModule* input = InputModule::GetInstance();
+    connect(input, &InputModule::EnterZoom, this, &PlayerSkinnedWindow::EnterZoomStatus);
+    connect(input, &InputModule::ExitZoom, this, &PlayerSkinnedWindow::ExitZoomStatus);
+    connect(SnapshotTimer::GetInstance(), &SnapshotTimer::StartLoading, this,
+            &PlayerSkinnedWindow::ShowLoading);
 }
 
 EmulatorWindowEvent* PlayerSkinnedWindow::ScreenWidget() const

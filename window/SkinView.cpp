@@ -47,6 +47,7 @@ void SkinView::Init()
     }
     setStyleSheet(QString::fromLatin1(kTransparentStyle));
     QDesktopWidget* desktop = QApplication::desktop();
+    // By signature on purpose: the two desktop hooks stay reachable by name.
     connect(desktop, SIGNAL(resized(int)), this, SLOT(ScreenResolutionChange(int)));
     connect(desktop, SIGNAL(workAreaResized(int)), this, SLOT(ScreenWorkAreaChange(int)));
 

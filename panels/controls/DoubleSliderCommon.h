@@ -19,6 +19,7 @@ public:
     int Decimals() const { return decimals; }
 
 signals:
+    // QSlider's sliderMoved and valueChanged scaled back; both on the GUI thread.
     void SliderMoved(double val);
     void ValueChanged(double val);
 

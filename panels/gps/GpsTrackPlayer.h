@@ -47,6 +47,9 @@ public slots:
     void OnTick();
 
 signals:
+    // All emitted on the GUI thread: by the calls and by the clock's timer.
+
+    // The announced position differs from the last one.
     void waypointChanged(Waypoint waypoint);
     // Every play and pause, also without a change.
     void PlayingChanged();

@@ -41,12 +41,14 @@ struct Receivers : QObject {
 
 // Whether receiver's slot is connected to the settings panel's SkinChanged;
 // the connection is left as it was.
-bool HearsSkinChanged(QObject* settings, QObject* receiver)
+template <typename Receiver>
+bool HearsSkinChanged(WidgetSettings* settings, Receiver* receiver)
 {
-    const bool connected =
-        QObject::disconnect(settings, SIGNAL(SkinChanged()), receiver, SLOT(OnSkinChanged()));
+    const bool connected = QObject::disconnect(settings, &WidgetSettings::SkinChanged, receiver,
+                                               &Receiver::OnSkinChanged);
     if (connected) {
-        QObject::connect(settings, SIGNAL(SkinChanged()), receiver, SLOT(OnSkinChanged()));
+        QObject::connect(settings, &WidgetSettings::SkinChanged, receiver,
+                         &Receiver::OnSkinChanged);
     }
     return connected;
 }
@@ -169,10 +171,16 @@ private slots:
     {
         EmulatorUiController* ui = EmulatorUiController::GetInstance();
         WidgetSettings* settings = ui->GetSettingsPanel();
-        for (QObject* panel : QList<QObject*>{ui->GetGpsPanel(), ui->GetBatteryPanel(),
-                                              ui->GetRemoteControlPanel(), ui->GetAboutPanel(),
-                                              ui->GetPushButtonPanel()}) {
-            QVERIFY2(HearsSkinChanged(settings, panel), panel->metaObject()->className());
+        // Each panel type has its own slot: the check is made once per type.
+        const auto hears = [settings](auto* panel) {
+            return HearsSkinChanged(settings, panel) ? QByteArray()
+                                                     : QByteArray(panel->metaObject()->className());
+        };
+        for (const QByteArray& deaf :
+             {hears(ui->GetGpsWidget()), hears(ui->GetBatteryWidget()),
+              hears(ui->GetRemoteControlPanel()), hears(ui->GetAboutPanel()),
+              hears(ui->GetPushButtonPanel())}) {
+            QVERIFY2(deaf.isEmpty(), deaf.constData());
         }
     }
 

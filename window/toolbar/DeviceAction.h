@@ -49,6 +49,7 @@ public:
     static QIcon ThemedIcon(const QString& base);
 
 signals:
+    // The owned QAction's triggered, passed on; GUI thread.
     void triggered(bool checked = false);
 
 public slots:

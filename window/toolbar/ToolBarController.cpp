@@ -107,6 +107,7 @@ ToolBarController::ToolBarController(PlayerApi::ToolBar* toolBar, const ToolBarS
     connect(SignalStation::GetInstance(), &SignalStation::OsStartIsOk, this,
             &ToolBarController::UpdateCapabilities);
     QObject* settingsPanel = sources.settings;
+    // By signature: the settings panel comes as a plain Panel; any panel with the signal serves.
     if (settingsPanel && settingsPanel->metaObject()->indexOfSignal(kSkinChangedSignal) >= 0) {
         connect(settingsPanel, SIGNAL(SkinChanged()), this, SLOT(UpdateActionIcons()));
     }

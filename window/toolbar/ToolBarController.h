@@ -47,6 +47,7 @@ public:
     DeviceAction* GetDeviceAction(const QString& name) const;
 
 signals:
+    // Per gated action after UpdateCapabilities set it; GUI thread.
     void UpdateTips(QString name);
 
 public slots:

@@ -65,5 +65,6 @@ void ToolBarWidget::SetupLayout()
     inner->addWidget(toolBar);
     outer->addWidget(content);
 
-    connect(controller, SIGNAL(UpdateTips(QString)), toolBar, SLOT(OnUpdateTips(QString)));
+    connect(controller, &ToolBarController::UpdateTips, toolBar,
+            &PlayerApi::ToolBar::OnUpdateTips);
 }
