@@ -63,7 +63,7 @@ LogUtil::LogUtil() = default;
 
 LogUtil::~LogUtil()
 {
-    StopLogRotateThread();
+    Stop();
 }
 
 LogUtil* LogUtil::GetInstance()
@@ -159,7 +159,7 @@ void LogUtil::InitLogRotateThread()
     worker_->start(QThread::InheritPriority);
 }
 
-void LogUtil::StopLogRotateThread()
+void LogUtil::Stop()
 {
     if (worker_ && worker_->isRunning()) {
         worker_->quit();

@@ -20,7 +20,7 @@ BatteryModule::BatteryModule(VirtualDeviceCapabilities* capabilities, QObject* p
 
 BatteryModule::~BatteryModule()
 {
-    Shutdown();
+    Stop();
 }
 
 void BatteryModule::PublishBatteryState(Status status, int level) const
@@ -53,7 +53,7 @@ void BatteryModule::PublishBatteryState(Status status, int level) const
     queue_.Post([battery] { EmulatorClient::GetInstance()->SetBattery(battery); });
 }
 
-void BatteryModule::Shutdown()
+void BatteryModule::Stop()
 {
     queue_.Shutdown();
 }

@@ -13,7 +13,7 @@ BugReportModule::BugReportModule(VirtualDeviceCapabilities* capabilities, QObjec
 BugReportModule::~BugReportModule()
 {
     // The tasks emit on this object: none may outlive it.
-    Shutdown();
+    Stop();
 }
 
 void BugReportModule::UpdateScreenshot() const
@@ -40,7 +40,7 @@ void BugReportModule::UpdateScreenshot() const
     });
 }
 
-void BugReportModule::Shutdown()
+void BugReportModule::Stop()
 {
     queue_.Shutdown();
 }

@@ -22,7 +22,7 @@ CameraModule::CameraModule(QObject* parent) : QObject(parent)
 
 CameraModule::~CameraModule()
 {
-    Shutdown();
+    Stop();
 }
 
 CameraModule::SceneKey CameraModule::ToVirtualSceneKey(int qtKey)
@@ -100,7 +100,7 @@ void CameraModule::MouseMove(int x, int y) const
     queue_.Post([x, y] { EmulatorClient::GetInstance()->MouseMove(x, y); });
 }
 
-void CameraModule::Shutdown()
+void CameraModule::Stop()
 {
     queue_.Shutdown();
     QThread* thread = nullptr;

@@ -23,7 +23,7 @@ CheckRuntimeEnv::CheckRuntimeEnv()
 
 CheckRuntimeEnv::~CheckRuntimeEnv()
 {
-    StopDiskCheckThread();
+    Stop();
 }
 
 bool HasEnoughDiskSpace()
@@ -38,7 +38,7 @@ void CheckRuntimeEnv::InitDiskCheckThread()
 
 void CheckRuntimeEnv::InitDiskCheckThread(std::function<bool()> hasEnoughSpace, int intervalMs)
 {
-    StopDiskCheckThread();
+    Stop();
     warned = false;
     worker = std::make_unique<LambdaRepeatWorker>(
         [this, hasEnoughSpace = std::move(hasEnoughSpace)] {
@@ -52,7 +52,7 @@ void CheckRuntimeEnv::InitDiskCheckThread(std::function<bool()> hasEnoughSpace, 
     worker->start(QThread::InheritPriority);
 }
 
-void CheckRuntimeEnv::StopDiskCheckThread()
+void CheckRuntimeEnv::Stop()
 {
     if (worker) {
         worker->StopAndWait();

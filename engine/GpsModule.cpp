@@ -16,10 +16,10 @@ GpsModule::GpsModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
 
 GpsModule::~GpsModule()
 {
-    Shutdown();
+    Stop();
 }
 
-void GpsModule::Shutdown()
+void GpsModule::Stop()
 {
     queue_.Shutdown();
 }

@@ -130,10 +130,10 @@ InputModule::InputModule(VirtualDeviceCapabilities* capabilities, ScreenshotFlas
 
 InputModule::~InputModule()
 {
-    StopAndWait();
+    Stop();
 }
 
-void InputModule::StopAndWait()
+void InputModule::Stop()
 {
     stopped = true;
     rotationQueue.Shutdown();

@@ -70,7 +70,7 @@ KupClient::KupClient(QObject* parent) : QObject(parent)
 
 KupClient::~KupClient()
 {
-    StopAndWait();
+    Stop();
 }
 
 QString KupClient::GetKupPath()
@@ -544,7 +544,7 @@ bool KupClient::StartThread(std::function<void()> work)
     return true;
 }
 
-void KupClient::StopAndWait()
+void KupClient::Stop()
 {
     QList<QPointer<QThread>> started;
     {

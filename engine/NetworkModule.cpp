@@ -12,7 +12,7 @@ NetworkModule::NetworkModule(VirtualDeviceCapabilities* capabilities, QObject* p
 
 NetworkModule::~NetworkModule()
 {
-    Shutdown();
+    Stop();
 }
 
 void NetworkModule::PublishNetworkState(NetworkStateClient state)
@@ -29,7 +29,7 @@ void NetworkModule::PublishNetworkState(NetworkStateClient state)
     });
 }
 
-void NetworkModule::Shutdown()
+void NetworkModule::Stop()
 {
     queue_.Shutdown();
 }

@@ -22,7 +22,7 @@ PushButtonModule::PushButtonModule(ShellRunner shell, QObject* parent)
 
 PushButtonModule::~PushButtonModule()
 {
-    Shutdown();
+    Stop();
 }
 
 void PushButtonModule::PowerPress()
@@ -147,7 +147,7 @@ void PushButtonModule::RunSleepCheck()
     }
 }
 
-void PushButtonModule::Shutdown()
+void PushButtonModule::Stop()
 {
     stopping_ = true;
     keyQueue_.Shutdown();

@@ -19,7 +19,7 @@ QemuManager::QemuManager()
 QemuManager::~QemuManager()
 {
     StopWatchers();
-    ReleaseEngine();
+    StopEngineProcess();
 }
 
 void QemuManager::Start(QString ovmName, int grpcPort, QString debug)
@@ -54,7 +54,7 @@ void QemuManager::StopWatchers()
     heartBeat_.reset();
 }
 
-void QemuManager::ReleaseEngine()
+void QemuManager::StopEngineProcess()
 {
     inThread_.reset();
 }

@@ -19,7 +19,7 @@ RemoteControlModule::RemoteControlModule(VirtualDeviceCapabilities* capabilities
 
 RemoteControlModule::~RemoteControlModule()
 {
-    Shutdown();
+    Stop();
 }
 
 bool RemoteControlModule::PublishButtonEvent(std::string key, bool pressed) const
@@ -37,7 +37,7 @@ bool RemoteControlModule::PublishButtonEvent(std::string key, bool pressed) cons
     return false;
 }
 
-void RemoteControlModule::Shutdown()
+void RemoteControlModule::Stop()
 {
     queue_.Shutdown();
 }

@@ -12,10 +12,10 @@ VirtualSensorModule::VirtualSensorModule(VirtualDeviceCapabilities* capabilities
 
 VirtualSensorModule::~VirtualSensorModule()
 {
-    Shutdown();
+    Stop();
 }
 
-void VirtualSensorModule::Shutdown()
+void VirtualSensorModule::Stop()
 {
     queue_.Shutdown();
 }

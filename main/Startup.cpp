@@ -98,27 +98,27 @@ void StopServices(bool windowBuilt)
     if (windowBuilt) {
         // The feature modules first: their queued calls go to the engine and
         // the connector, which are still there.
-        InputModule::GetInstance()->StopAndWait();
-        CameraModule::GetInstance()->Shutdown();
-        PushButtonModule::GetInstance()->Shutdown();
+        InputModule::GetInstance()->Stop();
+        CameraModule::GetInstance()->Stop();
+        PushButtonModule::GetInstance()->Stop();
         EmulatorUiController* ui = EmulatorUiController::GetInstance();
-        ui->GetBatteryModule()->Shutdown();
-        ui->GetGpsModule()->Shutdown();
-        ui->GetBugReportModule()->Shutdown();
-        ui->GetNetworkModule()->Shutdown();
-        ui->GetVirtualSensorModule()->Shutdown();
-        ui->GetRemoteControlModule()->Shutdown();
+        ui->GetBatteryModule()->Stop();
+        ui->GetGpsModule()->Stop();
+        ui->GetBugReportModule()->Stop();
+        ui->GetNetworkModule()->Stop();
+        ui->GetVirtualSensorModule()->Stop();
+        ui->GetRemoteControlModule()->Stop();
         QemuManager* qemu = QemuManager::GetInstance();
         qemu->StopWatchers();
         SnapshotTimer::GetInstance()->StopRepeatWork();
-        qemu->ReleaseEngine();
-        KupClient::GetInstance()->StopAndWait();
+        qemu->StopEngineProcess();
+        KupClient::GetInstance()->Stop();
     }
     if (CheckRuntimeEnv* env = CheckRuntimeEnv::GetInstance()) {
-        env->StopDiskCheckThread();
+        env->Stop();
     }
     if (LogUtil* log = LogUtil::GetInstance()) {
-        log->StopLogRotateThread();
+        log->Stop();
     }
 }
 
