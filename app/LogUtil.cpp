@@ -11,6 +11,7 @@
 
 #include "app/DevicePaths.h"
 #include "app/LambdaRepeatWorker.h"
+#include "app/StopOrder.h"
 
 namespace {
 // Guards every append to either log file, the system-log replacement and the
@@ -63,6 +64,7 @@ LogUtil::LogUtil() = default;
 
 LogUtil::~LogUtil()
 {
+    StopOrder::Forget(this);
     Stop();
 }
 
@@ -157,6 +159,7 @@ void LogUtil::InitLogRotateThread()
     }
     worker_ = std::make_unique<LambdaRepeatWorker>(&LogUtil::RotateLog, kRotateIntervalMs);
     worker_->start(QThread::InheritPriority);
+    StopOrder::Add(this, QStringLiteral("log rotation"));
 }
 
 void LogUtil::Stop()

@@ -23,6 +23,14 @@ public:
     // Forgets every stop of owner: its destructor's call, for an object that
     // may go before StopAll.
     void Unregister(const void* owner);
+    // Registers owner->Stop() under name on the process-wide instance.
+    template <typename Owner>
+    static void Add(Owner* owner, const QString& name)
+    {
+        if (StopOrder* order = GetInstance()) {
+            order->Register(owner, name, [owner] { owner->Stop(); });
+        }
+    }
     // Unregister on the process-wide instance, if it still exists.
     static void Forget(const void* owner);
 

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 #include "engine/VirtualDeviceCapabilities.h"
 
@@ -16,10 +17,12 @@ constexpr int kStatusDischarging = 2;
 BatteryModule::BatteryModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
     : QObject(parent), capabilities_(capabilities)
 {
+    StopOrder::Add(this, QStringLiteral("battery module"));
 }
 
 BatteryModule::~BatteryModule()
 {
+    StopOrder::Forget(this);
     Stop();
 }
 

@@ -2,16 +2,19 @@
 
 #include <QDebug>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 #include "engine/VirtualDeviceCapabilities.h"
 
 BugReportModule::BugReportModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
     : QObject(parent), capabilities_(capabilities)
 {
+    StopOrder::Add(this, QStringLiteral("bug report module"));
 }
 
 BugReportModule::~BugReportModule()
 {
+    StopOrder::Forget(this);
     // The tasks emit on this object: none may outlive it.
     Stop();
 }

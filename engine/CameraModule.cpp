@@ -6,6 +6,7 @@
 
 #include "app/ConfigManager.h"
 #include "app/FoundationConfig.h"
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 
 CameraModule* CameraModule::GetInstance()
@@ -16,12 +17,14 @@ CameraModule* CameraModule::GetInstance()
 
 CameraModule::CameraModule(QObject* parent) : QObject(parent)
 {
+    StopOrder::Add(this, QStringLiteral("camera module"));
     connect(EmulatorClient::GetInstance(), &EmulatorClient::CameraActiveEvent, this,
             &CameraModule::SetCameraState);
 }
 
 CameraModule::~CameraModule()
 {
+    StopOrder::Forget(this);
     Stop();
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/DevicePaths.h"
 #include "app/LambdaRepeatWorker.h"
+#include "app/StopOrder.h"
 #include "uikit/ErrorCode.h"
 #include "uikit/WarnHandler.h"
 
@@ -23,6 +24,7 @@ CheckRuntimeEnv::CheckRuntimeEnv()
 
 CheckRuntimeEnv::~CheckRuntimeEnv()
 {
+    StopOrder::Forget(this);
     Stop();
 }
 
@@ -50,6 +52,7 @@ void CheckRuntimeEnv::InitDiskCheckThread(std::function<bool()> hasEnoughSpace, 
         },
         intervalMs);
     worker->start(QThread::InheritPriority);
+    StopOrder::Add(this, QStringLiteral("disk check"));
 }
 
 void CheckRuntimeEnv::Stop()

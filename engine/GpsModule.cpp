@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 #include "engine/VirtualDeviceCapabilities.h"
 
@@ -12,10 +13,12 @@ const char kSetFailed[] = "Set GPS data Failed, please check your grpc connectio
 GpsModule::GpsModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
     : QObject(parent), capabilities_(capabilities)
 {
+    StopOrder::Add(this, QStringLiteral("gps module"));
 }
 
 GpsModule::~GpsModule()
 {
+    StopOrder::Forget(this);
     Stop();
 }
 

@@ -13,6 +13,7 @@
 #include "app/ConfigManager.h"
 #include "app/FoundationConfig.h"
 #include "app/SignalStation.h"
+#include "app/StopOrder.h"
 #include "platform/Platform.h"
 #include "platform/ToolSearch.h"
 #include "uikit/ErrorCode.h"
@@ -66,10 +67,12 @@ KupClient::KupClient(QObject* parent) : QObject(parent)
                 station->DisplayMessage(type, message);
             });
     connect(this, &KupClient::KupExtraError, station, &MessageStation::DisplayMessage);
+    StopOrder::Add(this, QStringLiteral("connector"));
 }
 
 KupClient::~KupClient()
 {
+    StopOrder::Forget(this);
     Stop();
 }
 

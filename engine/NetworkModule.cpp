@@ -2,16 +2,19 @@
 
 #include <QDebug>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 #include "engine/VirtualDeviceCapabilities.h"
 
 NetworkModule::NetworkModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
     : QObject(parent), capabilities_(capabilities)
 {
+    StopOrder::Add(this, QStringLiteral("network module"));
 }
 
 NetworkModule::~NetworkModule()
 {
+    StopOrder::Forget(this);
     Stop();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 #include "engine/KupClient.h"
 
@@ -17,11 +18,13 @@ PushButtonModule::PushButtonModule(ShellRunner shell, QObject* parent)
           return KupClient::GetInstance()->ExecuteShell(command, limitMs);
       }))
 {
+    StopOrder::Add(this, QStringLiteral("push button module"));
     connect(this, &PushButtonModule::PowerIsRelease, this, &PushButtonModule::CheckOsIsSleep);
 }
 
 PushButtonModule::~PushButtonModule()
 {
+    StopOrder::Forget(this);
     Stop();
 }
 

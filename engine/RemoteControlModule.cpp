@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 #include "engine/VirtualDeviceCapabilities.h"
 
@@ -15,10 +16,12 @@ constexpr int kKeyUp = 1;
 RemoteControlModule::RemoteControlModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
     : QObject(parent), capabilities_(capabilities)
 {
+    StopOrder::Add(this, QStringLiteral("remote control module"));
 }
 
 RemoteControlModule::~RemoteControlModule()
 {
+    StopOrder::Forget(this);
     Stop();
 }
 

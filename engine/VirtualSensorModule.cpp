@@ -2,16 +2,19 @@
 
 #include <vector>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 
 VirtualSensorModule::VirtualSensorModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
     : QObject(parent), capabilities_(capabilities)
 {
+    StopOrder::Add(this, QStringLiteral("virtual sensor module"));
     Q_UNUSED(capabilities_);
 }
 
 VirtualSensorModule::~VirtualSensorModule()
 {
+    StopOrder::Forget(this);
     Stop();
 }
 
