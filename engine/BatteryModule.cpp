@@ -58,5 +58,5 @@ void BatteryModule::PublishBatteryState(Status status, int level) const
 
 void BatteryModule::Stop()
 {
-    queue_.Shutdown();
+    queue_.Stop();
 }

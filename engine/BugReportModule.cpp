@@ -45,5 +45,5 @@ void BugReportModule::UpdateScreenshot() const
 
 void BugReportModule::Stop()
 {
-    queue_.Shutdown();
+    queue_.Stop();
 }

@@ -105,7 +105,7 @@ void CameraModule::MouseMove(int x, int y) const
 
 void CameraModule::Stop()
 {
-    queue_.Shutdown();
+    queue_.Stop();
     QThread* thread = nullptr;
     {
         QMutexLocker lock(&streamMutex_);

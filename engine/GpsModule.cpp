@@ -24,7 +24,7 @@ GpsModule::~GpsModule()
 
 void GpsModule::Stop()
 {
-    queue_.Shutdown();
+    queue_.Stop();
 }
 
 void GpsModule::PublishLatitude(double value)

@@ -140,7 +140,7 @@ InputModule::~InputModule()
 void InputModule::Stop()
 {
     stopped = true;
-    rotationQueue.Shutdown();
+    rotationQueue.Stop();
     if (screenWatch) {
         screenWatch->StopAndWait();
     }

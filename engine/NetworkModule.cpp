@@ -34,5 +34,5 @@ void NetworkModule::PublishNetworkState(NetworkStateClient state)
 
 void NetworkModule::Stop()
 {
-    queue_.Shutdown();
+    queue_.Stop();
 }

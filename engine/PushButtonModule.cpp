@@ -153,6 +153,6 @@ void PushButtonModule::RunSleepCheck()
 void PushButtonModule::Stop()
 {
     stopping_ = true;
-    keyQueue_.Shutdown();
-    checkQueue_.Shutdown();
+    keyQueue_.Stop();
+    checkQueue_.Stop();
 }

@@ -42,5 +42,5 @@ bool RemoteControlModule::PublishButtonEvent(std::string key, bool pressed) cons
 
 void RemoteControlModule::Stop()
 {
-    queue_.Shutdown();
+    queue_.Stop();
 }

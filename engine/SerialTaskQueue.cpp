@@ -21,7 +21,7 @@ SerialTaskQueue::SerialTaskQueue()
 
 SerialTaskQueue::~SerialTaskQueue()
 {
-    Shutdown();
+    Stop();
 }
 
 bool SerialTaskQueue::Post(std::function<void()> task)
@@ -42,7 +42,7 @@ bool SerialTaskQueue::WaitForIdle(int timeoutMs)
     return pool_.waitForDone(timeoutMs);
 }
 
-void SerialTaskQueue::Shutdown()
+void SerialTaskQueue::Stop()
 {
     {
         QMutexLocker lock(&mutex_);
@@ -51,7 +51,7 @@ void SerialTaskQueue::Shutdown()
     pool_.waitForDone();
 }
 
-bool SerialTaskQueue::IsShutDown() const
+bool SerialTaskQueue::IsStopped() const
 {
     QMutexLocker lock(&mutex_);
     return !accepting_;

@@ -20,7 +20,7 @@ VirtualSensorModule::~VirtualSensorModule()
 
 void VirtualSensorModule::Stop()
 {
-    queue_.Shutdown();
+    queue_.Stop();
 }
 
 void VirtualSensorModule::PublishHeartRate(float value)
