@@ -11,6 +11,7 @@
 
 #include "app/DevicePaths.h"
 #include "app/LambdaRepeatWorker.h"
+#include "app/StopOrder.h"
 
 namespace {
 // Guards every append to either log file, the system-log replacement and the
@@ -63,7 +64,8 @@ LogUtil::LogUtil() = default;
 
 LogUtil::~LogUtil()
 {
-    StopLogRotateThread();
+    StopOrder::Forget(this);
+    Stop();
 }
 
 LogUtil* LogUtil::GetInstance()
@@ -157,9 +159,10 @@ void LogUtil::InitLogRotateThread()
     }
     worker = std::make_unique<LambdaRepeatWorker>(&LogUtil::RotateLog, kRotateIntervalMs);
     worker->start(QThread::InheritPriority);
+    StopOrder::Add(this, QStringLiteral("log rotation"));
 }
 
-void LogUtil::StopLogRotateThread()
+void LogUtil::Stop()
 {
     if (worker && worker->isRunning()) {
         worker->quit();

@@ -37,7 +37,7 @@ public:
     // Starts the rotation worker; called once at start-up, on the GUI thread.
     void InitLogRotateThread();
     // Quits and joins the rotation worker; called before the application goes.
-    void StopLogRotateThread();
+    void Stop();
 
 private:
     std::unique_ptr<LambdaRepeatWorker> worker;

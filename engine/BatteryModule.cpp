@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 #include "engine/VirtualDeviceCapabilities.h"
 
@@ -16,11 +17,13 @@ constexpr int kStatusDischarging = 2;
 BatteryModule::BatteryModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
     : QObject(parent), capabilities(capabilities)
 {
+    StopOrder::Add(this, QStringLiteral("battery module"));
 }
 
 BatteryModule::~BatteryModule()
 {
-    Shutdown();
+    StopOrder::Forget(this);
+    Stop();
 }
 
 void BatteryModule::PublishBatteryState(Status status, int level) const
@@ -53,7 +56,7 @@ void BatteryModule::PublishBatteryState(Status status, int level) const
     queue.Post([battery] { EmulatorClient::GetInstance()->SetBattery(battery); });
 }
 
-void BatteryModule::Shutdown()
+void BatteryModule::Stop()
 {
-    queue.Shutdown();
+    queue.Stop();
 }

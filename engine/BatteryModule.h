@@ -24,7 +24,7 @@ public:
     static constexpr int kMaxLevel = 100;
 
     BatteryModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
-    // Shutdown.
+    // Stop.
     ~BatteryModule() override;
 
     // level 0..100; status Charging or Discharging, anything else is dropped.
@@ -32,7 +32,7 @@ public:
 
     // Sends what is already queued, refuses new requests, joins the queue's
     // thread. Called at exit before the application object goes.
-    void Shutdown();
+    void Stop();
 
 private:
     VirtualDeviceCapabilities* const capabilities;

@@ -2,18 +2,21 @@
 
 #include <QDebug>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 #include "engine/VirtualDeviceCapabilities.h"
 
 BugReportModule::BugReportModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
     : QObject(parent), capabilities(capabilities)
 {
+    StopOrder::Add(this, QStringLiteral("bug report module"));
 }
 
 BugReportModule::~BugReportModule()
 {
+    StopOrder::Forget(this);
     // The tasks emit on this object: none may outlive it.
-    Shutdown();
+    Stop();
 }
 
 void BugReportModule::UpdateScreenshot() const
@@ -40,7 +43,7 @@ void BugReportModule::UpdateScreenshot() const
     });
 }
 
-void BugReportModule::Shutdown()
+void BugReportModule::Stop()
 {
-    queue.Shutdown();
+    queue.Stop();
 }

@@ -17,7 +17,7 @@ class BugReportModule : public QObject {
 
 public:
     BugReportModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
-    // Shutdown.
+    // Stop.
     ~BugReportModule() override;
 
     // Silently nothing while the bug-report capability is off.
@@ -25,7 +25,7 @@ public:
 
     // Finishes the fetches already asked for, refuses new ones, joins the
     // queue's thread. Called at exit before the application object goes.
-    void Shutdown();
+    void Stop();
 
 signals:
     // Once per successful fetch; never with a null image. Emitted on the

@@ -6,6 +6,7 @@
 
 #include "app/ConfigManager.h"
 #include "app/FoundationConfig.h"
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 
 CameraModule* CameraModule::GetInstance()
@@ -16,13 +17,15 @@ CameraModule* CameraModule::GetInstance()
 
 CameraModule::CameraModule(QObject* parent) : QObject(parent)
 {
+    StopOrder::Add(this, QStringLiteral("camera module"));
     connect(EmulatorClient::GetInstance(), &EmulatorClient::CameraActiveEvent, this,
             &CameraModule::SetCameraState);
 }
 
 CameraModule::~CameraModule()
 {
-    Shutdown();
+    StopOrder::Forget(this);
+    Stop();
 }
 
 CameraModule::SceneKey CameraModule::ToVirtualSceneKey(int qtKey)
@@ -100,9 +103,9 @@ void CameraModule::MouseMove(int x, int y) const
     queue.Post([x, y] { EmulatorClient::GetInstance()->MouseMove(x, y); });
 }
 
-void CameraModule::Shutdown()
+void CameraModule::Stop()
 {
-    queue.Shutdown();
+    queue.Stop();
     QThread* thread = nullptr;
     {
         QMutexLocker lock(&streamMutex);

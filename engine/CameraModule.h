@@ -22,7 +22,7 @@ public:
     static constexpr char kVirtualScene[] = "virtualscene";
     // VirtualSceneKey.Key: W, A, S, D, Q, E, and Count for any other key.
     enum SceneKey : int { W = 0, A = 1, S = 2, D = 3, Q = 4, E = 5, Count = 6 };
-    // How long Shutdown keeps asking a stream that will not end.
+    // How long Stop keeps asking a stream that will not end.
     static constexpr int kStreamStopLimitMs = 5000;
     static constexpr int kStreamStopPollMs = 50;
 
@@ -31,7 +31,7 @@ public:
 
     // The process-wide instance comes from GetInstance; tests make their own.
     explicit CameraModule(QObject* parent = nullptr);
-    // Shutdown.
+    // Stop.
     ~CameraModule() override;
 
     static SceneKey ToVirtualSceneKey(int qtKey);
@@ -41,7 +41,7 @@ public:
     bool IsActive() const { return active; }
 
     // Opens the camera-activity stream on the module's stream thread; nothing
-    // while a stream is open or after Shutdown.
+    // while a stream is open or after Stop.
     void StreamCameraActiveEvent() const;
     // Keys outside W, A, S, D, Q, E send nothing.
     void HandleVirtualSceneKeyPress(int qtKey) const;
@@ -53,7 +53,7 @@ public:
     // Sends what is already queued, refuses new requests, ends the stream and
     // joins both threads. Called at exit before the application object goes;
     // safe to call again. GUI thread.
-    void Shutdown();
+    void Stop();
 
 private slots:
     void SetCameraState(bool isActive);

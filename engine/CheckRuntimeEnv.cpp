@@ -4,6 +4,7 @@
 
 #include "app/DevicePaths.h"
 #include "app/LambdaRepeatWorker.h"
+#include "app/StopOrder.h"
 #include "uikit/ErrorCode.h"
 #include "uikit/WarnHandler.h"
 
@@ -23,7 +24,8 @@ CheckRuntimeEnv::CheckRuntimeEnv()
 
 CheckRuntimeEnv::~CheckRuntimeEnv()
 {
-    StopDiskCheckThread();
+    StopOrder::Forget(this);
+    Stop();
 }
 
 bool HasEnoughDiskSpace()
@@ -38,7 +40,7 @@ void CheckRuntimeEnv::InitDiskCheckThread()
 
 void CheckRuntimeEnv::InitDiskCheckThread(std::function<bool()> hasEnoughSpace, int intervalMs)
 {
-    StopDiskCheckThread();
+    Stop();
     warned = false;
     worker = std::make_unique<LambdaRepeatWorker>(
         [this, hasEnoughSpace = std::move(hasEnoughSpace)] {
@@ -50,9 +52,10 @@ void CheckRuntimeEnv::InitDiskCheckThread(std::function<bool()> hasEnoughSpace, 
         },
         intervalMs);
     worker->start(QThread::InheritPriority);
+    StopOrder::Add(this, QStringLiteral("disk check"));
 }
 
-void CheckRuntimeEnv::StopDiskCheckThread()
+void CheckRuntimeEnv::Stop()
 {
     if (worker) {
         worker->StopAndWait();

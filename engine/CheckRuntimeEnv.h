@@ -31,7 +31,7 @@ public:
     // The same with another test and interval (for tests).
     void InitDiskCheckThread(std::function<bool()> hasEnoughSpace, int intervalMs);
     // Quits and joins the watcher; called before the application object goes.
-    void StopDiskCheckThread();
+    void Stop();
     bool IsWatching() const;
 
 signals:

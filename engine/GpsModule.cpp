@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 #include "engine/VirtualDeviceCapabilities.h"
 
@@ -12,16 +13,18 @@ const char kSetFailed[] = "Set GPS data Failed, please check your grpc connectio
 GpsModule::GpsModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
     : QObject(parent), capabilities(capabilities)
 {
+    StopOrder::Add(this, QStringLiteral("gps module"));
 }
 
 GpsModule::~GpsModule()
 {
-    Shutdown();
+    StopOrder::Forget(this);
+    Stop();
 }
 
-void GpsModule::Shutdown()
+void GpsModule::Stop()
 {
-    queue.Shutdown();
+    queue.Stop();
 }
 
 void GpsModule::PublishLatitude(double value)

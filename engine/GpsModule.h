@@ -29,12 +29,12 @@ public:
     static constexpr double kMaxAccuracy = 200;
 
     GpsModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
-    // Shutdown.
+    // Stop.
     ~GpsModule() override;
 
     // Sends what is already queued, refuses new requests, joins the queue's
     // thread. Called at exit before the application object goes.
-    void Shutdown();
+    void Stop();
 
 public slots:
     void PublishLatitude(double value);

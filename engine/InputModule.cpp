@@ -14,6 +14,7 @@
 
 #include "app/ConfigManager.h"
 #include "app/LambdaRepeatWorker.h"
+#include "app/StopOrder.h"
 #include "app/UiConfig.h"
 #include "engine/EmulatorClient.h"
 #include "engine/KupClient.h"
@@ -112,6 +113,7 @@ void InputModule::SetWindowCalls(WindowCalls calls)
 
 InputModule::InputModule() : QObject(nullptr), fromController(true), capabilities(nullptr), skinView(nullptr)
 {
+    StopOrder::Add(this, QStringLiteral("input module"));
     powerTimer = new QTimer(this);
     powerTimer->setObjectName(QStringLiteral("powerTimer"));
     connect(powerTimer, &QTimer::timeout, this, &InputModule::HandleTimeOut);
@@ -122,6 +124,7 @@ InputModule::InputModule(VirtualDeviceCapabilities* capabilities, ScreenshotFlas
                          std::unique_ptr<HostVolume> volume, QObject* parent)
     : QObject(parent), fromController(false), capabilities(capabilities), skinView(skinView)
 {
+    StopOrder::Add(this, QStringLiteral("input module"));
     powerTimer = new QTimer(this);
     powerTimer->setObjectName(QStringLiteral("powerTimer"));
     connect(powerTimer, &QTimer::timeout, this, &InputModule::HandleTimeOut);
@@ -130,13 +133,14 @@ InputModule::InputModule(VirtualDeviceCapabilities* capabilities, ScreenshotFlas
 
 InputModule::~InputModule()
 {
-    StopAndWait();
+    StopOrder::Forget(this);
+    Stop();
 }
 
-void InputModule::StopAndWait()
+void InputModule::Stop()
 {
     stopped = true;
-    rotationQueue.Shutdown();
+    rotationQueue.Stop();
     if (screenWatch) {
         screenWatch->StopAndWait();
     }

@@ -125,7 +125,7 @@ public:
     // watch, the volume stepper and a screenshot being saved, and waits for
     // them all; nothing new starts afterwards. Called before the
     // engine and connector clients go at exit; the destructor calls it too.
-    void StopAndWait();
+    void Stop();
 
 signals:
     // The key actions' zoom mode went on or off; both emitted on the GUI thread.

@@ -13,6 +13,7 @@
 #include "app/ConfigManager.h"
 #include "app/FoundationConfig.h"
 #include "app/SignalStation.h"
+#include "app/StopOrder.h"
 #include "platform/Platform.h"
 #include "platform/ToolSearch.h"
 #include "uikit/ErrorCode.h"
@@ -66,11 +67,13 @@ KupClient::KupClient(QObject* parent) : QObject(parent)
                 station->DisplayMessage(type, message);
             });
     connect(this, &KupClient::KupExtraError, station, &MessageStation::DisplayMessage);
+    StopOrder::Add(this, QStringLiteral("connector"));
 }
 
 KupClient::~KupClient()
 {
-    StopAndWait();
+    StopOrder::Forget(this);
+    Stop();
 }
 
 QString KupClient::GetKupPath()
@@ -544,7 +547,7 @@ bool KupClient::StartThread(std::function<void()> work)
     return true;
 }
 
-void KupClient::StopAndWait()
+void KupClient::Stop()
 {
     QList<QPointer<QThread>> started;
     {

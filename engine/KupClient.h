@@ -98,7 +98,7 @@ public:
     // Kills the client's running tool commands, refuses new ones and waits for
     // every thread the client started. Called before the application object
     // goes; safe to call again. GUI thread.
-    void StopAndWait();
+    void Stop();
 
 signals:
     // Emitted on the GUI thread (drop checks, OnGrpcInit) and on the client's

@@ -2,17 +2,20 @@
 
 #include <QDebug>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 #include "engine/VirtualDeviceCapabilities.h"
 
 NetworkModule::NetworkModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
     : QObject(parent), capabilities(capabilities)
 {
+    StopOrder::Add(this, QStringLiteral("network module"));
 }
 
 NetworkModule::~NetworkModule()
 {
-    Shutdown();
+    StopOrder::Forget(this);
+    Stop();
 }
 
 void NetworkModule::PublishNetworkState(NetworkStateClient state)
@@ -29,7 +32,7 @@ void NetworkModule::PublishNetworkState(NetworkStateClient state)
     });
 }
 
-void NetworkModule::Shutdown()
+void NetworkModule::Stop()
 {
-    queue.Shutdown();
+    queue.Stop();
 }

@@ -16,7 +16,7 @@ class NetworkModule : public QObject {
 
 public:
     NetworkModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
-    // Shutdown.
+    // Stop.
     ~NetworkModule() override;
 
     // Passed on unchanged; silently dropped while the network capability is off.
@@ -24,7 +24,7 @@ public:
 
     // Sends what is already queued, refuses new requests, joins the queue's
     // thread. Called at exit before the application object goes.
-    void Shutdown();
+    void Stop();
 
 private:
     VirtualDeviceCapabilities* const capabilities;

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 #include "engine/KupClient.h"
 
@@ -17,12 +18,14 @@ PushButtonModule::PushButtonModule(ShellRunner shell, QObject* parent)
           return KupClient::GetInstance()->ExecuteShell(command, limitMs);
       }))
 {
+    StopOrder::Add(this, QStringLiteral("push button module"));
     connect(this, &PushButtonModule::PowerIsRelease, this, &PushButtonModule::CheckOsIsSleep);
 }
 
 PushButtonModule::~PushButtonModule()
 {
-    Shutdown();
+    StopOrder::Forget(this);
+    Stop();
 }
 
 void PushButtonModule::PowerPress()
@@ -147,9 +150,9 @@ void PushButtonModule::RunSleepCheck()
     }
 }
 
-void PushButtonModule::Shutdown()
+void PushButtonModule::Stop()
 {
     stopping = true;
-    keyQueue.Shutdown();
-    checkQueue.Shutdown();
+    keyQueue.Stop();
+    checkQueue.Stop();
 }

@@ -37,7 +37,7 @@ public:
     // The process-wide instance comes from GetInstance and runs its guest
     // commands through KupClient; tests make their own with a runner.
     explicit PushButtonModule(ShellRunner shell = ShellRunner(), QObject* parent = nullptr);
-    // Shutdown.
+    // Stop.
     ~PushButtonModule() override;
 
     // A keydown unless already pressed.
@@ -51,7 +51,7 @@ public:
     // Sends the key events already queued, ends the guest checks, refuses new
     // requests and joins both queue threads. Called at exit before the
     // application object and KupClient go; safe to call again. GUI thread.
-    void Shutdown();
+    void Stop();
 
 signals:
     // A Power release: on the thread that called PowerRelease or

@@ -1,8 +1,10 @@
 #include "engine/QemuManager.h"
 
 #include "app/SignalStation.h"
+#include "app/StopOrder.h"
 #include "engine/HeartBeatThread.h"
 #include "engine/InThread.h"
+#include "engine/SnapshotTimer.h"
 
 QemuManager* QemuManager::GetInstance()
 {
@@ -14,12 +16,20 @@ QemuManager::QemuManager()
 {
     connect(SignalStation::GetInstance(), &SignalStation::OnGrpcInit, this,
             &QemuManager::OnGrpcInit);
+    // The snapshot wait reads the engine's state: it ends after the watchers
+    // and before the engine process goes.
+    if (StopOrder* order = StopOrder::GetInstance()) {
+        order->Register(this, QStringLiteral("engine process"), [this] { StopEngineProcess(); });
+        SnapshotTimer::GetInstance();
+        order->Register(this, QStringLiteral("engine watchers"), [this] { StopWatchers(); });
+    }
 }
 
 QemuManager::~QemuManager()
 {
+    StopOrder::Forget(this);
     StopWatchers();
-    ReleaseEngine();
+    StopEngineProcess();
 }
 
 void QemuManager::Start(QString ovmName, int grpcPort, QString debug)
@@ -54,7 +64,7 @@ void QemuManager::StopWatchers()
     heartBeat.reset();
 }
 
-void QemuManager::ReleaseEngine()
+void QemuManager::StopEngineProcess()
 {
     inThread.reset();
 }

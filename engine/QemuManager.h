@@ -28,7 +28,7 @@ public:
     // Teardown, in this order, before the application object goes: first the
     // status thread and the heartbeat are joined, then the engine is ended.
     void StopWatchers();
-    void ReleaseEngine();
+    void StopEngineProcess();
 
     // The engine's process id; 0 before it has started.
     qint64 EnginePid() const;

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 #include "engine/VirtualDeviceCapabilities.h"
 
@@ -15,11 +16,13 @@ constexpr int kKeyUp = 1;
 RemoteControlModule::RemoteControlModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
     : QObject(parent), capabilities(capabilities)
 {
+    StopOrder::Add(this, QStringLiteral("remote control module"));
 }
 
 RemoteControlModule::~RemoteControlModule()
 {
-    Shutdown();
+    StopOrder::Forget(this);
+    Stop();
 }
 
 bool RemoteControlModule::PublishButtonEvent(std::string key, bool pressed) const
@@ -37,7 +40,7 @@ bool RemoteControlModule::PublishButtonEvent(std::string key, bool pressed) cons
     return false;
 }
 
-void RemoteControlModule::Shutdown()
+void RemoteControlModule::Stop()
 {
-    queue.Shutdown();
+    queue.Stop();
 }

@@ -16,7 +16,7 @@ class RemoteControlModule : public QObject {
 
 public:
     RemoteControlModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
-    // Shutdown.
+    // Stop.
     ~RemoteControlModule() override;
 
     // A keydown (pressed) or keyup of the named key. Always false; callers
@@ -25,7 +25,7 @@ public:
 
     // Sends what is already queued, refuses new requests, joins the queue's
     // thread. Called at exit before the application object goes.
-    void Shutdown();
+    void Stop();
 
 private:
     VirtualDeviceCapabilities* const capabilities;

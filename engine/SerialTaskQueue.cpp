@@ -21,7 +21,7 @@ SerialTaskQueue::SerialTaskQueue()
 
 SerialTaskQueue::~SerialTaskQueue()
 {
-    Shutdown();
+    Stop();
 }
 
 bool SerialTaskQueue::Post(std::function<void()> task)
@@ -42,7 +42,7 @@ bool SerialTaskQueue::WaitForIdle(int timeoutMs)
     return pool.waitForDone(timeoutMs);
 }
 
-void SerialTaskQueue::Shutdown()
+void SerialTaskQueue::Stop()
 {
     {
         QMutexLocker lock(&mutex);
@@ -51,7 +51,7 @@ void SerialTaskQueue::Shutdown()
     pool.waitForDone();
 }
 
-bool SerialTaskQueue::IsShutDown() const
+bool SerialTaskQueue::IsStopped() const
 {
     QMutexLocker lock(&mutex);
     return !accepting;

@@ -5,6 +5,7 @@
 
 #include "app/LambdaRepeatWorker.h"
 #include "app/SignalStation.h"
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 #include "engine/QemuManager.h"
 
@@ -19,10 +20,14 @@ SnapshotTimer::SnapshotTimer()
     connect(this, &SnapshotTimer::StopQemuIsFinished, this, &SnapshotTimer::StopRepeatWork);
     connect(this, &SnapshotTimer::StopQemuIsFinished, SignalStation::GetInstance(),
             &SignalStation::StopQemuIsFinished);
+    if (StopOrder* order = StopOrder::GetInstance()) {
+        order->Register(this, QStringLiteral("snapshot timer"), [this] { StopRepeatWork(); });
+    }
 }
 
 SnapshotTimer::~SnapshotTimer()
 {
+    StopOrder::Forget(this);
     StopRepeatWork();
     worker.reset();
 }

@@ -2,22 +2,25 @@
 
 #include <vector>
 
+#include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 
 VirtualSensorModule::VirtualSensorModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
     : QObject(parent), capabilities(capabilities)
 {
+    StopOrder::Add(this, QStringLiteral("virtual sensor module"));
     Q_UNUSED(capabilities);
 }
 
 VirtualSensorModule::~VirtualSensorModule()
 {
-    Shutdown();
+    StopOrder::Forget(this);
+    Stop();
 }
 
-void VirtualSensorModule::Shutdown()
+void VirtualSensorModule::Stop()
 {
-    queue.Shutdown();
+    queue.Stop();
 }
 
 void VirtualSensorModule::PublishHeartRate(float value)

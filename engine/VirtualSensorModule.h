@@ -29,7 +29,7 @@ public:
     };
 
     VirtualSensorModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
-    // Shutdown.
+    // Stop.
     ~VirtualSensorModule() override;
 
     void PublishHeartRate(float value);
@@ -45,7 +45,7 @@ public:
 
     // Sends what is already queued, refuses new requests, joins the queue's
     // thread. Called at exit before the application object goes.
-    void Shutdown();
+    void Stop();
 
 private:
     void PublishCommonSensor(float value, SensorType type) const;

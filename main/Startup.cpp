@@ -11,23 +11,14 @@
 #include "app/FoundationConfig.h"
 #include "app/LaunchOptions.h"
 #include "app/LogUtil.h"
+#include "app/StopOrder.h"
 #include "app/SubCommands.h"
-#include "engine/BatteryModule.h"
-#include "engine/BugReportModule.h"
-#include "engine/CameraModule.h"
 #include "engine/CheckRuntimeEnv.h"
-#include "engine/GpsModule.h"
 #include "engine/GuestLogDump.h"
-#include "engine/InputModule.h"
 #include "engine/KupClient.h"
-#include "engine/NetworkModule.h"
 #include "engine/PortReservation.h"
-#include "engine/PushButtonModule.h"
 #include "engine/QemuManager.h"
-#include "engine/RemoteControlModule.h"
-#include "engine/SnapshotTimer.h"
 #include "engine/StartupChecks.h"
-#include "engine/VirtualSensorModule.h"
 #include "main/LayerCalls.h"
 #include "platform/StopSignals.h"
 #include "uikit/Skin.h"
@@ -35,7 +26,6 @@
 #include "uikit/ThemeResources.h"
 #include "uikit/WidgetUtils.h"
 #include "window/AppTranslator.h"
-#include "window/EmulatorUiController.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -79,52 +69,27 @@ std::unique_ptr<ApiServer> StartInstanceServer(const LaunchOptions& options)
     return server;
 }
 
+// The engine manager and the connector client exist before the window,
+// whose feature modules call them: created first, they are stopped last.
+void CreateEngineServices()
+{
+    KupClient::GetInstance();
+    QemuManager::GetInstance();
+}
+
 // Launches the engine and starts watching it. Bug reports rewrite the guest
-// log the same way a "logzip" request does.
+// log the same way a "logzip" request does. The connector client looks for
+// the device once the engine answers.
 void StartEngine(const LaunchOptions& options, int port)
 {
     BugReportArchiver::SetLogDumper(&DumpSystemLog);
-    // The connector client looks for the device once the engine answers.
-    KupClient::GetInstance();
     QemuManager::GetInstance()->Start(QString(options.ovmName), port, QString(options.debug));
 }
 
-// Objects that own threads or processes are stopped here, in the reverse order
-// of their creation, while the application object still exists: the engine's
-// watchers before the engine client they call goes at exit, the engine itself
-// before the log rotation.
-void StopServices(bool windowBuilt)
-{
-    if (windowBuilt) {
-        // The feature modules first: their queued calls go to the engine and
-        // the connector, which are still there.
-        InputModule::GetInstance()->StopAndWait();
-        CameraModule::GetInstance()->Shutdown();
-        PushButtonModule::GetInstance()->Shutdown();
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
-        ui->GetBatteryModule()->Shutdown();
-        ui->GetGpsModule()->Shutdown();
-        ui->GetBugReportModule()->Shutdown();
-        ui->GetNetworkModule()->Shutdown();
-        ui->GetVirtualSensorModule()->Shutdown();
-        ui->GetRemoteControlModule()->Shutdown();
-        QemuManager* qemu = QemuManager::GetInstance();
-        qemu->StopWatchers();
-        SnapshotTimer::GetInstance()->StopRepeatWork();
-        qemu->ReleaseEngine();
-        KupClient::GetInstance()->StopAndWait();
-    }
-    if (CheckRuntimeEnv* env = CheckRuntimeEnv::GetInstance()) {
-        env->StopDiskCheckThread();
-    }
-    if (LogUtil* log = LogUtil::GetInstance()) {
-        log->StopLogRotateThread();
-    }
-}
-
+// Whatever owns a thread or a process registered its stop as it was created;
+// they are stopped newest first while the application object still exists.
 struct ServicesGuard {
-    bool windowBuilt = false;
-    ~ServicesGuard() { StopServices(windowBuilt); }
+    ~ServicesGuard() { StopOrder::GetInstance()->StopAll(); }
 };
 }  // namespace
 
@@ -178,7 +143,7 @@ int RunEmulator(QApplication& app, int argc, char** argv)
     // way "emulator stop" does, with the engine's snapshot.
     Platform::StopSignalWatcher stopSignals(&ApiServer::StopEmulator);
 
-    services.windowBuilt = true;
+    CreateEngineServices();
     auto mainWindow = std::make_unique<MainWindow>(nullptr);
     mainWindow->Init();
 

@@ -209,7 +209,7 @@ private slots:
         }
         // Wait for the one rotation the writers pushed the log into.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(log_ + ".0"), 10000);
-        rotator.StopLogRotateThread();
+        rotator.Stop();
         qInstallMessageHandler(nullptr);
 
         QSet<QString> seen;

@@ -104,7 +104,7 @@ private slots:
         QVERIFY(landed.open(QIODevice::ReadOnly));
         QCOMPARE(landed.readAll(), QByteArray("picture bytes"));
 
-        client.StopAndWait();
+        client.Stop();
         engine.terminate();
         QVERIFY(engine.waitForFinished(10000));
         SetOvmHome(QString());

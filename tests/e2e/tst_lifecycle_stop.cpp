@@ -4,6 +4,7 @@
 // ends both processes cleanly with the snapshot saved.
 // ctest-timeout: 240
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
 
@@ -86,6 +87,28 @@ private slots:
         QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, 5000));
         QSettings config(device.DevicePath("config.ini"), QSettings::IniFormat);
         QCOMPARE(config.value("hw.layout").toString(), QStringLiteral("portrait"));
+
+        // The teardown, newest first: the feature modules while the engine and
+        // the connector they call are still there, the engine's watchers and
+        // the snapshot wait before the engine process, the log rotation last.
+        // The camera module is made when the engine answers, the push button
+        // module only on a press.
+        const QStringList teardown = {"camera module",   "input module",
+                                      "remote control module", "virtual sensor module",
+                                      "network module",  "bug report module",
+                                      "gps module",      "battery module",
+                                      "engine watchers", "snapshot timer",
+                                      "engine process",  "connector",
+                                      "disk check",      "log rotation"};
+        QStringList stopped;
+        const QRegularExpression stopLine(QStringLiteral("\\[Info\\] stopping (.+)$"));
+        for (const QString& line : device.LogLines()) {
+            const QRegularExpressionMatch match = stopLine.match(line);
+            if (match.hasMatch()) {
+                stopped << match.captured(1);
+            }
+        }
+        QCOMPARE(stopped, teardown);
     }
 
     // No instance of the device runs: the second process fails quietly and

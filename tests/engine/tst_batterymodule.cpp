@@ -56,7 +56,7 @@ private slots:
         const QList<QJsonObject> requests = engine_.Requests("setBattery");
         QCOMPARE(requests.size(), 1);
         QCOMPARE(Text(requests.first()), Text(Json(request.constData())));
-        module.Shutdown();
+        module.Stop();
         QVERIFY2(log.IsEmpty(), qPrintable(log.Dump()));  // success logs nothing
     }
 
@@ -103,7 +103,7 @@ private slots:
         if (type >= 0) {
             QCOMPARE(log.Count(static_cast<QtMsgType>(type), message), 1);
         }
-        module.Shutdown();
+        module.Stop();
         QCOMPARE(engine_.CallCount(), 0);
 
         capabilities_.SetBatteryCapable(true);
@@ -134,7 +134,7 @@ private slots:
         }
     }
 
-    // Shutdown sends what was asked before it and nothing after it.
+    // Stop sends what was asked before it and nothing after it.
     void shutdownDrainsThenRefuses()
     {
         engine_.Service().SetCallDelay("setBattery", 20);
@@ -142,11 +142,11 @@ private slots:
         for (int i = 1; i <= 5; ++i) {
             module.PublishBatteryState(Status::Charging, i);
         }
-        module.Shutdown();
+        module.Stop();
         engine_.Service().SetCallDelay("setBattery", -1);
         QCOMPARE(engine_.Requests("setBattery").size(), 5);
         module.PublishBatteryState(Status::Charging, 99);
-        module.Shutdown();
+        module.Stop();
         QCOMPARE(engine_.Requests("setBattery").size(), 5);
     }
 

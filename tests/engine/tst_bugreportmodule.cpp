@@ -137,7 +137,7 @@ private slots:
         BugReportModule module(&capabilities_);
         QSignalSpy updated(&module, &BugReportModule::ScreenshotUpdated);
         module.UpdateScreenshot();
-        module.Shutdown();
+        module.Stop();
         QCoreApplication::processEvents();
         QCOMPARE(updated.count(), 0);
         QCOMPARE(log.Count(static_cast<QtMsgType>(type), message), 1);
@@ -158,7 +158,7 @@ private slots:
         BugReportModule module(withCapabilities ? &capabilities_ : nullptr);
         QSignalSpy updated(&module, &BugReportModule::ScreenshotUpdated);
         module.UpdateScreenshot();
-        module.Shutdown();
+        module.Stop();
         QCoreApplication::processEvents();
         QCOMPARE(updated.count(), 0);
         QCOMPARE(engine_.CallCount(), 0);

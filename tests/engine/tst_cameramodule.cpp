@@ -1,7 +1,7 @@
 // CameraModule against the stand-in engine: the virtual-scene setting, the
 // scene keys and mouse-look calls on the wire and in order, the activity
 // stream on a thread of its own (it works while the global pool is busy),
-// and Shutdown ending a stream the engine holds open.
+// and Stop ending a stream the engine holds open.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -134,7 +134,7 @@ private slots:
         CameraModule module;
         call(module);  // inactive camera: the module sends all the same
         module.HandleVirtualSceneKeyPress(Qt::Key_A);
-        module.Shutdown();
+        module.Stop();
         const auto calls = engine_.CallsOf(kSceneCalls);
         QCOMPARE(calls.size(), method.isEmpty() ? 1 : 2);
         if (!method.isEmpty()) {
@@ -158,7 +158,7 @@ private slots:
             module.HandleVirtualSceneKeyRelease(keys[i % 4]);
         }
         module.DisableWASDInputHandler();
-        module.Shutdown();
+        module.Stop();
         const auto calls = engine_.CallsOf(kSceneCalls);
         QCOMPARE(calls.size(), 3 * kPairs + 2);
         QCOMPARE(calls.first().first, QString("enableWASDInputHandler"));
@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(streamed_, events);
         QCoreApplication::processEvents();
         QCOMPARE(module.IsActive(), active);
-        module.Shutdown();
+        module.Stop();
     }
 
     // The stream used to hold a global pool thread for its whole life; with a
@@ -229,11 +229,11 @@ private slots:
         pool->setMaxThreadCount(threads);
         QVERIFY(active);
         QVERIFY(keySent);
-        module.Shutdown();
+        module.Stop();
     }
 
-    // The engine holds the stream open: Shutdown ends it and joins the thread;
-    // a second start while it is open, and any after Shutdown, open nothing.
+    // The engine holds the stream open: Stop ends it and joins the thread;
+    // a second start while it is open, and any after Stop, open nothing.
     void shutdownEndsAHeldStream()
     {
         ModuleTest::Engine holding;  // unscripted: the current state, then held open
@@ -246,7 +246,7 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return streamed_.size() == 1; }, 10000));
             QCOMPARE(streamed_.first(), false);
             module.StreamCameraActiveEvent();
-            module.Shutdown();
+            module.Stop();
             module.StreamCameraActiveEvent();
             module.HandleVirtualSceneKeyPress(Qt::Key_W);
         }

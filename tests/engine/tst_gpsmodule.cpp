@@ -82,7 +82,7 @@ private slots:
         LogCapture log;
         GpsModule module(&capabilities_);
         (module.*setter)(value);
-        module.Shutdown();
+        module.Stop();
         QCOMPARE(engine_.Requests("getGps").size(), 1);
         const QList<QJsonObject> writes = engine_.Requests("setGps");
         QCOMPARE(writes.size(), 1);
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(log.Count(QtWarningMsg, message), 1);
         QCOMPARE(log.Lines().size(), 1);
         module.PublishLatitude(12.0);  // the marker behind it on the queue
-        module.Shutdown();
+        module.Stop();
         QCOMPARE(engine_.Requests("getGps").size(), 1);
         QCOMPARE(engine_.Requests("setGps").size(), 1);
         QCOMPARE(engine_.Requests("setGps").first().value("latitude").toDouble(), 12.0);
@@ -164,7 +164,7 @@ private slots:
         module.SetGps(KnownFix());
         QCOMPARE(log.Count(QtInfoMsg, kWait), 7);
         QCOMPARE(log.Lines().size(), 7);
-        module.Shutdown();
+        module.Stop();
         QCOMPARE(engine_.CallCount(), 0);
     }
 
@@ -176,7 +176,7 @@ private slots:
         fix.bearing = -400;
         GpsModule module(&capabilities_);
         module.SetGps(fix);
-        module.Shutdown();
+        module.Stop();
         QCOMPARE(engine_.Requests("getGps").size(), 0);
         const QList<QJsonObject> writes = engine_.Requests("setGps");
         QCOMPARE(writes.size(), 1);
@@ -200,7 +200,7 @@ private slots:
         LogCapture log;
         GpsModule module(&capabilities_);
         module.PublishBearing(90);
-        module.Shutdown();
+        module.Stop();
         engine_.Service().SetCallFault(failing, 0);
         QCOMPARE(engine_.Requests("setGps").size(), writes);
         QCOMPARE(log.Count(QtWarningMsg, message), 1);
@@ -213,7 +213,7 @@ private slots:
         LogCapture log;
         GpsModule module(&capabilities_);
         module.SetGps(KnownFix());
-        module.Shutdown();
+        module.Stop();
         engine_.Service().SetCallFault("setGps", 0);
         QCOMPARE(log.Count(QtWarningMsg, kSetFailed), 1);
     }
@@ -227,7 +227,7 @@ private slots:
         module.PublishLatitude(45.25);
         module.PublishLongitude(-120.75);
         module.PublishAccuracy(33);
-        module.Shutdown();
+        module.Stop();
         engine_.Service().SetCallDelay("setGps", -1);
         GpsStateClient now;
         QCOMPARE(EmulatorClient::GetInstance()->GetGps(now), 0);

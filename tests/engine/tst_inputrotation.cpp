@@ -170,7 +170,7 @@ private slots:
             angles << QJsonArray{0, 0, kAngles[orientation]};
         }
         // Every turn made has reached the engine and been answered.
-        input.StopAndWait();
+        input.Stop();
 
         QCOMPARE(device_.CallsOf({"EmulatorRotateLeft", "EmulatorRotateRight", "setPhysicalModel"}),
                  calls);

@@ -112,7 +112,7 @@ private:
     void Settle(PushButtonModule& module, const FakeShell& shell, int checks)
     {
         QVERIFY(QTest::qWaitFor([&] { return shell.Count() >= checks; }, 10000));
-        module.Shutdown();
+        module.Stop();
         QCOMPARE(shell.Count(), checks);
     }
 
@@ -205,7 +205,7 @@ private slots:
         module.PowerPress();
         module.PowerRelease();
         if (warned) {
-            // The last check gives up; it must have done so before Shutdown.
+            // The last check gives up; it must have done so before Stop.
             QVERIFY(log.WaitFor(QtWarningMsg, kCapWarning));
         }
         // One check after the user's release and one after each wake press.
@@ -262,13 +262,13 @@ private slots:
                                     "dumpsys window policy | grep interactiveState"};
         const int round = 1 + PushButtonModule::kMaxWakeAttempts;
         QVERIFY(log.WaitFor(QtWarningMsg, kCapWarning, 30000));
-        module.Shutdown();
+        module.Stop();
         QCOMPARE(host.EndedCalls().count(shellCall), round);
         QCOMPARE(Keys(engine_).size(), 2 * round);
-        kup->StopAndWait();
+        kup->Stop();
     }
 
-    // Shutdown sends the keys already made and then refuses: a release made
+    // Stop sends the keys already made and then refuses: a release made
     // before it is never lost, none made after it goes out.
     void shutdownSendsWhatCameBefore()
     {
@@ -278,11 +278,11 @@ private slots:
         module.PowerPress();
         module.OnPowerButtonChanged(5);
         module.PowerRelease();
-        module.Shutdown();
+        module.Stop();
         engine_.Service().SetCallDelay("sendKey", -1);
         QCOMPARE(Keys(engine_), (QList<QList<QVariant>>{kDown, kUp, kDown, kUp, Rotary(5)}));
         module.PowerPress();
-        module.Shutdown();
+        module.Stop();
         QCOMPARE(Keys(engine_).size(), 5);
         QCOMPARE(shell.Count(), 0);  // checks that were still due are dropped
     }

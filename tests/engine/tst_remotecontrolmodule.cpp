@@ -66,7 +66,7 @@ private slots:
             capabilities_.SetRemoteControlCapable(true);
             module.PublishButtonEvent("Marker", true);
         }
-        module.Shutdown();
+        module.Stop();
         const QList<QJsonObject> requests = engine_.Requests("sendKey");
         QCOMPARE(requests.size(), withCapabilities ? 1 : 0);
         if (withCapabilities) {

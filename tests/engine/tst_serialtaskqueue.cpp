@@ -1,5 +1,5 @@
 // SerialTaskQueue: tasks run one at a time, in the order posted, off the
-// poster's thread and off the global pool; Shutdown runs what was posted,
+// poster's thread and off the global pool; Stop runs what was posted,
 // joins, and refuses what comes after.
 #include <QMutex>
 #include <QSemaphore>
@@ -102,18 +102,18 @@ private slots:
                 ++ran;
             }));
         }
-        QVERIFY(!queue.IsShutDown());
-        queue.Shutdown();
+        QVERIFY(!queue.IsStopped());
+        queue.Stop();
         QCOMPARE(ran.load(), 20);
-        QVERIFY(queue.IsShutDown());
+        QVERIFY(queue.IsStopped());
         QVERIFY(!queue.Post([&] { ++ran; }));
-        queue.Shutdown();
+        queue.Stop();
         QVERIFY(queue.WaitForIdle(1000));
         QCOMPARE(ran.load(), 20);
         QVERIFY(!queue.Post(std::function<void()>()));
     }
 
-    // The destructor is a Shutdown: tasks that touch the owner's members all
+    // The destructor is a Stop: tasks that touch the owner's members all
     // finish before the owner goes.
     void destructorDrains()
     {

@@ -381,7 +381,7 @@ private slots:
             hangs += line.value("event").toString() == "hang" ? 1 : 0;
         }
         QCOMPARE(hangs, 2);  // both listings were ended at their limit
-        KupClient::GetInstance()->StopAndWait();
+        KupClient::GetInstance()->Stop();
     }
 
     void diskWatcherWarnsOnce()
@@ -412,7 +412,7 @@ private slots:
         watcher.InitDiskCheckThread([&probes] { ++probes; return true; }, 20);
         QVERIFY(TestSupport::WaitFor([&] { return probes >= 3; }, 10000));
         QVERIFY(watcher.IsWatching());
-        watcher.StopDiskCheckThread();
+        watcher.Stop();
         QVERIFY(!watcher.IsWatching());
         QCOMPARE(boxes.Count(), 0);
     }

@@ -61,12 +61,12 @@ private slots:
         QCOMPARE(engine.Requests("setNetwork").first().value("strength").toInt(), 3);
 
         // What the lead calls at exit: each stops its queue and may be called again.
-        ui->GetBatteryModule()->Shutdown();
-        ui->GetGpsModule()->Shutdown();
-        ui->GetBugReportModule()->Shutdown();
-        ui->GetNetworkModule()->Shutdown();
-        ui->GetVirtualSensorModule()->Shutdown();
-        ui->GetRemoteControlModule()->Shutdown();
+        ui->GetBatteryModule()->Stop();
+        ui->GetGpsModule()->Stop();
+        ui->GetBugReportModule()->Stop();
+        ui->GetNetworkModule()->Stop();
+        ui->GetVirtualSensorModule()->Stop();
+        ui->GetRemoteControlModule()->Stop();
     }
 };
 

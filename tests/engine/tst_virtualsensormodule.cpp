@@ -58,7 +58,7 @@ private slots:
         VirtualDeviceCapabilities capabilities;
         VirtualSensorModule module(&capabilities);
         publish(module);
-        module.Shutdown();
+        module.Stop();
         const QList<QJsonObject> requests = engine_.Requests("setSensor");
         QCOMPARE(requests.size(), 1);
         QJsonArray data;
@@ -78,7 +78,7 @@ private slots:
         for (int i = 1; i <= kSteps; ++i) {
             module.PublishLight(float(i));
         }
-        module.Shutdown();
+        module.Stop();
         engine_.Service().SetCallDelay("setSensor", -1);
         const QList<QJsonObject> requests = engine_.Requests("setSensor");
         QCOMPARE(requests.size(), kSteps);

@@ -383,7 +383,7 @@ private:
     // Drains the bench's module first, so every call asked for has arrived.
     QStringList Sent(Bench& bench) const
     {
-        bench.module->Shutdown();
+        bench.module->Stop();
         return SentNow();
     }
     ModuleTest::Engine engine;

@@ -176,7 +176,7 @@ void TestWidgetGps::startsWithTheStoredBearing()
     QCOMPARE(speed->count(), 5);
     QCOMPARE(speed->currentText(), QString(QChar(0x00D7)) + QLatin1Char('1'));
     QCOMPARE(panel->findChild<QTabWidget*>()->tabText(1), QStringLiteral("simulate.route"));
-    module.Shutdown();
+    module.Stop();
     QCOMPARE(engine->CallCount(), 0);  // building sends nothing
 }
 
@@ -218,7 +218,7 @@ void TestWidgetGps::guestStartRestoresAndSends()
     // The shown text reads back as the stored value, group separator and all.
     QTest::keyClick(Child<QLineEdit>(*panel, "altitudeLineEdit"), Qt::Key_Return);
 
-    module.Shutdown();
+    module.Stop();
     const QList<QJsonObject> writes = engine->Requests("setGps");
     QCOMPARE(writes.size(), 2);
     const QJsonObject expected{{"passiveUpdate", true}, {"latitude", latitude},
@@ -258,7 +258,7 @@ void TestWidgetGps::finishedEditSendsAndStores()
     edit->clear();
     QTest::keyClicks(edit, typed);
     QTest::keyClick(edit, Qt::Key_Return);
-    module.Shutdown();
+    module.Stop();
 
     const QList<QJsonObject> writes = engine->Requests("setGps");
     QCOMPARE(writes.size(), 1);
@@ -288,7 +288,7 @@ void TestWidgetGps::outOfRangeIsSentButNotStored()
     auto* button = Child<QPushButton>(*panel, "activateWidgetButton");
     button->click();  // off
     button->click();  // on: all four are applied
-    module.Shutdown();
+    module.Stop();
     // The panel's warning and the module's refusal read the same.
     QCOMPARE(log.Count(QtWarningMsg, QStringLiteral("invalid Latitude value 95")), 2);
     QCOMPARE(device->Ui()->GetGpsLatitude(), 40.0);
@@ -309,7 +309,7 @@ void TestWidgetGps::switchOnBeforeTheGuestStoresWhatTheEditorsHold()
     auto* button = Child<QPushButton>(*panel, "activateWidgetButton");
     button->click();
     button->click();
-    module.Shutdown();
+    module.Stop();
     QCOMPARE(log.Count(QtInfoMsg, kWait), 4);
     QCOMPARE(engine->CallCount(), 0);
     // Empty editors count as 0 and are stored although nothing was sent.
@@ -416,7 +416,7 @@ void TestWidgetGps::dialTurnSetsTheBearing()
     QVERIFY(!tip->isVisible());
     compass->setValue(dial);
 
-    module.Shutdown();
+    module.Stop();
     QCOMPARE(device->Ui()->GetGpsBearing(), bearing.toDouble());
     const QList<QJsonObject> writes = engine->Requests("setGps");
     QCOMPARE(writes.size(), 4);
@@ -438,7 +438,7 @@ void TestWidgetGps::dialMovedByTheEditorPublishesOnce()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(compass->value(), 120);
     QCOMPARE(edit->text(), QStringLiteral("300"));
-    module.Shutdown();
+    module.Stop();
     QCOMPARE(engine->Requests("setGps").size(), 1);
     QCOMPARE(device->Ui()->GetGpsBearing(), 300.0);
 }
@@ -498,7 +498,7 @@ void TestWidgetGps::refusedTrackShowsItsError()
     QVERIFY((*errorLabel)->isHidden());
     QVERIFY((*errorLabel)->text().isEmpty());
     QVERIFY((*hint)->isHidden());
-    module.Shutdown();
+    module.Stop();
     QCOMPARE(engine->CallCount(), 0);
 }
 
@@ -614,7 +614,7 @@ void TestWidgetGps::playbackOnlyRefillsTheEditors()
     QCOMPARE(Child<QSlider>(*panel, "trackSlider")->value(), 0);
     QVERIFY(!Child<QPushButton>(*panel, "playPauseButton")->property("playing").toBool());
 
-    module.Shutdown();
+    module.Stop();
     QCOMPARE(engine->CallCount(), 0);
     QCOMPARE(device->Ui()->GetGpsLatitude(), 40.0);
     QCOMPARE(device->Ui()->GetGpsBearing(), 45.0);
@@ -707,7 +707,7 @@ void TestWidgetGps::deletedWithUnfinishedInputStoresNothing()
     QTest::keyClicks(edit, QStringLiteral("12"));
 
     panel.reset();
-    module.Shutdown();
+    module.Stop();
     const UiConfig* ui = device->Ui();
     QCOMPARE(ui->GetGpsLatitude(), 40.0);
     QCOMPARE(ui->GetGpsLongitude(), 116.0);

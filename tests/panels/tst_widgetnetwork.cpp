@@ -87,7 +87,7 @@ private slots:
         Choose(onType ? type : strength, index);
         QCOMPARE(Stored("Network/type"), sentType);
         QCOMPARE(Stored("Network/strength"), sentStrength);
-        module->Shutdown();
+        module->Stop();
         const QList<QJsonObject> requests = engine.Requests("setNetwork");
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first(), (QJsonObject{{"type", sentType}, {"strength", sentStrength}}));
@@ -98,7 +98,7 @@ private slots:
         caps.SetNetworkCapable(false);
         Choose(type, 3);
         QCOMPARE(Stored("Network/type"), 3);
-        module->Shutdown();
+        module->Stop();
         QCOMPARE(engine.CallCount(), 0);
     }
 
@@ -126,7 +126,7 @@ private slots:
         emit SignalStation::GetInstance()->OsStartIsOk();
         QCOMPARE(type->currentIndex(), shownType);
         QCOMPARE(strength->currentIndex(), shownStrength);
-        module->Shutdown();
+        module->Stop();
         QCOMPARE(engine.CallCount(), 0);
     }
 
@@ -142,7 +142,7 @@ private slots:
         activation->click();
         QVERIFY(type->isEnabled());
         QVERIFY(strength->isEnabled());
-        module->Shutdown();
+        module->Stop();
         QCOMPARE(engine.CallCount(), 0);
     }
 

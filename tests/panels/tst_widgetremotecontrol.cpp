@@ -187,7 +187,7 @@ private:
     // The key events that reached the engine, once the module sent them all.
     QStringList Sent()
     {
-        module_->Shutdown();
+        module_->Stop();
         QStringList events;
         for (const QJsonObject& r : engine_.Requests("sendKey")) {
             events << QStringLiteral("%1 %2").arg(r.value("eventType").toInt() == 0 ? "down" : "up",

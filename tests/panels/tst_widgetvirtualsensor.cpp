@@ -123,7 +123,7 @@ private:
     // module has sent all it was given.
     QList<QPair<int, Vector>> Sent()
     {
-        module_->Shutdown();
+        module_->Stop();
         QList<QPair<int, Vector>> calls;
         for (const QJsonObject& request : engine_.Requests("setSensor")) {
             Vector values;
