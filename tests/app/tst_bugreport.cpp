@@ -14,13 +14,17 @@
 #include <memory>
 #include <thread>
 
-#include "ZipReader.h"
 #include "app/BugReport.h"
 #include "app/BugReportArchiver.h"
 #include "app/DevicePaths.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipReader.h"
 
+using TestSupport::EntryNames;
+using TestSupport::ReadZip;
+using TestSupport::UnzipTestClean;
 using TestSupport::WaitFor;
+using TestSupport::ZipEntry;
 
 namespace {
 constexpr char kDeviceName[] = "Dev1";

@@ -18,11 +18,11 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/LogCapture.h"
-#include "tests/support/TestSupport.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceClient.h"
 #include "app/SingleInstanceServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestSupport.h"
 
 using TestSupport::WaitFor;
 using FrameStatus = SingleInstance::FrameStatus;

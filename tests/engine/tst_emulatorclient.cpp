@@ -12,9 +12,11 @@
 #include <functional>
 #include <thread>
 
-#include "InProcessEngine.h"
 #include "engine/EmulatorClient.h"
 #include "gen/emulator-controller.grpc.pb.h"
+#include "tests/support/InProcessEngine.h"
+
+using TestSupport::InProcessEngine;
 
 namespace ctl = android::emulation::control;
 

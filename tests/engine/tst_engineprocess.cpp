@@ -6,11 +6,12 @@
 #include <QtTest>
 
 #include "app/DevicePaths.h"
-#include "engine/InThread.h"
 #include "engine/InitEmulatorEnv.h"
-#include "tests/engine/KupTestSupport.h"
+#include "engine/InThread.h"
+#include "tests/support/Host.h"
+#include "tests/support/ModalBoxCloser.h"
 
-using KupTest::ModalBoxCloser;
+using TestSupport::ModalBoxCloser;
 
 class TestEngineProcess : public QObject {
     Q_OBJECT

@@ -10,15 +10,17 @@
 
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
-#include "tests/engine/CountingVolume.h"
-#include "tests/engine/DeviceFeatureFixture.h"
 #include "main/LayerCalls.h"
+#include "tests/support/CountingVolume.h"
+#include "tests/support/FeatureDevice.h"
+#include "tests/support/WindowRecord.h"
 #include "uikit/Skin.h"
 #include "window/toolbar/KeyAction.h"
 
-using FeatureTest::Decode;
-using FeatureTest::Device;
-using FeatureTest::ReadSegment;
+using Device = TestSupport::FeatureDevice;
+using TestSupport::CountingVolume;
+using TestSupport::Decode;
+using TestSupport::ReadSegment;
 
 namespace {
 constexpr int kWindowId = 4321;

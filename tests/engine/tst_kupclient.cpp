@@ -10,12 +10,14 @@
 #include "app/ConfigManager.h"
 #include "app/SignalStation.h"
 #include "engine/KupClient.h"
-#include "tests/engine/KupTestSupport.h"
+#include "tests/support/Host.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModalBoxCloser.h"
 #include "tests/support/TestSupport.h"
 
-using KupTest::Host;
-using KupTest::LogCapture;
-using KupTest::ModalBoxCloser;
+using TestSupport::Host;
+using TestSupport::LogCapture;
+using TestSupport::ModalBoxCloser;
 
 namespace {
 constexpr int kSerial = 5556;
@@ -171,7 +173,7 @@ private slots:
         emit SignalStation::GetInstance()->OnGrpcInit(true);
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0), (QVariantList{"ERROR", "KUP_RUN_ABNORMAL"}));
-        QVERIFY2(log.Lines().contains("[Warning] Get kup port failed: 0 ."), qPrintable(log.Lines().join('\n')));
+        QVERIFY2(log.Texts().contains("[Warning] Get kup port failed: 0 ."), qPrintable(log.Texts().join('\n')));
         QTest::qWait(300);
         QVERIFY(host.Record().isEmpty());  // no discovery
     }

@@ -10,11 +10,12 @@
 
 #include "engine/BootSnapshotFlag.h"
 #include "engine/NoSleepThread.h"
-#include "tests/engine/DeviceFeatureFixture.h"
+#include "tests/support/FeatureDevice.h"
+#include "tests/support/ModalBoxCloser.h"
 #include "uikit/Skin.h"
 #include "window/EmulatorWindowEvent.h"
 
-using FeatureTest::Device;
+using Device = TestSupport::FeatureDevice;
 
 class TestNoSleepThreadBoot : public QObject {
     Q_OBJECT
@@ -93,7 +94,7 @@ private slots:
 
     void failedConnectionReportsAndWatchesNothing()
     {
-        KupTest::ModalBoxCloser boxes;
+        TestSupport::ModalBoxCloser boxes;
         EmulatorWindowEvent screen;
         screen.Setup();
         QVERIFY(QMetaObject::invokeMethod(&screen, "OnGrpcInit", Q_ARG(bool, false)));

@@ -7,11 +7,11 @@
 
 #include "engine/BootSnapshotFlag.h"
 #include "engine/NoSleepThread.h"
-#include "tests/engine/DeviceFeatureFixture.h"
+#include "tests/support/FeatureDevice.h"
 #include "uikit/Skin.h"
 #include "window/EmulatorWindowEvent.h"
 
-using FeatureTest::Device;
+using Device = TestSupport::FeatureDevice;
 
 namespace {
 const QString kGet = NoSleepThread::kGetScreenOffAuto;

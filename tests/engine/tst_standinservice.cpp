@@ -10,10 +10,12 @@
 #include <QTest>
 #include <QtConcurrent>
 
-#include "InProcessEngine.h"
 #include "gen/emulator-controller.grpc.pb.h"
 #include "platform/SharedSegment.h"
+#include "tests/support/InProcessEngine.h"
 #include "tools/standin/GuestState.h"
+
+using TestSupport::InProcessEngine;
 
 namespace ctl = android::emulation::control;
 

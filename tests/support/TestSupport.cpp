@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -40,15 +39,7 @@ QString EmulatorPath()
 
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs) {
-            return cond();
-        }
-        QTest::qWait(20);
-    }
-    return true;
+    return QTest::qWaitFor(cond, timeoutMs);
 }
 
 bool WaitForSignals(const QSignalSpy& spy, int count, int timeoutMs)

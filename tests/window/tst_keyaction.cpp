@@ -11,13 +11,14 @@
 #include "engine/VirtualDeviceCapabilities.h"
 #include "engine/VolumeSettingThread.h"
 #include "panels/controls/DesktopUrl.h"
-#include "tests/engine/CountingVolume.h"
-#include "tests/engine/DeviceFeatureFixture.h"
+#include "tests/support/CountingVolume.h"
+#include "tests/support/FeatureDevice.h"
 #include "uikit/Skin.h"
 #include "window/toolbar/KeyAction.h"
 #include "window/toolbar/ToolBar.h"
 
-using FeatureTest::Device;
+using Device = TestSupport::FeatureDevice;
+using TestSupport::CountingVolume;
 
 namespace {
 constexpr int kWindowId = 4321;
