@@ -426,7 +426,7 @@ void TestBugReport::laterRequestOfTheSameSecondReplacesTheEarlier()
         const QString firstPath = archiver.GetArchivePath();
         archiver.ArchiveBugReport(&second);
         QVERIFY(entered.tryAcquire(1, 10000));
-        QTest::qWait(100);
+        QTest::qWait(100);  // room for the second request to start early, were it not held back
         release.release();
         QVERIFY(outcome.WaitForAny(2));
         QCOMPARE(outcome.success, 2);

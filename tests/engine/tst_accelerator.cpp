@@ -281,7 +281,7 @@ private slots:
         const InstallerRun run = RunInstallerScript(base, {}, 30000, 300);
         QVERIFY(run.started);
         QVERIFY(!run.finished);
-        QTest::qWait(1300);
+        QTest::qWait(1300);  // past the time the orphan would have touched the marker
         QVERIFY(!QFileInfo::exists(marker));
     }
 };

@@ -338,7 +338,7 @@ private slots:
         }
         QVERIFY(QTest::qWaitFor([&] { return device_.ShellCommands().count(command) > before; },
                                 InputModule::kScreenWatchIntervalMs + 4000));
-        QTest::qWait(1000);
+        QTest::qWait(1000);  // room for a second run, which must not come
         QCOMPARE(device_.ShellCommands().count(command), before + 1);
         // Guest and window agree (on): the run pressed nothing.
         QCOMPARE(SentKeys().count("1/0/0/Power/"), 2);

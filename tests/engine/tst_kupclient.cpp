@@ -135,7 +135,7 @@ private slots:
         QVERIFY(TestSupport::WaitFor([&] { return client.IsDeviceFound(); }, 15000));
         const QList<QStringList> expected{List(), List(), List(), List(), List(), {"kill"}, List()};
         QCOMPARE(host.EndedCalls(), expected);
-        QTest::qWait(200);
+        QTest::qWait(200);  // room for a late error, which must not come
         QCOMPARE(errors.count(), 0);
     }
 
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0), (QVariantList{"ERROR", "KUP_RUN_ABNORMAL"}));
         QVERIFY2(log.Texts().contains("[Warning] Get kup port failed: 0 ."), qPrintable(log.Texts().join('\n')));
-        QTest::qWait(300);
+        QTest::qWait(300);  // room for a discovery, which must not come
         QVERIFY(host.Record().isEmpty());  // no discovery
     }
 
@@ -298,7 +298,7 @@ private slots:
             QCOMPARE(errors.count(), 1);
             QCOMPARE(errors.at(0), (QVariantList{"ERROR", error}));
             QCOMPARE(client.PendingPushes(), pendingPushes);
-            QTest::qWait(200);
+            QTest::qWait(200);  // room for a close, which must not come
             QCOMPARE(close.count(), 0);
             QCOMPARE(host.EndedCalls().size(), callsBefore);  // nothing started
             return;
@@ -343,11 +343,11 @@ private slots:
         client.AppFileProcess(Urls(files, {"fast.txt"}));
 
         QVERIFY(TestSupport::WaitFor([&] { return Sends(host).size() == 1; }, 10000));
-        QTest::qWait(300);
+        QTest::qWait(300);  // room for an early close, which must not come
         QCOMPARE(close.count(), 0);  // the slow push is still running
         QVERIFY(TestSupport::WaitForSignals(close, 1, 10000));
         QCOMPARE(Sends(host).size(), 2);
-        QTest::qWait(300);
+        QTest::qWait(300);  // room for a second close, which must not come
         QCOMPARE(close.count(), 1);
 
         client.AppFileProcess(Urls(files, {"later.txt"}));

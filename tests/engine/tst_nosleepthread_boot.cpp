@@ -51,6 +51,7 @@ private slots:
         // them is no fault, so only the earliest time is bounded.
         QVERIFY2(at >= 2 * NoSleepThread::kOsStatusIntervalMs, qPrintable(QString::number(at)));
         QCOMPARE(device_.ShellCommands().size(), 3);
+        // Two more polls, which must not come.
         QTest::qWait(2 * NoSleepThread::kOsStatusIntervalMs + 500);
         QCOMPARE(started.count(), 1);
         QCOMPARE(charging.count(), 0);
@@ -88,6 +89,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return device_.ShellCommands().size() > before; }, 10000));
         screen.reset();
         const int after = device_.ShellCommands().size();
+        // Two more polls, which must not come.
         QTest::qWait(NoSleepThread::kOsStatusIntervalMs * 2 + 300);
         QCOMPARE(device_.ShellCommands().size(), after);
     }

@@ -127,6 +127,7 @@ private slots:
         device_.Engine().Finish(false);
         emit SignalStation::GetInstance()->StopQemuIsFinished();
         const int after = device_.ShellCommands().size();
+        // Room for a check after the engine went, which must not come.
         QTest::qWait(NoSleepThread::kSetScreenStatusIntervalMs + 1000);
         QCOMPARE(device_.ShellCommands().mid(after), QStringList());
     }

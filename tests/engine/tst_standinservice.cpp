@@ -220,7 +220,7 @@ void TestStandinService::neverRunningWritesNoRunFile()
     faults.neverRunning = true;
     InProcessEngine engine(faults);
     QVERIFY(engine.IsStarted());
-    QTest::qWait(300);
+    QTest::qWait(300);  // room for RUNNING, which must not come
     int state = 42;
     QCOMPARE(engine.Client().GetVmState(state), 0);
     QCOMPARE(state, 0);
@@ -251,7 +251,7 @@ void TestStandinService::powerKeyTurnsScreenOver()
 
     for (int i = 0; i < events.size(); ++i) {
         if (i == events.size() - 1 && holdMs > 0) {
-            QTest::qWait(holdMs);
+            QTest::qWait(holdMs);  // the key is held this long
         }
         QCOMPARE(engine.Client().SendKey(PowerKey(events.at(i))), 0);
     }

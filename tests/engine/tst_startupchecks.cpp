@@ -400,7 +400,7 @@ private slots:
         QVERIFY(boxes.Shown("no_enough_disk_space_cause"));
         QVERIFY(TestSupport::WaitFor([&] { return !watcher.IsWatching(); }, 5000));
         const int seen = probes;
-        QTest::qWait(200);
+        QTest::qWait(200);  // room for probes after the stop, which must not come
         QCOMPARE(probes.load(), seen);
         QCOMPARE(boxes.Count(), 1);
     }

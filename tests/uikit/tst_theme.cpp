@@ -204,7 +204,7 @@ void TestTheme::switchStoresAndSignalsOnlyChanges()
 
     // Loading the current theme again (as a language change does) stores and signals nothing.
     const QDateTime written = QFileInfo(device->Ui()->Path()).lastModified();
-    QTest::qWait(20);
+    QTest::qWait(20);  // a write now would show in the file time
     controller->SetTheme(1);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(QFileInfo(device->Ui()->Path()).lastModified(), written);

@@ -501,7 +501,7 @@ private slots:
         if (fails) {
             QVERIFY(QTest::qWaitFor([&] { return boxes.Count() > 0; }, 5000));
         } else {
-            QTest::qWait(100);
+            QTest::qWait(100);  // room for a box, which must not come
             QCOMPARE(boxes.Count(), 0);
         }
         QVERIFY(device_.SetRules({}));

@@ -226,7 +226,7 @@ private slots:
         QVERIFY(!g_powerToggled);
         power.KeyRelease();
         QVERIFY(!power.IsPressed());
-        QTest::qWait(50);
+        QTest::qWait(50);  // room for a key or a turn, which must not come
         QCOMPARE(device_.CallsOf({"sendKey", "EmulatorRotateLeft", "EmulatorRotateRight"}),
                  QStringList{});
         QVERIFY(g_zoomMode);
@@ -328,6 +328,7 @@ private slots:
         // The stepper has stopped: the count settles.
         QTest::qWait(3 * VolumeSettingThread::kStepIntervalMs);
         const int settled = volumeSets_;
+        // Room for more steps, which must not come.
         QTest::qWait(3 * VolumeSettingThread::kStepIntervalMs);
         QCOMPARE(volumeSets_.load(), settled);
     }

@@ -298,7 +298,7 @@ private slots:
         Send(parts.window.get(), QEvent::MouseMove, press + QPoint(30, 20));
         Send(parts.window.get(), QEvent::MouseButtonRelease, press + QPoint(30, 20));
         if (zoom) {
-            QTest::qWait(50);
+            QTest::qWait(50);  // room for a move, which must not come
             QCOMPARE(parts.window->pos(), QPoint(50, 40));
         } else {
             QTRY_COMPARE(parts.window->pos(), QPoint(80, 60));
@@ -306,7 +306,7 @@ private slots:
         }
         // Released: a further move no longer drags.
         Send(parts.window.get(), QEvent::MouseMove, press + QPoint(90, 90));
-        QTest::qWait(50);
+        QTest::qWait(50);  // room for a drag, which must not come
         QCOMPARE(parts.window->pos(), zoom ? QPoint(50, 40) : QPoint(80, 60));
     }
 

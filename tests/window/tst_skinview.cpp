@@ -240,7 +240,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         view->ShowScreenshotFlash();
-        QTest::qWait(SkinView::kFlashMs / 2);
+        QTest::qWait(SkinView::kFlashMs / 2);  // the second flash comes half way through the first
         view->ShowScreenshotFlash();
         const auto flashes =
             view->findChildren<QDialog*>(QLatin1String(SkinView::kFlashObjectName));
