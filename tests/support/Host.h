@@ -39,12 +39,12 @@ public:
 
     bool IsValid() const { return dir_.isValid(); }
     QString Root() const { return dir_.path(); }
-    QString UserHome() const { return Root() + "/user"; }
-    QString DataDir() const { return Root() + "/data"; }
-    QString SdkDir() const { return DataDir() + "/Marlek/Sdk"; }
-    QString LocalAppData() const { return Root() + "/localappdata"; }
-    QString StateDir() const { return Root() + "/standin"; }
-    QString DeviceDir() const { return Root() + "/devices"; }
+    QString UserHome() const { return Layout().UserHome(); }
+    QString DataDir() const { return Layout().DataDir(); }
+    QString SdkDir() const { return Layout().SdkDir(); }
+    QString LocalAppData() const { return Layout().LocalAppData(); }
+    QString StateDir() const { return Layout().StateDir(); }
+    QString DeviceDir() const { return Layout().AcceleratorDir(); }
     QString RecordPath() const { return StateDir() + "/connector-record.jsonl"; }
     QString KeyPath() const { return UserHome() + "/.android/adbkey"; }
 
@@ -104,6 +104,8 @@ public:
     }
 
 private:
+    HostLayout Layout() const { return HostLayout{dir_.path()}; }
+
     QTemporaryDir dir_;
 };
 

@@ -179,12 +179,12 @@ QString SampleDevice::DeviceDir() const
 
 QString SampleDevice::SdkDir() const
 {
-    return dir_.path() + QStringLiteral("/data/Marlek/Sdk");
+    return HostLayout{dir_.path()}.SdkDir();
 }
 
 QString SampleDevice::UserHome() const
 {
-    return dir_.path() + QStringLiteral("/user");
+    return HostLayout{dir_.path()}.UserHome();
 }
 
 QProcessEnvironment SampleDevice::Environment() const
