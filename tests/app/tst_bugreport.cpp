@@ -14,13 +14,17 @@
 #include <memory>
 #include <thread>
 
-#include "ZipReader.h"
 #include "app/BugReport.h"
 #include "app/BugReportArchiver.h"
 #include "app/DevicePaths.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipReader.h"
 
+using TestSupport::EntryNames;
+using TestSupport::ReadZip;
+using TestSupport::UnzipTestClean;
 using TestSupport::WaitFor;
+using TestSupport::ZipEntry;
 
 namespace {
 constexpr char kDeviceName[] = "Dev1";
@@ -422,7 +426,7 @@ void TestBugReport::laterRequestOfTheSameSecondReplacesTheEarlier()
         const QString firstPath = archiver.GetArchivePath();
         archiver.ArchiveBugReport(&second);
         QVERIFY(entered.tryAcquire(1, 10000));
-        QTest::qWait(100);
+        QTest::qWait(100);  // room for the second request to start early, were it not held back
         release.release();
         QVERIFY(outcome.WaitForAny(2));
         QCOMPARE(outcome.success, 2);

@@ -44,7 +44,7 @@ private slots:
         worker.Stop();
         QTest::qWait(30);  // a run already under way may still finish
         const int stopped = runs;
-        QTest::qWait(150);
+        QTest::qWait(150);  // room for runs that must not come
         QCOMPARE(int(runs), stopped);
         QVERIFY(worker.isRunning());  // Stop does not end the thread
         worker.quit();

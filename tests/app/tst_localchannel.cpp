@@ -18,11 +18,11 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/LogCapture.h"
-#include "tests/support/TestSupport.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceClient.h"
 #include "app/SingleInstanceServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestSupport.h"
 
 using TestSupport::WaitFor;
 using FrameStatus = SingleInstance::FrameStatus;
@@ -348,7 +348,7 @@ void TestLocalChannel::frameInPieces()
     const QByteArray frame = SingleInstance::EncodeFrame(Envelope(false, {{"type", 1}}));
     for (const QByteArray& piece : {frame.left(2), frame.mid(2, 7), frame.mid(9)}) {
         Write(peer.get(), piece);
-        QTest::qWait(30);
+        QTest::qWait(30);  // the pieces arrive apart
     }
     QVERIFY(WaitFor([&] { return IsClosed(peer.get()) || peer->bytesAvailable() >= 8; }, 5000));
     QVERIFY(WaitFor([&] { return IsClosed(peer.get()); }, 5000));
@@ -471,7 +471,7 @@ void TestLocalChannel::hostilePeer()
     if (leaves) {
         hostile->abort();
     }
-    QTest::qWait(50);
+    QTest::qWait(50);  // the server takes in the hostile peer first
 
     // Others are served at once, while the stalled peer still waits for its limit.
     SingleInstanceClient client(key);
@@ -507,7 +507,7 @@ void TestLocalChannel::manyHostileConnections()
         }
         hostile.push_back(std::move(peer));
     }
-    QTest::qWait(50);
+    QTest::qWait(50);  // the server takes in the hostile peers first
     for (int i = 0; i < 5; ++i) {
         SingleInstanceClient client(key);
         QCOMPARE(client.Request({{"type", 1}}, 5000).toMap().value("result"), QVariant(true));

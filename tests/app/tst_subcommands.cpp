@@ -12,11 +12,14 @@
 #include "app/DevicePaths.h"
 #include "app/SingleInstanceServer.h"
 #include "app/SubCommands.h"
-#include "tests/app/ZipReader.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ZipReader.h"
 
 #include <csignal>
 #include <sys/resource.h>
+
+using TestSupport::ReadZip;
+using TestSupport::ZipEntry;
 
 namespace {
 // Bytes that deflate cannot shrink, so that the archive is as large as the logs.

@@ -9,10 +9,15 @@
 
 #include <memory>
 
-#include "ZipReader.h"
 #include "app/DevicePaths.h"
 #include "app/LogArchive.h"
 #include "app/Minizip.h"
+#include "tests/support/ZipReader.h"
+
+using TestSupport::EntryNames;
+using TestSupport::ReadZip;
+using TestSupport::UnzipTestClean;
+using TestSupport::ZipEntry;
 
 namespace {
 QByteArray Pattern(int size)

@@ -59,9 +59,9 @@ private slots:
 
             // The watcher polls until the guest is awake, then stops polling.
             QVERIFY(QTest::qWaitFor([&] { return ShellCommands(device).contains(kAwake); }, 30000));
-            QTest::qWait(1500);
+            QTest::qWait(1500);  // the last poll under way ends
             const int polls = ShellCommands(device).count(kAwake);
-            QTest::qWait(2500);
+            QTest::qWait(2500);  // room for more polls, which must not come
             QCOMPARE(ShellCommands(device).count(kAwake), polls);
             QVERIFY(!ShellCommands(device).contains("dumpsys window | grep mCurrentFocus"));
             QVERIFY(Stop(device, emulator));

@@ -11,7 +11,8 @@
 #include "app/DevicePaths.h"
 #include "app/SignalStation.h"
 #include "engine/KupClient.h"
-#include "tests/engine/KupTestSupport.h"
+#include "tests/support/Host.h"
+#include "tests/support/ModalBoxCloser.h"
 #include "tests/support/TestSupport.h"
 
 using namespace TestSupport;
@@ -81,7 +82,7 @@ private slots:
         QVERIFY(WaitFor([&] { return QFileInfo::exists(GetRunningPidFile(pid)); }, 20000));
         QVERIFY(ConfigManager::GetInstance()->LoadRuntimeConfig(pid));
 
-        KupTest::ModalBoxCloser boxes;
+        TestSupport::ModalBoxCloser boxes;
         KupClient client;
         emit SignalStation::GetInstance()->OnGrpcInit(true);
         QVERIFY(WaitFor([&] { return client.IsDeviceFound(); }, 20000));
@@ -91,7 +92,7 @@ private slots:
         }, 20000));
 
         const QString file = device.Root() + "/photo 1.jpg";
-        QVERIFY(KupTest::Host::Write(file, "picture bytes"));
+        QVERIFY(TestSupport::Host::Write(file, "picture bytes"));
         QSignalSpy open(&client, &KupClient::OpenProcessDlg);
         QSignalSpy close(&client, &KupClient::DragProcessDlgClose);
         client.AppFileProcess({QUrl::fromLocalFile(file)});

@@ -75,7 +75,7 @@ private slots:
         for (int i = 0; i < 200; ++i) {
             QVERIFY(open(QByteArray()));
         }
-        QTest::qWait(500);
+        QTest::qWait(500);  // room for the crowd to harm the front end, which it must not
         QVERIFY(emulator.IsRunning());
 
         // The stalled connections are still open while the real request comes.

@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "tests/app/ZipReader.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipReader.h"
 
 using namespace TestSupport;
 

@@ -106,7 +106,7 @@ private slots:
         EmulatorProcess emulator(device);
         QVERIFY(emulator.Start());
         QVERIFY(emulator.WaitForLog("OrvaneOS_OVM_HOME", 20000));
-        QTest::qWait(500);
+        QTest::qWait(500);  // the front end logs on for a while
         emulator.Process().terminate();
         emulator.WaitForFinished(10000);
 

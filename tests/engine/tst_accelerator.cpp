@@ -8,11 +8,13 @@
 #include "engine/KupCommand.h"
 #include "platform/AcceleratorHost.h"
 #include "platform/InstallerScript.h"
-#include "tests/engine/FakeAcceleratorHost.h"
-#include "tests/engine/KupTestSupport.h"
+#include "tests/support/FakeAcceleratorHost.h"
+#include "tests/support/Host.h"
+#include "tests/support/ModalBoxCloser.h"
 
-using KupTest::Host;
-using KupTest::ModalBoxCloser;
+using TestSupport::FakeAcceleratorHost;
+using TestSupport::Host;
+using TestSupport::ModalBoxCloser;
 
 namespace {
 QByteArray Capability(quint16 status, quint16 info)
@@ -279,7 +281,7 @@ private slots:
         const InstallerRun run = RunInstallerScript(base, {}, 30000, 300);
         QVERIFY(run.started);
         QVERIFY(!run.finished);
-        QTest::qWait(1300);
+        QTest::qWait(1300);  // past the time the orphan would have touched the marker
         QVERIFY(!QFileInfo::exists(marker));
     }
 };

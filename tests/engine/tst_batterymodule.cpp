@@ -5,13 +5,14 @@
 
 #include <climits>
 
-#include "ModuleTestSupport.h"
 #include "engine/BatteryModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
 
-using ModuleTest::Json;
-using ModuleTest::LogCapture;
-using ModuleTest::Text;
+using TestSupport::Json;
+using TestSupport::LogCapture;
+using TestSupport::Text;
 
 Q_DECLARE_METATYPE(Status)
 
@@ -151,7 +152,7 @@ private slots:
     }
 
 private:
-    ModuleTest::Engine engine_;
+    TestSupport::ModuleEngine engine_;
     VirtualDeviceCapabilities capabilities_;
 };
 

@@ -7,13 +7,14 @@
 
 #include <grpcpp/grpcpp.h>
 
-#include "ModuleTestSupport.h"
 #include "engine/BugReportModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "gen/emulator-controller.grpc.pb.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
 #include "tests/support/TestSupport.h"
 
-using ModuleTest::LogCapture;
+using TestSupport::LogCapture;
 
 namespace {
 const QString kError = QStringLiteral("grpc GetScreenShot error");
@@ -177,7 +178,7 @@ private slots:
     }
 
 private:
-    ModuleTest::Engine engine_;
+    TestSupport::ModuleEngine engine_;
     VirtualDeviceCapabilities capabilities_;
 };
 

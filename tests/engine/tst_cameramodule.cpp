@@ -12,12 +12,13 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
-#include "ModuleTestSupport.h"
 #include "app/ConfigManager.h"
 #include "app/DevicePaths.h"
 #include "engine/CameraModule.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
 
-using ModuleTest::LogCapture;
+using TestSupport::LogCapture;
 
 using SceneCall = std::function<void(const CameraModule&)>;
 Q_DECLARE_METATYPE(SceneCall)
@@ -139,7 +140,7 @@ private slots:
         QCOMPARE(calls.size(), method.isEmpty() ? 1 : 2);
         if (!method.isEmpty()) {
             QCOMPARE(calls.first().first, method);
-            QCOMPARE(calls.first().second, ModuleTest::Json(request.constData()));
+            QCOMPARE(calls.first().second, TestSupport::Json(request.constData()));
         }
         QCOMPARE(calls.last().first, QString("keyDown"));
         QCOMPARE(calls.last().second.value("key").toInt(), 1);
@@ -236,7 +237,7 @@ private slots:
     // a second start while it is open, and any after Stop, open nothing.
     void shutdownEndsAHeldStream()
     {
-        ModuleTest::Engine holding;  // unscripted: the current state, then held open
+        TestSupport::ModuleEngine holding;  // unscripted: the current state, then held open
         QVERIFY(holding.IsReady());
         LogCapture log;
         {
@@ -261,7 +262,7 @@ private slots:
     }
 
 private:
-    ModuleTest::Engine engine_;
+    TestSupport::ModuleEngine engine_;
     QTemporaryDir dir_;
 };
 

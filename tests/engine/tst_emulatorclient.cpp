@@ -12,9 +12,11 @@
 #include <functional>
 #include <thread>
 
-#include "InProcessEngine.h"
 #include "engine/EmulatorClient.h"
 #include "gen/emulator-controller.grpc.pb.h"
+#include "tests/support/InProcessEngine.h"
+
+using TestSupport::InProcessEngine;
 
 namespace ctl = android::emulation::control;
 
@@ -915,7 +917,7 @@ void TestEmulatorClient::streamEndsWhenEngineStops()
     });
     // The engine holds the stream open after the current state.
     QVERIFY(QTest::qWaitFor([&] { return events.count() == 1; }, 5000));
-    QTest::qWait(100);
+    QTest::qWait(100);  // room for the stream to end early, which it must not
     QVERIFY(!returned);
     own.Engine().Finish(false);
     QVERIFY(QTest::qWaitFor([&] { return returned.load(); }, 5000));
@@ -948,7 +950,7 @@ void TestEmulatorClient::swapsChannelWhileCallsRun()
     }
     for (int i = 0; i < 20; ++i) {
         client.SetChannel(EmulatorClient::CreateChannel(engine_->Engine().Port()));
-        QTest::qWait(5);
+        QTest::qWait(5);  // calls in flight meet the swap
         client.SetChannel(nullptr);
     }
     client.SetChannel(EmulatorClient::CreateChannel(engine_->Engine().Port()));

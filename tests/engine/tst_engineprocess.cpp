@@ -6,11 +6,12 @@
 #include <QtTest>
 
 #include "app/DevicePaths.h"
-#include "engine/InThread.h"
 #include "engine/InitEmulatorEnv.h"
-#include "tests/engine/KupTestSupport.h"
+#include "engine/InThread.h"
+#include "tests/support/Host.h"
+#include "tests/support/ModalBoxCloser.h"
 
-using KupTest::ModalBoxCloser;
+using TestSupport::ModalBoxCloser;
 
 class TestEngineProcess : public QObject {
     Q_OBJECT
@@ -134,14 +135,14 @@ private slots:
         QCOMPARE(engine.Pid(), 0);
 
         engine.CheckVmStatus();
-        QTest::qWait(100);
+        QTest::qWait(100);  // the status thread is polling when asked to stop
         QElapsedTimer stopping;
         stopping.start();
         engine.StopStatusThread();
         QVERIFY(stopping.elapsed() < InThread::kPollIntervalMs + 3000);
         // Stopping an engine that never ran shows nothing more.
         engine.StopQemu();
-        QTest::qWait(100);
+        QTest::qWait(100);  // room for a second box, which must not come
         QCOMPARE(boxes.Count(), 1);
     }
 

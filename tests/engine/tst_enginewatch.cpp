@@ -17,8 +17,10 @@
 #include "engine/QemuManager.h"
 #include "engine/RestartThread.h"
 #include "engine/SnapshotTimer.h"
-#include "tests/engine/InProcessEngine.h"
+#include "tests/support/InProcessEngine.h"
 #include "tests/support/LogCapture.h"
+
+using TestSupport::InProcessEngine;
 
 namespace {
 constexpr int kUnavailable = 14;

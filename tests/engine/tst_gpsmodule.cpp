@@ -7,11 +7,12 @@
 #include <functional>
 #include <limits>
 
-#include "ModuleTestSupport.h"
 #include "engine/GpsModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
 
-using ModuleTest::LogCapture;
+using TestSupport::LogCapture;
 
 using Setter = void (GpsModule::*)(double);
 Q_DECLARE_METATYPE(Setter)
@@ -239,7 +240,7 @@ private slots:
     }
 
 private:
-    ModuleTest::Engine engine_;
+    TestSupport::ModuleEngine engine_;
     VirtualDeviceCapabilities capabilities_;
 };
 

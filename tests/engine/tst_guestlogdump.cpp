@@ -22,8 +22,10 @@
 #include "engine/EmulatorClient.h"
 #include "engine/GuestLogDump.h"
 #include "gen/emulator-controller.grpc.pb.h"
-#include "tests/engine/InProcessEngine.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/InProcessEngine.h"
+
+using TestSupport::InProcessEngine;
 
 namespace ctl = android::emulation::control;
 

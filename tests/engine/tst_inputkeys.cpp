@@ -10,15 +10,17 @@
 
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
-#include "tests/engine/CountingVolume.h"
-#include "tests/engine/DeviceFeatureFixture.h"
 #include "main/LayerCalls.h"
+#include "tests/support/CountingVolume.h"
+#include "tests/support/FeatureDevice.h"
+#include "tests/support/WindowRecord.h"
 #include "uikit/Skin.h"
 #include "window/toolbar/KeyAction.h"
 
-using FeatureTest::Decode;
-using FeatureTest::Device;
-using FeatureTest::ReadSegment;
+using Device = TestSupport::FeatureDevice;
+using TestSupport::CountingVolume;
+using TestSupport::Decode;
+using TestSupport::ReadSegment;
 
 namespace {
 constexpr int kWindowId = 4321;
@@ -336,7 +338,7 @@ private slots:
         }
         QVERIFY(QTest::qWaitFor([&] { return device_.ShellCommands().count(command) > before; },
                                 InputModule::kScreenWatchIntervalMs + 4000));
-        QTest::qWait(1000);
+        QTest::qWait(1000);  // room for a second run, which must not come
         QCOMPARE(device_.ShellCommands().count(command), before + 1);
         // Guest and window agree (on): the run pressed nothing.
         QCOMPARE(SentKeys().count("1/0/0/Power/"), 2);

@@ -7,11 +7,12 @@
 
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
-#include "tests/engine/DeviceFeatureFixture.h"
+#include "tests/support/FeatureDevice.h"
+#include "tests/support/WindowRecord.h"
 
-using FeatureTest::Decode;
-using FeatureTest::Device;
-using FeatureTest::ReadSegment;
+using TestSupport::Decode;
+using Device = TestSupport::FeatureDevice;
+using TestSupport::ReadSegment;
 
 namespace {
 constexpr int kWidth = 1080;

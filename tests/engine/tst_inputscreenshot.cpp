@@ -8,11 +8,12 @@
 
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
-#include "tests/engine/DeviceFeatureFixture.h"
+#include "tests/support/FeatureDevice.h"
+#include "tests/support/LogCapture.h"
 #include "window/SkinView.h"
 
-using FeatureTest::Device;
-using KupTest::LogCapture;
+using Device = TestSupport::FeatureDevice;
+using TestSupport::LogCapture;
 
 namespace {
 QStringList Screenshots(const QString& dir)
@@ -100,7 +101,7 @@ private slots:
         QStringList placed;
         for (int s = -1; s <= 3; ++s) {
             const QString name = "Screenshot_" + Stamp(now.addSecs(s)) + ".png";
-            QVERIFY(KupTest::Host::Write(folder_.path() + "/" + name, "earlier"));
+            QVERIFY(TestSupport::Host::Write(folder_.path() + "/" + name, "earlier"));
             placed << name;
         }
         InputModule input(&capabilities_, nullptr);

@@ -10,12 +10,14 @@
 #include "app/ConfigManager.h"
 #include "app/SignalStation.h"
 #include "engine/KupClient.h"
-#include "tests/engine/KupTestSupport.h"
+#include "tests/support/Host.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModalBoxCloser.h"
 #include "tests/support/TestSupport.h"
 
-using KupTest::Host;
-using KupTest::LogCapture;
-using KupTest::ModalBoxCloser;
+using TestSupport::Host;
+using TestSupport::LogCapture;
+using TestSupport::ModalBoxCloser;
 
 namespace {
 constexpr int kSerial = 5556;
@@ -133,7 +135,7 @@ private slots:
         QVERIFY(TestSupport::WaitFor([&] { return client.IsDeviceFound(); }, 15000));
         const QList<QStringList> expected{List(), List(), List(), List(), List(), {"kill"}, List()};
         QCOMPARE(host.EndedCalls(), expected);
-        QTest::qWait(200);
+        QTest::qWait(200);  // room for a late error, which must not come
         QCOMPARE(errors.count(), 0);
     }
 
@@ -171,8 +173,8 @@ private slots:
         emit SignalStation::GetInstance()->OnGrpcInit(true);
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0), (QVariantList{"ERROR", "KUP_RUN_ABNORMAL"}));
-        QVERIFY2(log.Lines().contains("[Warning] Get kup port failed: 0 ."), qPrintable(log.Lines().join('\n')));
-        QTest::qWait(300);
+        QVERIFY2(log.Texts().contains("[Warning] Get kup port failed: 0 ."), qPrintable(log.Texts().join('\n')));
+        QTest::qWait(300);  // room for a discovery, which must not come
         QVERIFY(host.Record().isEmpty());  // no discovery
     }
 
@@ -296,7 +298,7 @@ private slots:
             QCOMPARE(errors.count(), 1);
             QCOMPARE(errors.at(0), (QVariantList{"ERROR", error}));
             QCOMPARE(client.PendingPushes(), pendingPushes);
-            QTest::qWait(200);
+            QTest::qWait(200);  // room for a close, which must not come
             QCOMPARE(close.count(), 0);
             QCOMPARE(host.EndedCalls().size(), callsBefore);  // nothing started
             return;
@@ -341,11 +343,11 @@ private slots:
         client.AppFileProcess(Urls(files, {"fast.txt"}));
 
         QVERIFY(TestSupport::WaitFor([&] { return Sends(host).size() == 1; }, 10000));
-        QTest::qWait(300);
+        QTest::qWait(300);  // room for an early close, which must not come
         QCOMPARE(close.count(), 0);  // the slow push is still running
         QVERIFY(TestSupport::WaitForSignals(close, 1, 10000));
         QCOMPARE(Sends(host).size(), 2);
-        QTest::qWait(300);
+        QTest::qWait(300);  // room for a second close, which must not come
         QCOMPARE(close.count(), 1);
 
         client.AppFileProcess(Urls(files, {"later.txt"}));

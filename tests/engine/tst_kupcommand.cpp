@@ -7,10 +7,11 @@
 
 #include "engine/KupClient.h"
 #include "engine/KupCommand.h"
-#include "tests/engine/KupTestSupport.h"
+#include "tests/support/Host.h"
+#include "tests/support/LogCapture.h"
 
-using KupTest::Host;
-using KupTest::LogCapture;
+using TestSupport::Host;
+using TestSupport::LogCapture;
 
 namespace {
 bool MakeTool(const QString& path)
@@ -87,7 +88,7 @@ private slots:
         QCOMPARE(result.err, err);
         QCOMPARE(log.Count("output msg:"), logged.isEmpty() ? 0 : 1);
         if (!logged.isEmpty()) {
-            QVERIFY2(log.Lines().contains("[Info] " + logged), qPrintable(log.Lines().join('\n')));
+            QVERIFY2(log.Texts().contains("[Info] " + logged), qPrintable(log.Texts().join('\n')));
         }
     }
 

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "engine/KupCommand.h"
-#include "tests/engine/KupTestSupport.h"
+#include "tests/support/Host.h"
 
-using KupTest::Host;
+using TestSupport::Host;
 
 namespace {
 const QString kTarget = QStringLiteral("emulator-5556");

@@ -2,11 +2,12 @@
 // outcome in the log, and the silent gate.
 #include <QTest>
 
-#include "ModuleTestSupport.h"
 #include "engine/NetworkModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
 
-using ModuleTest::LogCapture;
+using TestSupport::LogCapture;
 
 namespace {
 const QString kOk = QStringLiteral("Network data set OK.");
@@ -86,7 +87,7 @@ private slots:
     }
 
 private:
-    ModuleTest::Engine engine_;
+    TestSupport::ModuleEngine engine_;
     VirtualDeviceCapabilities capabilities_;
 };
 

@@ -10,11 +10,12 @@
 
 #include "engine/BootSnapshotFlag.h"
 #include "engine/NoSleepThread.h"
-#include "tests/engine/DeviceFeatureFixture.h"
+#include "tests/support/FeatureDevice.h"
+#include "tests/support/ModalBoxCloser.h"
 #include "uikit/Skin.h"
 #include "window/EmulatorWindowEvent.h"
 
-using FeatureTest::Device;
+using Device = TestSupport::FeatureDevice;
 
 class TestNoSleepThreadBoot : public QObject {
     Q_OBJECT
@@ -50,6 +51,7 @@ private slots:
         // them is no fault, so only the earliest time is bounded.
         QVERIFY2(at >= 2 * NoSleepThread::kOsStatusIntervalMs, qPrintable(QString::number(at)));
         QCOMPARE(device_.ShellCommands().size(), 3);
+        // Two more polls, which must not come.
         QTest::qWait(2 * NoSleepThread::kOsStatusIntervalMs + 500);
         QCOMPARE(started.count(), 1);
         QCOMPARE(charging.count(), 0);
@@ -87,13 +89,14 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return device_.ShellCommands().size() > before; }, 10000));
         screen.reset();
         const int after = device_.ShellCommands().size();
+        // Two more polls, which must not come.
         QTest::qWait(NoSleepThread::kOsStatusIntervalMs * 2 + 300);
         QCOMPARE(device_.ShellCommands().size(), after);
     }
 
     void failedConnectionReportsAndWatchesNothing()
     {
-        KupTest::ModalBoxCloser boxes;
+        TestSupport::ModalBoxCloser boxes;
         EmulatorWindowEvent screen;
         screen.Setup();
         QVERIFY(QMetaObject::invokeMethod(&screen, "OnGrpcInit", Q_ARG(bool, false)));

@@ -14,11 +14,11 @@
 #include "engine/NoSleepThread.h"
 #include "main/LayerCalls.h"
 #include "panels/WidgetBattery.h"
-#include "tests/engine/DeviceFeatureFixture.h"
+#include "tests/support/FeatureDevice.h"
 #include "uikit/Skin.h"
 #include "window/EmulatorWindowEvent.h"
 
-using FeatureTest::Device;
+using Device = TestSupport::FeatureDevice;
 
 namespace {
 constexpr int kWindowId = 8765;

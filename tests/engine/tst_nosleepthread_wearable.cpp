@@ -7,11 +7,11 @@
 
 #include "engine/BootSnapshotFlag.h"
 #include "engine/NoSleepThread.h"
-#include "tests/engine/DeviceFeatureFixture.h"
+#include "tests/support/FeatureDevice.h"
 #include "uikit/Skin.h"
 #include "window/EmulatorWindowEvent.h"
 
-using FeatureTest::Device;
+using Device = TestSupport::FeatureDevice;
 
 namespace {
 const QString kGet = NoSleepThread::kGetScreenOffAuto;
@@ -127,6 +127,7 @@ private slots:
         device_.Engine().Finish(false);
         emit SignalStation::GetInstance()->StopQemuIsFinished();
         const int after = device_.ShellCommands().size();
+        // Room for a check after the engine went, which must not come.
         QTest::qWait(NoSleepThread::kSetScreenStatusIntervalMs + 1000);
         QCOMPARE(device_.ShellCommands().mid(after), QStringList());
     }

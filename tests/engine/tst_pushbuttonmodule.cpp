@@ -7,12 +7,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ModuleTestSupport.h"
 #include "engine/KupClient.h"
 #include "engine/PushButtonModule.h"
-#include "tests/engine/KupTestSupport.h"
+#include "tests/support/Host.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
 
-using ModuleTest::LogCapture;
+using TestSupport::LogCapture;
 
 Q_DECLARE_METATYPE(CommandResult)
 
@@ -27,7 +28,7 @@ const QString kCapWarning =
 // notes, per command, how many Power key-ups the engine had seen by then.
 class FakeShell {
 public:
-    FakeShell(ModuleTest::Engine& engine, QList<CommandResult> answers)
+    FakeShell(TestSupport::ModuleEngine& engine, QList<CommandResult> answers)
         : engine_(engine), answers_(std::move(answers))
     {
     }
@@ -68,7 +69,7 @@ public:
     }
 
 private:
-    ModuleTest::Engine& engine_;
+    TestSupport::ModuleEngine& engine_;
     mutable QMutex mutex_;  // guards everything below
     QList<CommandResult> answers_;
     QStringList commands_;
@@ -85,7 +86,7 @@ CommandResult Answer(const QString& out, int exitCode = 0)
 }
 
 // (codeType, eventType, keyCode, key, text) of every sendKey the engine saw, in order.
-QList<QList<QVariant>> Keys(const ModuleTest::Engine& engine)
+QList<QList<QVariant>> Keys(const TestSupport::ModuleEngine& engine)
 {
     QList<QList<QVariant>> keys;
     for (const QJsonObject& r : engine.Requests("sendKey")) {
@@ -246,7 +247,7 @@ private slots:
     // command reaches the guest, whose screen stays off whatever is pressed.
     void checksThroughTheConnector()
     {
-        KupTest::Host host;
+        TestSupport::Host host;
         QVERIFY(host.MakeSdk());
         QVERIFY(host.WriteRunFile(QCoreApplication::applicationPid(), 5556));
         QVERIFY(host.SetState({{"bootCompleted", true}, {"screenOn", false}}));
@@ -288,7 +289,7 @@ private slots:
     }
 
 private:
-    ModuleTest::Engine engine_;
+    TestSupport::ModuleEngine engine_;
 };
 
 QTEST_MAIN(TestPushButtonModule)

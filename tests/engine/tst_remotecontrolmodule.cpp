@@ -2,11 +2,12 @@
 // wire, the gate, and presses and releases arriving strictly in turn.
 #include <QTest>
 
-#include "ModuleTestSupport.h"
 #include "engine/RemoteControlModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
 
-using ModuleTest::LogCapture;
+using TestSupport::LogCapture;
 
 class TestRemoteControlModule : public QObject {
     Q_OBJECT
@@ -92,12 +93,12 @@ private slots:
             QVERIFY2(requests.at(i).value("eventType").toInt() == i % 2 &&
                          requests.at(i).value("key").toString() == key,
                      qPrintable(QStringLiteral("call %1: %2").arg(i).arg(
-                         QString::fromUtf8(ModuleTest::Text(requests.at(i))))));
+                         QString::fromUtf8(TestSupport::Text(requests.at(i))))));
         }
     }
 
 private:
-    ModuleTest::Engine engine_;
+    TestSupport::ModuleEngine engine_;
     VirtualDeviceCapabilities capabilities_;
 };
 

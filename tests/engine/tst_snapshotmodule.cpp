@@ -5,11 +5,13 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include "InProcessEngine.h"
 #include "engine/EmulatorClient.h"
 #include "engine/SnapshotModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
+#include "tests/support/InProcessEngine.h"
 #include "tests/support/TestSupport.h"
+
+using TestSupport::InProcessEngine;
 
 Q_DECLARE_METATYPE(std::string)
 

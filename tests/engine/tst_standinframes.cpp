@@ -10,10 +10,12 @@
 #include <cstring>
 #include <functional>
 
-#include "InProcessEngine.h"
 #include "platform/FrameMapping.h"
 #include "platform/SharedSegment.h"
+#include "tests/support/InProcessEngine.h"
 #include "tools/standin/GuestState.h"
+
+using TestSupport::InProcessEngine;
 
 namespace {
 // Rounds of the feed to watch for a render that must not come.

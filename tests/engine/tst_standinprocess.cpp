@@ -93,7 +93,7 @@ public:
     // Still running after ms.
     bool StaysRunning(int ms)
     {
-        QTest::qWait(ms);
+        QTest::qWait(ms);  // the time itself is what is checked
         return process_.state() == QProcess::Running;
     }
 
@@ -278,7 +278,7 @@ void TestStandinProcess::writesRunFileBeforeRunning()
             }
             sawBooting = true;
         }
-        QTest::qWait(5);
+        QTest::qWait(5);  // samples the boot as it goes
     }
     // sawBooting is not required: on a loaded machine the process may only
     // answer once the boot time is over. The record below still shows the
@@ -390,7 +390,7 @@ void TestStandinProcess::neverReachesRunning()
         int state = 0;
         return engine.Client().GetVmState(state) == 0;
     }, 5000));
-    QTest::qWait(500);
+    QTest::qWait(500);  // room for RUNNING, which must not come
     int state = 42;
     QCOMPARE(engine.Client().GetVmState(state), 0);
     QCOMPARE(state, 0);

@@ -10,10 +10,12 @@
 #include <QTest>
 #include <QtConcurrent>
 
-#include "InProcessEngine.h"
 #include "gen/emulator-controller.grpc.pb.h"
 #include "platform/SharedSegment.h"
+#include "tests/support/InProcessEngine.h"
 #include "tools/standin/GuestState.h"
+
+using TestSupport::InProcessEngine;
 
 namespace ctl = android::emulation::control;
 
@@ -218,7 +220,7 @@ void TestStandinService::neverRunningWritesNoRunFile()
     faults.neverRunning = true;
     InProcessEngine engine(faults);
     QVERIFY(engine.IsStarted());
-    QTest::qWait(300);
+    QTest::qWait(300);  // room for RUNNING, which must not come
     int state = 42;
     QCOMPARE(engine.Client().GetVmState(state), 0);
     QCOMPARE(state, 0);
@@ -249,7 +251,7 @@ void TestStandinService::powerKeyTurnsScreenOver()
 
     for (int i = 0; i < events.size(); ++i) {
         if (i == events.size() - 1 && holdMs > 0) {
-            QTest::qWait(holdMs);
+            QTest::qWait(holdMs);  // the key is held this long
         }
         QCOMPARE(engine.Client().SendKey(PowerKey(events.at(i))), 0);
     }

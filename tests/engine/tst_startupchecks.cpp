@@ -14,11 +14,14 @@
 #include "engine/KupClient.h"
 #include "engine/StartupChecks.h"
 #include "platform/VideoControllers.h"
-#include "tests/engine/FakeAcceleratorHost.h"
-#include "tests/engine/KupTestSupport.h"
+#include "tests/support/FakeAcceleratorHost.h"
+#include "tests/support/Host.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModalBoxCloser.h"
 
-using KupTest::Host;
-using KupTest::ModalBoxCloser;
+using TestSupport::FakeAcceleratorHost;
+using TestSupport::Host;
+using TestSupport::ModalBoxCloser;
 
 namespace {
 constexpr char kImageDir[] = "system-image/Phone_x86/2.0.0.0";
@@ -153,14 +156,14 @@ private slots:
                 "Name=AMD Radeon 520\r\nStatus=OK\r\nName=Intel UHD Graphics 620\r\nStatus=OK\r\n"));
         }
 
-        KupTest::LogCapture log;
+        TestSupport::LogCapture log;
         ModalBoxCloser boxes;
         QCOMPARE(RunStartupChecks(options), result);
         QCOMPARE(boxes.Count(), 1);
         QVERIFY2(boxes.Shown(shown), qPrintable(boxes.Boxes().value(0).join('|')));
         QCOMPARE(fake->calls.isEmpty(), change == "options");
         if (!logged.isEmpty()) {
-            QVERIFY2(log.Lines().contains("[Warning] " + logged), qPrintable(log.Lines().join('\n')));
+            QVERIFY2(log.Texts().contains("[Warning] " + logged), qPrintable(log.Texts().join('\n')));
         }
         if (change == "sdkroot") {
             QVERIFY(boxes.Shown(device.host.SdkDir()));  // the SDK folder as the extra text
@@ -397,7 +400,7 @@ private slots:
         QVERIFY(boxes.Shown("no_enough_disk_space_cause"));
         QVERIFY(TestSupport::WaitFor([&] { return !watcher.IsWatching(); }, 5000));
         const int seen = probes;
-        QTest::qWait(200);
+        QTest::qWait(200);  // room for probes after the stop, which must not come
         QCOMPARE(probes.load(), seen);
         QCOMPARE(boxes.Count(), 1);
     }

@@ -15,18 +15,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "InProcessEngine.h"
 #include "app/ConfigManager.h"
 #include "app/DevicePaths.h"
 #include "app/UiConfig.h"
 #include "engine/SubWindMemory.h"
 #include "platform/SharedSegment.h"
-#include "tests/engine/DeviceFeatureFixture.h"
-#include "tests/engine/KupTestSupport.h"
+#include "tests/support/FeatureDevice.h"
+#include "tests/support/Host.h"
+#include "tests/support/InProcessEngine.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/WindowRecord.h"
 
-using FeatureTest::Decode;
-using FeatureTest::ReadSegment;
-using KupTest::LogCapture;
+using TestSupport::Decode;
+using TestSupport::InProcessEngine;
+using TestSupport::LogCapture;
+using TestSupport::ReadSegment;
 
 Q_DECLARE_METATYPE(SubWindInfo)
 
@@ -108,7 +111,7 @@ private slots:
         LogCapture log;
         publisher.WriteRecord(info);
         QCOMPARE(ReadSegment(key).toHex(), hex);
-        QVERIFY2(log.Lines().isEmpty(), qPrintable(log.Lines().join('\n')));
+        QVERIFY2(log.Texts().isEmpty(), qPrintable(log.Texts().join('\n')));
     }
 
     void noKeyNoSegment()
@@ -136,7 +139,7 @@ private slots:
         LogCapture log;
         publisher.WriteRecord(Record(2, 300, 400, 180));
         publisher.WriteRecord(Record(3, 500, 600, 270));
-        QVERIFY2(log.Lines().isEmpty(), qPrintable(log.Lines().join('\n')));
+        QVERIFY2(log.Texts().isEmpty(), qPrintable(log.Texts().join('\n')));
 
         QVERIFY(reader.Lock());
         const QByteArray held(static_cast<const char*>(reader.Data()), SubWindMemory::kRecordBytes);
@@ -159,7 +162,7 @@ private slots:
         publisher.SetKey(key);
         LogCapture log;
         publisher.WriteRecord(Record(7, 1080, 2340, 90));
-        QVERIFY2(log.Lines().isEmpty(), qPrintable(log.Lines().join('\n')));
+        QVERIFY2(log.Texts().isEmpty(), qPrintable(log.Texts().join('\n')));
         QCOMPARE(QByteArray(static_cast<const char*>(other.Data()), SubWindMemory::kRecordBytes),
                  SubWindMemory::Serialize(Record(7, 1080, 2340, 90)));
     }
@@ -204,7 +207,7 @@ private slots:
         publisher.SetKey(key);
         LogCapture log;
         publisher.WriteRecord(Record(7, 1080, 2340, 90));
-        QVERIFY2(log.Lines().isEmpty(), qPrintable(log.Lines().join('\n')));
+        QVERIFY2(log.Texts().isEmpty(), qPrintable(log.Texts().join('\n')));
         QCOMPARE(ReadSegment(key), SubWindMemory::Serialize(Record(7, 1080, 2340, 90)));
     }
 
@@ -243,7 +246,7 @@ private slots:
         for (QFuture<void>& future : futures) {
             future.waitForFinished();
         }
-        QVERIFY2(log.Lines().isEmpty(), qPrintable(log.Lines().join('\n')));
+        QVERIFY2(log.Texts().isEmpty(), qPrintable(log.Texts().join('\n')));
         const SubWindInfo last = Decode(ReadSegment(key));
         const int t = last.windowId / 1000;
         QVERIFY(t >= 0 && t < kThreads);

@@ -3,7 +3,6 @@
 // until the guest has started and then reach the engine.
 #include <QTest>
 
-#include "ModuleTestSupport.h"
 #include "app/SignalStation.h"
 #include "engine/BatteryModule.h"
 #include "engine/BugReportModule.h"
@@ -11,9 +10,11 @@
 #include "engine/NetworkModule.h"
 #include "engine/RemoteControlModule.h"
 #include "engine/VirtualSensorModule.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
 #include "window/EmulatorUiController.h"
 
-using ModuleTest::LogCapture;
+using TestSupport::LogCapture;
 
 class TestUiControllerModules : public QObject {
     Q_OBJECT
@@ -21,7 +22,7 @@ class TestUiControllerModules : public QObject {
 private slots:
     void modulesFollowTheGuestStart()
     {
-        ModuleTest::Engine engine;
+        TestSupport::ModuleEngine engine;
         QVERIFY(engine.IsReady());
         EmulatorUiController* ui = EmulatorUiController::GetInstance();
         const QList<QObject*> modules{ui->GetBatteryModule(),      ui->GetGpsModule(),

@@ -6,9 +6,9 @@
 
 #include <functional>
 
-#include "ModuleTestSupport.h"
-#include "engine/VirtualSensorModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
+#include "engine/VirtualSensorModule.h"
+#include "tests/support/ModuleEngine.h"
 
 using Publish = std::function<void(VirtualSensorModule&)>;
 Q_DECLARE_METATYPE(Publish)
@@ -93,7 +93,7 @@ private slots:
     }
 
 private:
-    ModuleTest::Engine engine_;
+    TestSupport::ModuleEngine engine_;
 };
 
 QTEST_GUILESS_MAIN(TestVirtualSensorModule)

@@ -265,6 +265,7 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return !log->Sets().isEmpty(); }, 5000));
         }
         const int count = log->Sets().size();
+        // Room for steps after the end, which must not come.
         QTest::qWait(3 * VolumeSettingThread::kStepIntervalMs);
         QCOMPARE(log->Sets().size(), count);
     }

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "panels/controls/Compass.h"
-#include "tests/panels/PanelTestSupport.h"
+#include "tests/support/WidgetDrawing.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
 
@@ -39,7 +39,7 @@ bool WriteTheme(const QString& folder, const QColor& arrow, const QColor& disabl
                                           "PNG");
 }
 
-using PanelTest::Drawn;
+using TestSupport::Drawn;
 
 struct Blob {
     int count = 0;

@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "panels/controls/DialPixmaps.h"
-#include "tests/panels/PanelTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WidgetDrawing.h"
 
 namespace {
 QPixmap Filled(int width, int height, const QColor& color)
@@ -55,8 +55,8 @@ private slots:
         QVERIFY(Filled(30, 20, Qt::red).toImage().save(path, "PNG"));
         const QPixmap loaded = LoadDialPixmap(path, 56, 128);
         QCOMPARE(loaded.size(), QSize(56, 56));
-        QCOMPARE(PanelTest::MaxAlpha(loaded), 128);
-        QCOMPARE(PanelTest::MaxAlpha(LoadDialPixmap(path, 56, 255)), 255);
+        QCOMPARE(TestSupport::MaxAlpha(loaded), 128);
+        QCOMPARE(TestSupport::MaxAlpha(LoadDialPixmap(path, 56, 255)), 255);
         // A missing picture is simply empty: nothing is logged for it.
         TestSupport::LogCapture log;
         QVERIFY(LoadDialPixmap(dir.filePath(QStringLiteral("missing.png")), 56, 255).isNull());

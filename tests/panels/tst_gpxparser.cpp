@@ -9,18 +9,19 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include "../engine/ModuleTestSupport.h"
 #include "panels/gps/GpsTrackParserFactory.h"
 #include "panels/gps/GpxParser.h"
-#include "tests/panels/GpxTestData.h"
+#include "tests/support/GpxDocument.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
 
-using ModuleTest::LogCapture;
+using TestSupport::LogCapture;
 
 namespace {
 constexpr int kRefused = -1;
 
-using PanelTest::Gpx;
-using PanelTest::Point;
+using TestSupport::Gpx;
+using TestSupport::Point;
 
 const QByteArray kPointA = Point("40.5", "116.25", "43.5", "2021-03-01T10:00:00Z");
 const QByteArray kPointB = Point("40.6", "116.35", "44", "2021-03-01T10:00:01Z");

@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "../uikit/UikitFixture.h"
 #include "panels/PanelWidget.h"
+#include "tests/support/DeviceFolder.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ class TestPanelWidget : public QObject {
 private slots:
     void initTestCase()
     {
-        device = std::make_unique<UikitFixture::Device>();
+        device = std::make_unique<TestSupport::DeviceFolder>();
         QVERIFY(device->IsValid());
     }
 
@@ -246,7 +246,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<UikitFixture::Device> device;
+    std::unique_ptr<TestSupport::DeviceFolder> device;
 };
 
 QTEST_MAIN(TestPanelWidget)

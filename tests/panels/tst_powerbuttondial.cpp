@@ -8,17 +8,18 @@
 #include <memory>
 
 #include "panels/controls/PowerButtonDial.h"
-#include "tests/engine/ModuleTestSupport.h"
-#include "tests/panels/PanelTestSupport.h"
-#include "tests/panels/PowerKeyLog.h"
-#include "tests/uikit/UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
+#include "tests/support/PowerKeyLog.h"
+#include "tests/support/WidgetDrawing.h"
 #include "uikit/ThemeController.h"
 
 namespace {
-const auto Send = &PanelTest::SendMouse;
+const auto Send = &TestSupport::SendMouse;
 
-using PanelTest::Drawn;
-using PanelTest::MaxAlpha;
+using TestSupport::Drawn;
+using TestSupport::MaxAlpha;
 }  // namespace
 
 class TestPowerButtonDial : public QObject {
@@ -136,7 +137,7 @@ private slots:
         dial_->SetArrowValue(0);
         QCOMPARE(Drawn(dial_.get()), still);
 
-        ModuleTest::LogCapture log;
+        TestSupport::LogCapture log;
         dial_->setRange(0, 0);
         dial_->SetArrowValue(5);
         Drawn(dial_.get());
@@ -144,10 +145,10 @@ private slots:
     }
 
 private:
-    QStringList KeyEvents() { return PanelTest::PowerKeyEvents(engine_); }
+    QStringList KeyEvents() { return TestSupport::PowerKeyEvents(engine_); }
 
-    ModuleTest::Engine engine_;
-    UikitFixture::Device device_;
+    TestSupport::ModuleEngine engine_;
+    TestSupport::DeviceFolder device_;
     std::unique_ptr<PowerButtonDial> dial_;
 };
 

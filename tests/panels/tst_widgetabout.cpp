@@ -9,10 +9,12 @@
 #include <QTabWidget>
 #include <QTextBlock>
 
-#include "../engine/ModuleTestSupport.h"
-#include "../uikit/UikitFixture.h"
 #include "panels/OssLicenseController.h"
 #include "panels/WidgetAbout.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
+#include "tests/support/Translation.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
 
@@ -38,7 +40,7 @@ class TestWidgetAbout : public QObject {
 private slots:
     void initTestCase()
     {
-        device = std::make_unique<UikitFixture::Device>(QStringLiteral("light"), QStringLiteral("en"));
+        device = std::make_unique<TestSupport::DeviceFolder>(QStringLiteral("light"), QStringLiteral("en"));
         QVERIFY(device->IsValid());
         ThemeController::Init(0);
     }
@@ -160,7 +162,7 @@ private slots:
         WidgetAbout panel(nullptr);
         auto* tabs = panel.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
         auto* os = panel.findChild<QLabel*>(QStringLiteral("osVerLabel"));
-        UikitFixture::Translation chinese(QStringLiteral("cn"));
+        TestSupport::Translation chinese(QStringLiteral("cn"));
         QVERIFY(chinese.IsLoaded());
         panel.RetranslateUi();
         QCOMPARE(tabs->tabText(0), QCoreApplication::translate("WidgetAbout", "tab.information"));
@@ -197,7 +199,7 @@ private slots:
     {
         OssLicenseController controller;
         controller.SetLicenseFile(QStringLiteral(":licenses/Missing.txt"));
-        ModuleTest::LogCapture log;
+        TestSupport::LogCapture log;
         QVERIFY(controller.property("licenses").isNull());
         QVERIFY(controller.property("licenses").isNull());
         int warnings = 0;
@@ -209,7 +211,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<UikitFixture::Device> device;
+    std::unique_ptr<TestSupport::DeviceFolder> device;
 };
 
 QTEST_MAIN(TestWidgetAbout)

@@ -12,13 +12,14 @@
 #include <QSettings>
 #include <QSlider>
 
-#include "../engine/ModuleTestSupport.h"
-#include "../uikit/UikitFixture.h"
 #include "app/SignalStation.h"
 #include "engine/BatteryModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "panels/WidgetBattery.h"
-#include "tests/panels/PanelTestSupport.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/ModuleEngine.h"
+#include "tests/support/Translation.h"
+#include "tests/support/WidgetDrawing.h"
 #include "uikit/ThemeController.h"
 #include "uikit/TipsWidget.h"
 
@@ -58,7 +59,7 @@ struct Bench {
         return label ? label->objectName() + QLatin1Char(' ') + label->text() : QString();
     }
 
-    UikitFixture::Device device;
+    TestSupport::DeviceFolder device;
     std::unique_ptr<BatteryModule> module;
     std::unique_ptr<WidgetBattery> panel;
     QSlider* slider = nullptr;
@@ -76,7 +77,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(engine.IsReady());
-        UikitFixture::Device device;
+        TestSupport::DeviceFolder device;
         ThemeController::Init(0);
     }
     void init()
@@ -277,7 +278,7 @@ private slots:
         auto* icon = bench.panel->findChild<QLabel*>(QStringLiteral("labelStateIcon"));
         bench.panel->OnSkinChanged();
         QVERIFY(icon->isEnabled());
-        QVERIFY(PanelTest::MaxAlpha(icon->pixmap(Qt::ReturnByValue)) <= 128);
+        QVERIFY(TestSupport::MaxAlpha(icon->pixmap(Qt::ReturnByValue)) <= 128);
         bench.panel->hide();
         bench.panel->show();
         QVERIFY(!icon->isEnabled());
@@ -287,7 +288,7 @@ private slots:
         QVERIFY(bench.charger->isChecked());
         QVERIFY(bench.charger->isEnabled());
         QVERIFY(bench.StateText().startsWith("LabelCharging"));
-        QVERIFY(PanelTest::MaxAlpha(icon->pixmap(Qt::ReturnByValue)) > 200);
+        QVERIFY(TestSupport::MaxAlpha(icon->pixmap(Qt::ReturnByValue)) > 200);
         // The replay first: the slider's move to 80 sends with the status held
         // until then, the replay itself with the stored one.
         QCOMPARE(Sent(bench), QStringList({Record(false, 80), Record(true, 80), Record(false, 80),
@@ -355,7 +356,7 @@ private slots:
         auto* header = bench.panel->findChild<QLabel*>(QStringLiteral("ActivationLabel"));
         const QString gaugeBefore = gauge->text();
         const QString stateBefore = bench.StateText();
-        UikitFixture::Translation chinese(QStringLiteral("cn"));
+        TestSupport::Translation chinese(QStringLiteral("cn"));
         QVERIFY(chinese.IsLoaded());
         bench.panel->RetranslateUi();
         QCOMPARE(gauge->text(), QCoreApplication::translate("WidgetBattery", "Charging level"));
@@ -386,7 +387,7 @@ private:
         bench.module->Stop();
         return SentNow();
     }
-    ModuleTest::Engine engine;
+    TestSupport::ModuleEngine engine;
     VirtualDeviceCapabilities caps;
 };
 

@@ -17,14 +17,19 @@
 #include "app/ConfigManager.h"
 #include "engine/BugReportModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
-#include "panels/WidgetBugReport.h"
 #include "panels/controls/DesktopUrl.h"
-#include "tests/app/ZipReader.h"
-#include "tests/engine/ModuleTestSupport.h"
+#include "panels/WidgetBugReport.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/ModuleEngine.h"
+#include "tests/support/OnModal.h"
 #include "tests/support/TestSupport.h"
-#include "tests/uikit/UikitFixture.h"
+#include "tests/support/Translation.h"
+#include "tests/support/ZipReader.h"
 
+
+using TestSupport::ReadZip;
 using TestSupport::WaitFor;
+using TestSupport::ZipEntry;
 
 namespace {
 QImage Filled(int width, int height, QColor colour)
@@ -49,11 +54,11 @@ private slots:
     {
         QVERIFY(engine_.IsReady());
         QVERIFY(device_.IsValid());
-        QVERIFY(UikitFixture::Device::Write(
+        QVERIFY(TestSupport::WriteFile(
             device_.Folder() + "/config.ini",
             "deviceType=phone\novVersion=5.0%1-beta\novApiVersion=9\nhw.layout=portrait\n"));
-        QVERIFY(UikitFixture::Device::Write(device_.Folder() + "/Emulator.log", "front end\n"));
-        QVERIFY(UikitFixture::Device::Write(device_.Folder() + "/system.log", "guest\n"));
+        QVERIFY(TestSupport::WriteFile(device_.Folder() + "/Emulator.log", "front end\n"));
+        QVERIFY(TestSupport::WriteFile(device_.Folder() + "/system.log", "guest\n"));
         QVERIFY(ConfigManager::GetInstance()->Load());
         DesktopUrl::SetOpener([this](const QUrl& url) {
             opened_ << url;
@@ -104,7 +109,7 @@ private:
     QStringList SaveAndAnswer(int buttonIndex)
     {
         QStringList shown;
-        UikitFixture::OnModal([&shown, buttonIndex](QWidget* modal) {
+        TestSupport::OnModal([&shown, buttonIndex](QWidget* modal) {
             for (QLabel* label : modal->findChildren<QLabel*>()) {
                 shown << label->text();
             }
@@ -142,8 +147,8 @@ private:
         return ok ? entries : QMap<QString, QByteArray>();
     }
 
-    ModuleTest::Engine engine_;
-    UikitFixture::Device device_;
+    TestSupport::ModuleEngine engine_;
+    TestSupport::DeviceFolder device_;
     std::unique_ptr<QTemporaryDir> home_;
     VirtualDeviceCapabilities capabilities_;
     std::unique_ptr<BugReportModule> module_;
@@ -236,7 +241,7 @@ void TestWidgetBugReport::archiveHoldsTheValuesOfTheSave()
     emit module_->ScreenshotUpdated(Filled(200, 400, Qt::green));
     Find<QCheckBox>("includeScreenshotBox")->setChecked(true);
     Find<QTextEdit>("reproductionStepsEdit")->setPlainText("first");
-    UikitFixture::OnModal([](QWidget* modal) {
+    TestSupport::OnModal([](QWidget* modal) {
         modal->findChildren<QPushButton*>(QStringLiteral("MessageBoxButton")).last()->click();
     });
     auto* save = Find<QPushButton>("saveButton");
@@ -279,7 +284,7 @@ void TestWidgetBugReport::failedArchiveIsReportedAndSaveComesBack()
 {
     const QString missing = home_->path() + QStringLiteral("/gone");
     qputenv("HOME", missing.toLocal8Bit());
-    UikitFixture::Translation english(QStringLiteral("en"));
+    TestSupport::Translation english(QStringLiteral("en"));
     const QStringList shown = SaveAndAnswer(0);
     QVERIFY2(shown.contains(WidgetBugReport::tr("bug_report_save_failed")),
              qPrintable(shown.join('|')));
@@ -294,7 +299,7 @@ void TestWidgetBugReport::failedArchiveIsReportedAndSaveComesBack()
 
 void TestWidgetBugReport::sendOpensTheWebsite()
 {
-    UikitFixture::Translation english(QStringLiteral("en"));
+    TestSupport::Translation english(QStringLiteral("en"));
     QVERIFY(english.IsLoaded());
     auto* send = Find<QPushButton>("sendButton");
     QVERIFY(send->isDefault());
@@ -314,7 +319,7 @@ void TestWidgetBugReport::contextTextAndLanguage()
              QStringLiteral("bugreport.widget.contextinformation.%1.%2.3.0.1.3.5.0%3-beta.9")
                  .arg(QSysInfo::productType(), QSysInfo::productVersion(), QStringLiteral("%1")));
 
-    UikitFixture::Translation english(QStringLiteral("en"));
+    TestSupport::Translation english(QStringLiteral("en"));
     QVERIFY(english.IsLoaded());
     panel_->RetranslateUi();
     const QString text = context->toPlainText();

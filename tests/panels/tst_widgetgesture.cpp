@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "panels/WidgetGesture.h"
-#include "tests/uikit/UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
+
 
 class TestWidgetGesture : public QObject {
     Q_OBJECT
@@ -81,7 +82,7 @@ private slots:
     }
 
 private:
-    UikitFixture::Device device_;
+    TestSupport::DeviceFolder device_;
     std::unique_ptr<WidgetGesture> panel_;
     QRadioButton* raise_ = nullptr;
     QRadioButton* drop_ = nullptr;

@@ -16,8 +16,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-#include "../engine/ModuleTestSupport.h"
-#include "../uikit/UikitFixture.h"
 #include "app/SignalStation.h"
 #include "app/UiConfig.h"
 #include "engine/GpsModule.h"
@@ -25,17 +23,21 @@
 #include "panels/controls/Compass.h"
 #include "panels/gps/GpsTrackPlayer.h"
 #include "panels/gps/WidgetGps.h"
-#include "tests/panels/GpxTestData.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/GpxDocument.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
+#include "tests/support/Translation.h"
 #include "uikit/ThemeController.h"
 #include "uikit/TipsWidget.h"
 
-using ModuleTest::LogCapture;
+using TestSupport::LogCapture;
 
 namespace {
 const QString kWait = QStringLiteral("please wait for connect");
 
-using PanelTest::Gpx;
-using PanelTest::Point;
+using TestSupport::Gpx;
+using TestSupport::Point;
 
 // Three points 200 ms apart: north, then east.
 const QByteArray kShortTrack = Gpx(Point("10", "20", "5", "2021-03-01T10:00:00Z") +
@@ -87,18 +89,18 @@ private:
         return panel.findChild<T*>(QLatin1String(name));
     }
 
-    std::unique_ptr<UikitFixture::Device> device;
-    std::unique_ptr<ModuleTest::Engine> engine;
+    std::unique_ptr<TestSupport::DeviceFolder> device;
+    std::unique_ptr<TestSupport::ModuleEngine> engine;
     VirtualDeviceCapabilities capabilities;
     QTemporaryDir tracks;
 };
 
 void TestWidgetGps::initTestCase()
 {
-    device = std::make_unique<UikitFixture::Device>();
+    device = std::make_unique<TestSupport::DeviceFolder>();
     QVERIFY(device->IsValid());
     ThemeController::Init(0);
-    engine = std::make_unique<ModuleTest::Engine>();
+    engine = std::make_unique<TestSupport::ModuleEngine>();
     QVERIFY(engine->IsReady());
     QVERIFY(tracks.isValid());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -126,7 +128,7 @@ std::unique_ptr<WidgetGps> TestWidgetGps::MakePanel(GpsModule* module)
 QString TestWidgetGps::WriteTrack(const QString& name, const QByteArray& content)
 {
     const QString path = tracks.filePath(name);
-    UikitFixture::Device::Write(path, content);
+    TestSupport::WriteFile(path, content);
     return path;
 }
 
@@ -659,7 +661,7 @@ void TestWidgetGps::retranslateUsesTheNewLanguage()
     GpsModule module(&capabilities);
     auto panel = MakePanel(&module);
     Load(*panel, WriteTrack(QStringLiteral("bad.kml"), QByteArray()));
-    UikitFixture::Translation chinese(QStringLiteral("cn"));
+    TestSupport::Translation chinese(QStringLiteral("cn"));
     QVERIFY(chinese.IsLoaded());
     const QString latitude = QCoreApplication::translate("WidgetGps", "Latitude");
     QVERIFY(latitude != QLatin1String("Latitude"));

@@ -8,12 +8,13 @@
 #include <QPushButton>
 #include <QSettings>
 
-#include "../engine/ModuleTestSupport.h"
-#include "../uikit/UikitFixture.h"
 #include "app/SignalStation.h"
 #include "engine/NetworkModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "panels/WidgetNetwork.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/ModuleEngine.h"
+#include "tests/support/Translation.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ private slots:
     {
         caps.SetNetworkCapable(true);
         engine.Clear();
-        device = std::make_unique<UikitFixture::Device>();
+        device = std::make_unique<TestSupport::DeviceFolder>();
         QVERIFY(device->IsValid());
         module = std::make_unique<NetworkModule>(&caps);
         panel = std::make_unique<WidgetNetwork>(module.get(), nullptr);
@@ -150,7 +151,7 @@ private slots:
     {
         auto* header = panel->findChild<QLabel*>(QStringLiteral("ActivationLabel"));
         const QString entry = type->itemText(7);
-        UikitFixture::Translation chinese(QStringLiteral("cn"));
+        TestSupport::Translation chinese(QStringLiteral("cn"));
         QVERIFY(chinese.IsLoaded());
         panel->RetranslateUi();
         QCOMPARE(header->text(), QCoreApplication::translate("WidgetNetwork", "network.widget.activation.title"));
@@ -171,9 +172,9 @@ private:
         return file.value(key, -100).toInt();
     }
 
-    ModuleTest::Engine engine;
+    TestSupport::ModuleEngine engine;
     VirtualDeviceCapabilities caps;
-    std::unique_ptr<UikitFixture::Device> device;
+    std::unique_ptr<TestSupport::DeviceFolder> device;
     std::unique_ptr<NetworkModule> module;
     std::unique_ptr<WidgetNetwork> panel;
     QComboBox* type = nullptr;

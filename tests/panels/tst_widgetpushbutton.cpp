@@ -12,16 +12,17 @@
 #include <cmath>
 #include <memory>
 
-#include "panels/WidgetPushButton.h"
 #include "panels/controls/PowerButtonDial.h"
-#include "tests/engine/ModuleTestSupport.h"
-#include "tests/panels/PanelTestSupport.h"
-#include "tests/panels/PowerKeyLog.h"
-#include "tests/uikit/UikitFixture.h"
+#include "panels/WidgetPushButton.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/ModuleEngine.h"
+#include "tests/support/PowerKeyLog.h"
+#include "tests/support/Translation.h"
+#include "tests/support/WidgetDrawing.h"
 #include "uikit/ThemeController.h"
 
 namespace {
-const auto Send = &PanelTest::SendMouse;
+const auto Send = &TestSupport::SendMouse;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -201,7 +202,7 @@ private slots:
         Send(dial_, QEvent::MouseMove, to, Qt::LeftButton);
         Send(dial_, QEvent::MouseButtonRelease, to, Qt::NoButton);
         const double expected = ClockAngle(to.x() - 70, to.y() - 70);
-        const QImage drawn = PanelTest::Drawn(dial_);
+        const QImage drawn = TestSupport::Drawn(dial_);
         const double marker = MarkerAngle(drawn);
         QVERIFY2(marker >= 0, "no marker drawn");
         double off = std::abs(marker - expected);
@@ -221,7 +222,7 @@ private slots:
         ThemeController::GetInstance()->SetTheme(ThemeController::LIGHT);
         QCOMPARE(dial_->GetArrowPath(), QStringLiteral(":/dark/powerbutton-arrow"));
 
-        UikitFixture::Translation english(QStringLiteral("en"));
+        TestSupport::Translation english(QStringLiteral("en"));
         QVERIFY(english.IsLoaded());
         panel_->RetranslateUi();
         const QString title = panel_->findChild<QLabel*>(QStringLiteral("ActivationLabel"))->text();
@@ -232,10 +233,10 @@ private slots:
     }
 
 private:
-    QStringList KeyEvents() { return PanelTest::PowerKeyEvents(engine_); }
+    QStringList KeyEvents() { return TestSupport::PowerKeyEvents(engine_); }
 
-    ModuleTest::Engine engine_;
-    UikitFixture::Device device_;
+    TestSupport::ModuleEngine engine_;
+    TestSupport::DeviceFolder device_;
     std::unique_ptr<WidgetPushButton> panel_;
     PowerButtonDial* dial_ = nullptr;
 };

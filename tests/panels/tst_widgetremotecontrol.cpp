@@ -15,9 +15,10 @@
 #include "engine/VirtualDeviceCapabilities.h"
 #include "panels/RemoteControlBtn.h"
 #include "panels/WidgetRemoteControl.h"
-#include "tests/engine/ModuleTestSupport.h"
-#include "tests/panels/PanelTestSupport.h"
-#include "tests/uikit/UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/ModuleEngine.h"
+#include "tests/support/Translation.h"
+#include "tests/support/WidgetDrawing.h"
 #include "uikit/ThemeController.h"
 
 namespace {
@@ -26,7 +27,7 @@ QImage Normalised(const QImage& image)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-using PanelTest::MaxAlpha;
+using TestSupport::MaxAlpha;
 }  // namespace
 
 class TestWidgetRemoteControl : public QObject {
@@ -175,7 +176,7 @@ private slots:
 
     void retranslatesTheTitle()
     {
-        UikitFixture::Translation english(QStringLiteral("en"));
+        TestSupport::Translation english(QStringLiteral("en"));
         QVERIFY(english.IsLoaded());
         panel_->RetranslateUi();
         const QString title = panel_->findChild<QLabel*>(QStringLiteral("ActivationLabel"))->text();
@@ -196,8 +197,8 @@ private:
         return events;
     }
 
-    ModuleTest::Engine engine_;
-    UikitFixture::Device device_;
+    TestSupport::ModuleEngine engine_;
+    TestSupport::DeviceFolder device_;
     VirtualDeviceCapabilities capabilities_;
     std::unique_ptr<RemoteControlModule> module_;
     std::unique_ptr<WidgetRemoteControl> panel_;

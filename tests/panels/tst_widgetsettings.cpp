@@ -11,11 +11,13 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "../uikit/UikitFixture.h"
 #include "engine/InputModule.h"
 #include "main/LayerCalls.h"
 #include "panels/WidgetSettings.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/OnModal.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Translation.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
 #include "window/AppTranslator.h"
@@ -47,7 +49,7 @@ private slots:
     }
     void init()
     {
-        device = std::make_unique<UikitFixture::Device>(QStringLiteral("light"), QStringLiteral("en"));
+        device = std::make_unique<TestSupport::DeviceFolder>(QStringLiteral("light"), QStringLiteral("en"));
         QVERIFY(device->IsValid());
         ThemeController::Init(0);
         WidgetSettings::SetFolderChooser({});
@@ -73,7 +75,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(int, themeIndex);
         QFETCH(int, languageIndex);
-        UikitFixture::Device stored(theme, language);
+        TestSupport::DeviceFolder stored(theme, language);
         ThemeController::Init(0);
         WidgetSettings panel(nullptr);
         QCOMPARE(panel.objectName(), QStringLiteral("SettingsWidget"));
@@ -149,7 +151,7 @@ private slots:
         WidgetSettings panel(nullptr);
         const QStringList entries = {Combo(panel, "SkinComboBox")->itemText(1),
                                      Combo(panel, "LanguageComboBox")->itemText(0)};
-        UikitFixture::Translation chinese(QStringLiteral("cn"));
+        TestSupport::Translation chinese(QStringLiteral("cn"));
         QVERIFY(chinese.IsLoaded());
         panel.RetranslateUi();
         auto* tabs = panel.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
@@ -198,7 +200,7 @@ private slots:
         WidgetSettings panel(nullptr);
         const QVariant before = Stored("Settting/screenshot.savelocation");
         QString boxText;
-        QPointer<QTimer> closer = UikitFixture::OnModal([&](QWidget* box) {
+        QPointer<QTimer> closer = TestSupport::OnModal([&](QWidget* box) {
             for (QLabel* label : box->findChildren<QLabel*>()) {
                 boxText += label->text() + '\n';
             }
@@ -279,7 +281,7 @@ private:
     }
 
     QTemporaryDir home;
-    std::unique_ptr<UikitFixture::Device> device;
+    std::unique_ptr<TestSupport::DeviceFolder> device;
 };
 
 QTEST_MAIN(TestWidgetSettings)

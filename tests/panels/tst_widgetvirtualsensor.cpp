@@ -17,11 +17,12 @@
 #include "app/SignalStation.h"
 #include "app/UiConfig.h"
 #include "engine/VirtualSensorModule.h"
-#include "panels/WidgetVirtualSensor.h"
 #include "panels/controls/DesktopUrl.h"
 #include "panels/controls/DoubleSpinBox.h"
-#include "tests/engine/ModuleTestSupport.h"
-#include "tests/uikit/UikitFixture.h"
+#include "panels/WidgetVirtualSensor.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/ModuleEngine.h"
+#include "tests/support/Translation.h"
 #include "uikit/Skin.h"
 
 namespace {
@@ -53,9 +54,9 @@ void LoadSkin(const QString& type)
 }
 
 // The settings file of the device, rewritten and loaded again.
-bool WriteSettings(UikitFixture::Device& device, const QByteArray& sensorGroup)
+bool WriteSettings(TestSupport::DeviceFolder& device, const QByteArray& sensorGroup)
 {
-    return UikitFixture::Device::Write(device.Folder() + QStringLiteral("/marlek-settings.cfg"),
+    return TestSupport::WriteFile(device.Folder() + QStringLiteral("/marlek-settings.cfg"),
                                        "[Settting]\nlanguage.name=en\ntheme.name=light\n"
                                        "[Sensor]\n" +
                                            sensorGroup) &&
@@ -77,7 +78,7 @@ private slots:
     void initTestCase() { QVERIFY(engine_.IsReady()); }
     void init()
     {
-        device_ = std::make_unique<UikitFixture::Device>();
+        device_ = std::make_unique<TestSupport::DeviceFolder>();
         QVERIFY(device_->IsValid());
         LoadSkin(Skin::kWearable);
         module_ = std::make_unique<VirtualSensorModule>(nullptr);
@@ -145,8 +146,8 @@ private:
         return last;
     }
 
-    ModuleTest::Engine engine_;
-    std::unique_ptr<UikitFixture::Device> device_;
+    TestSupport::ModuleEngine engine_;
+    std::unique_ptr<TestSupport::DeviceFolder> device_;
     std::unique_ptr<VirtualSensorModule> module_;
     std::unique_ptr<WidgetVirtualSensor> panel_;
 };
@@ -505,7 +506,7 @@ void TestWidgetVirtualSensor::helpAndTextsFollowTheLanguage()
         return true;
     });
     NewPanel();
-    UikitFixture::Translation english(QStringLiteral("en"));
+    TestSupport::Translation english(QStringLiteral("en"));
     QVERIFY(english.IsLoaded());
     auto* humidity = panel_->findChild<QLabel*>(QStringLiteral("humuiditylabel"));
     QCOMPARE(humidity->text(), QStringLiteral("virtualsensor.widget.humuiditylable"));

@@ -35,11 +35,31 @@ public:
         QMutexLocker lock(&Mutex());
         return lines_;
     }
+    // The lines as "[Warning] text".
+    QStringList Texts() const
+    {
+        static const char* tags[] = {"Debug", "Warning", "Critical", "Fatal", "Info"};
+        QStringList texts;
+        for (const auto& line : Lines()) {
+            texts << QStringLiteral("[%1] %2").arg(QLatin1String(tags[line.first]), line.second);
+        }
+        return texts;
+    }
+    // The lines of that type that are exactly text.
     int Count(QtMsgType type, const QString& text) const
     {
         int count = 0;
         for (const auto& line : Lines()) {
             count += line.first == type && line.second == text ? 1 : 0;
+        }
+        return count;
+    }
+    // The lines of any type that contain part.
+    int Count(const QString& part) const
+    {
+        int count = 0;
+        for (const auto& line : Lines()) {
+            count += line.second.contains(part) ? 1 : 0;
         }
         return count;
     }

@@ -40,6 +40,9 @@ QString EmulatorPath()
 
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs)
 {
+    // Runs the event loop in between, not processEvents and a sleep as
+    // QTest::qWaitFor does: a client torn down right after the wait (the
+    // connector client with a hung command) hangs on two cores otherwise.
     QElapsedTimer timer;
     timer.start();
     while (!cond()) {
@@ -188,12 +191,12 @@ QString SampleDevice::DeviceDir() const
 
 QString SampleDevice::SdkDir() const
 {
-    return dir_.path() + QStringLiteral("/data/Marlek/Sdk");
+    return HostLayout{dir_.path()}.SdkDir();
 }
 
 QString SampleDevice::UserHome() const
 {
-    return dir_.path() + QStringLiteral("/user");
+    return HostLayout{dir_.path()}.UserHome();
 }
 
 QProcessEnvironment SampleDevice::Environment() const

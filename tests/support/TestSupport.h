@@ -23,7 +23,9 @@ QString SourceDir();
 QString BinaryDir();
 QString EmulatorPath();
 
-// Polls cond every 20 ms, spinning the event loop, until it holds or the time is up.
+// Until cond holds or the time is up, running the event loop in between. Every
+// test waits this way or with QTest::qWaitFor, never for a fixed time when a
+// condition is meant.
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs);
 
 // Until the spy has recorded count emissions in all. Unlike QSignalSpy::wait,
@@ -41,6 +43,20 @@ QList<QJsonObject> ReadJsonLines(const QString& path);
 QList<QStringList> ConnectorCalls(const QString& stateDir);
 // The guest shell commands among calls, each as one line.
 QStringList ShellCommands(const QList<QStringList>& calls);
+
+// The folders of a host as tools/sample/layout.sh lays them out under root.
+// The fixture that starts the real binary and the one that runs the stand-ins
+// in the test process share them.
+struct HostLayout {
+    QString root;
+
+    QString UserHome() const { return root + QStringLiteral("/user"); }
+    QString DataDir() const { return root + QStringLiteral("/data"); }
+    QString SdkDir() const { return DataDir() + QStringLiteral("/Marlek/Sdk"); }
+    QString LocalAppData() const { return root + QStringLiteral("/localappdata"); }
+    QString StateDir() const { return root + QStringLiteral("/standin"); }
+    QString AcceleratorDir() const { return root + QStringLiteral("/devices"); }
+};
 
 // The sample device of tools/sample, laid out in a fresh temporary folder: a
 // device home holding one device, an SDK, a user home with the connector key

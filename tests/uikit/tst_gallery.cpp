@@ -19,7 +19,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/OnModal.h"
+#include "tests/support/Translation.h"
 #include "uikit/DragProcessDlg.h"
 #include "uikit/ErrorCode.h"
 #include "uikit/ErrorHandler.h"
@@ -277,12 +279,12 @@ private slots:
     void skins();
 
 private:
-    std::unique_ptr<UikitFixture::Device> device;
+    std::unique_ptr<TestSupport::DeviceFolder> device;
 };
 
 void TestGallery::initTestCase()
 {
-    device = std::make_unique<UikitFixture::Device>();
+    device = std::make_unique<TestSupport::DeviceFolder>();
     QVERIFY(device->IsValid());
     QVERIFY(QDir().mkpath(kGallery));
     ThemeController::Init(0);
@@ -305,7 +307,7 @@ void TestGallery::everyDialog()
     QFETCH(int, theme);
     QFETCH(QString, language);
     QVERIFY(device->Ui()->SetLanguageName(language));
-    UikitFixture::Translation translation(language);
+    TestSupport::Translation translation(language);
     QVERIFY(translation.IsLoaded());
     ThemeController* controller = ThemeController::GetInstance();
     controller->SetTheme(theme);
@@ -314,7 +316,7 @@ void TestGallery::everyDialog()
     // The message chain's boxes, as the user gets them.
     const auto modal = [&gallery](const QString& name, const std::function<void()>& raise) {
         bool saved = false;
-        UikitFixture::OnModal([&](QWidget* box) {
+        TestSupport::OnModal([&](QWidget* box) {
             saved = gallery.Save(name, box);
             box->findChild<QPushButton*>(QStringLiteral("MessageBoxButton"))->click();
         });

@@ -10,7 +10,9 @@
 #include <QThread>
 #include <QToolButton>
 
-#include "UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/OnModal.h"
+#include "tests/support/Translation.h"
 #include "uikit/ErrorCode.h"
 #include "uikit/ErrorHandler.h"
 #include "uikit/InfoHandler.h"
@@ -70,7 +72,7 @@ void ClickOk(QWidget* widget)
 Seen Capture(const std::function<void()>& raise)
 {
     Seen seen;
-    QPointer<QTimer> waiting = UikitFixture::OnModal([&seen](QWidget* modal) {
+    QPointer<QTimer> waiting = TestSupport::OnModal([&seen](QWidget* modal) {
         seen = Read(modal);
         ClickOk(modal);
     });
@@ -118,15 +120,15 @@ private slots:
     void directCallFromWorkerIsHandedToGuiThread();
 
 private:
-    std::unique_ptr<UikitFixture::Device> device;
-    std::unique_ptr<UikitFixture::Translation> translation;
+    std::unique_ptr<TestSupport::DeviceFolder> device;
+    std::unique_ptr<TestSupport::Translation> translation;
 };
 
 void TestMessageChain::initTestCase()
 {
-    device = std::make_unique<UikitFixture::Device>();
+    device = std::make_unique<TestSupport::DeviceFolder>();
     QVERIFY(device->IsValid());
-    translation = std::make_unique<UikitFixture::Translation>(QStringLiteral("en"));
+    translation = std::make_unique<TestSupport::Translation>(QStringLiteral("en"));
     QVERIFY(translation->IsLoaded());
 }
 
@@ -203,7 +205,7 @@ void TestMessageChain::workerThreadSignalsReachTheGuiThread()
         }));
         Seen seen;
         bool workerWasDone = false;
-        UikitFixture::OnModal([&](QWidget* modal) {
+        TestSupport::OnModal([&](QWidget* modal) {
             // The raiser does not wait for the user.
             workerWasDone = worker->wait(5000);
             seen = Read(modal);
@@ -273,7 +275,7 @@ void TestMessageChain::modalResultFollowsHowTheBoxCloses()
 {
     QFETCH(int, how);
     QFETCH(int, result);
-    UikitFixture::OnModal([how](QWidget* modal) {
+    TestSupport::OnModal([how](QWidget* modal) {
         if (how == 0) {
             ClickOk(modal);
         } else if (how == 1) {
@@ -310,7 +312,7 @@ void TestMessageChain::directCallFromWorkerIsHandedToGuiThread()
     std::unique_ptr<QThread> worker(QThread::create(
         [&result] { result = ErrorHandler::GetInstance()->Handle(COMMAND_ERR, QString()); }));
     Seen seen;
-    UikitFixture::OnModal([&seen](QWidget* modal) {
+    TestSupport::OnModal([&seen](QWidget* modal) {
         seen = Read(modal);
         ClickOk(modal);
     });

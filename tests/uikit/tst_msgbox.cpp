@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/OnModal.h"
+#include "tests/support/Translation.h"
 #include "uikit/MsgBox.h"
 
 namespace {
@@ -69,15 +71,15 @@ private slots:
     void warningTextVariant();
 
 private:
-    std::unique_ptr<UikitFixture::Device> device;
-    std::unique_ptr<UikitFixture::Translation> translation;
+    std::unique_ptr<TestSupport::DeviceFolder> device;
+    std::unique_ptr<TestSupport::Translation> translation;
 };
 
 void TestMsgBox::initTestCase()
 {
-    device = std::make_unique<UikitFixture::Device>();
+    device = std::make_unique<TestSupport::DeviceFolder>();
     QVERIFY(device->IsValid());
-    translation = std::make_unique<UikitFixture::Translation>(QStringLiteral("en"));
+    translation = std::make_unique<TestSupport::Translation>(QStringLiteral("en"));
     QVERIFY(translation->IsLoaded());
 }
 
@@ -133,7 +135,7 @@ void TestMsgBox::twoButtonsSitAtTheEnds()
 
     // Return answers with the first button.
     box.hide();
-    UikitFixture::OnModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    TestSupport::OnModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
     QCOMPARE(box.exec(), 1);
     QCOMPARE(box.GetClickedButton(), x);
 }
@@ -155,14 +157,14 @@ void TestMsgBox::rolesDecideTheResult()
     box.AddButton(QStringLiteral("First"), QMessageBox::AcceptRole);
     QPushButton* second = box.AddButton(QStringLiteral("Second"), static_cast<QMessageBox::ButtonRole>(role));
     box.SetText(QStringLiteral("text"));
-    UikitFixture::OnModal([second](QWidget*) { second->click(); });
+    TestSupport::OnModal([second](QWidget*) { second->click(); });
     QCOMPARE(box.exec(), result);
     QCOMPARE(box.GetClickedButton(), second);
 
     // Closed by Escape: rejected, no button.
     MsgBox other(QMessageBox::Ok, nullptr);
     other.SetText(QStringLiteral("text"));
-    UikitFixture::OnModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    TestSupport::OnModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     QCOMPARE(other.exec(), 0);
     QCOMPARE(other.GetClickedButton(), nullptr);
 }
@@ -201,7 +203,7 @@ void TestMsgBox::helpOpensTheProjectHelpAndAccepts()
     UrlCatcher catcher;
     MsgBox box(QMessageBox::Help, nullptr);
     box.SetText(QStringLiteral("Need help?"));
-    UikitFixture::OnModal([](QWidget* modal) {
+    TestSupport::OnModal([](QWidget* modal) {
         modal->findChild<QPushButton*>(QStringLiteral("MessageBoxButton"))->click();
     });
     QCOMPARE(box.exec(), 1);

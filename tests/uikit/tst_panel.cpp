@@ -11,8 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "UikitFixture.h"
 #include "platform/WindowTranslucency.h"
+#include "tests/support/DeviceFolder.h"
 #include "uikit/Panel.h"
 #include "uikit/WidgetUtils.h"
 
@@ -64,12 +64,12 @@ private slots:
     void panelsShareOneLogo();
 
 private:
-    std::unique_ptr<UikitFixture::Device> device;
+    std::unique_ptr<TestSupport::DeviceFolder> device;
 };
 
 void TestPanel::initTestCase()
 {
-    device = std::make_unique<UikitFixture::Device>();
+    device = std::make_unique<TestSupport::DeviceFolder>();
     QVERIFY(device->IsValid());
 }
 

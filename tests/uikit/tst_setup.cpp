@@ -2,8 +2,8 @@
 // style sheet, and the window icon.
 #include <QtTest>
 
-#include "UikitFixture.h"
 #include "main/Startup.h"
+#include "tests/support/DeviceFolder.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
 
@@ -16,7 +16,7 @@ private slots:
 
 void TestSetup::storedThemeSheetAndIcon()
 {
-    UikitFixture::Device device(QStringLiteral("dark"), QStringLiteral("cn"));
+    TestSupport::DeviceFolder device(QStringLiteral("dark"), QStringLiteral("cn"));
     QVERIFY(device.IsValid());
     // The test program has no translations beside it: start-up only logs that.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unable to load app translations")));

@@ -4,8 +4,8 @@
 #include <QPixmapCache>
 #include <QtTest>
 
-#include "UikitFixture.h"
 #include "app/FoundationConfig.h"
+#include "tests/support/DeviceFolder.h"
 #include "uikit/Skin.h"
 
 class TestSkin : public QObject {
@@ -126,7 +126,7 @@ void TestSkin::loadFromTheDeviceConfiguration()
     QFETCH(QString, type);
     QFETCH(QString, layout);
     QFETCH(QSize, image);
-    UikitFixture::Device device(QStringLiteral("light"), QStringLiteral("en"), type);
+    TestSupport::DeviceFolder device(QStringLiteral("light"), QStringLiteral("en"), type);
     QVERIFY(device.IsValid());
     FoundationConfig* config = ConfigManager::GetInstance()->GetFoundationConfig();
     QVERIFY(config->SetLayout(layout));

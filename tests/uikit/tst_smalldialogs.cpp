@@ -9,7 +9,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/Translation.h"
 #include "uikit/DragProcessDlg.h"
 #include "uikit/InfoDialog.h"
 #include "uikit/LoadingWidget.h"
@@ -53,15 +54,15 @@ private slots:
     void infoDialogForm();
 
 private:
-    std::unique_ptr<UikitFixture::Device> device;
-    std::unique_ptr<UikitFixture::Translation> translation;
+    std::unique_ptr<TestSupport::DeviceFolder> device;
+    std::unique_ptr<TestSupport::Translation> translation;
 };
 
 void TestSmallDialogs::initTestCase()
 {
-    device = std::make_unique<UikitFixture::Device>();
+    device = std::make_unique<TestSupport::DeviceFolder>();
     QVERIFY(device->IsValid());
-    translation = std::make_unique<UikitFixture::Translation>(QStringLiteral("en"));
+    translation = std::make_unique<TestSupport::Translation>(QStringLiteral("en"));
     QVERIFY(translation->IsLoaded());
 }
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
 #include "uikit/ThemeResources.h"
@@ -29,7 +29,7 @@ void Collect(QtMsgType type, const QMessageLogContext& context, const QString& m
 QString WriteSheet(const QTemporaryDir& dir, const QString& text)
 {
     const QString path = dir.path() + QStringLiteral("/sheet.css");
-    UikitFixture::Device::Write(path, text.toUtf8());
+    TestSupport::WriteFile(path, text.toUtf8());
     return path;
 }
 
@@ -52,12 +52,12 @@ private slots:
     void fontsRegisterWithoutFiles();
 
 private:
-    std::unique_ptr<UikitFixture::Device> device;
+    std::unique_ptr<TestSupport::DeviceFolder> device;
 };
 
 void TestStyleSheet::initTestCase()
 {
-    device = std::make_unique<UikitFixture::Device>();
+    device = std::make_unique<TestSupport::DeviceFolder>();
     QVERIFY(device->IsValid());
     ThemeController::Init(0);
 }

@@ -10,7 +10,7 @@
 #include <QXmlStreamReader>
 
 #include "panels/WidgetPushButton.h"
-#include "tests/uikit/UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
 #include "uikit/ThemeController.h"
 #include "uikit/ThemeResources.h"
 
@@ -119,7 +119,7 @@ private slots:
     }
 
 private:
-    UikitFixture::Device device_;
+    TestSupport::DeviceFolder device_;
 };
 
 QTEST_MAIN(TestTextGlyphs)

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 
-#include "UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeColors.h"
 #include "uikit/ThemeController.h"
@@ -66,12 +66,12 @@ private slots:
     void unwritableSettingsStillSwitchTheLook();
 
 private:
-    std::unique_ptr<UikitFixture::Device> device;
+    std::unique_ptr<TestSupport::DeviceFolder> device;
 };
 
 void TestTheme::initTestCase()
 {
-    device = std::make_unique<UikitFixture::Device>();
+    device = std::make_unique<TestSupport::DeviceFolder>();
     QVERIFY(device->IsValid());
     ThemeController::Init(0);
 }
@@ -127,7 +127,7 @@ void TestTheme::colourTexts()
     QFETCH(QColor, expected);
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/theme.ini");
-    QVERIFY(UikitFixture::Device::Write(path, QStringLiteral("[global]\nprobeColor=\"%1\"\n").arg(text).toUtf8()));
+    QVERIFY(TestSupport::WriteFile(path, QStringLiteral("[global]\nprobeColor=\"%1\"\n").arg(text).toUtf8()));
     QSettings settings(path, QSettings::IniFormat);
     ThemeController::ReadThemeGroup(settings, 0);
     const bool bad = expected == QColor(Qt::magenta);
@@ -204,7 +204,7 @@ void TestTheme::switchStoresAndSignalsOnlyChanges()
 
     // Loading the current theme again (as a language change does) stores and signals nothing.
     const QDateTime written = QFileInfo(device->Ui()->Path()).lastModified();
-    QTest::qWait(20);
+    QTest::qWait(20);  // a write now would show in the file time
     controller->SetTheme(1);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(QFileInfo(device->Ui()->Path()).lastModified(), written);
@@ -231,7 +231,7 @@ void TestTheme::playerGroupOverridesGlobal()
 {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/theme.ini");
-    QVERIFY(UikitFixture::Device::Write(
+    QVERIFY(TestSupport::WriteFile(
         path, "; comment\n[global]\naccentColor=\"#3391FF\"\nonly=\"global\"\n[launchpad]\n"
               "[player]\naccentColor=\"#FF0000\"\n"));
     QSettings settings(path, QSettings::IniFormat);
@@ -280,7 +280,7 @@ void TestTheme::unwritableSettingsStillSwitchTheLook()
     // A device whose folder is a plain file: its settings can be read as
     // defaults but never written.
     QTemporaryDir home;
-    QVERIFY(UikitFixture::Device::Write(home.path() + QStringLiteral("/Blocked"), "not a folder"));
+    QVERIFY(TestSupport::WriteFile(home.path() + QStringLiteral("/Blocked"), "not a folder"));
     const QString savedName = g_ovmName;
     const QString savedHome = g_ovmHomeOverride;
     SetOvmHome(home.path());

@@ -15,8 +15,7 @@
 
 #include <algorithm>
 
-#include "../engine/ModuleTestSupport.h"
-#include "../uikit/UikitFixture.h"
+#include "panels/gps/WidgetGps.h"
 #include "panels/WidgetAbout.h"
 #include "panels/WidgetBattery.h"
 #include "panels/WidgetBugReport.h"
@@ -26,7 +25,9 @@
 #include "panels/WidgetRemoteControl.h"
 #include "panels/WidgetSettings.h"
 #include "panels/WidgetVirtualSensor.h"
-#include "panels/gps/WidgetGps.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Skin.h"
 #include "window/AppTranslator.h"
@@ -188,7 +189,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QString, language);
-        UikitFixture::Device device(QStringLiteral("light"), stored);
+        TestSupport::DeviceFolder device(QStringLiteral("light"), stored);
         QObject owner;
         InstallAppTranslator(&owner, QStringLiteral("emulator"));
         QCOMPARE(owner.findChildren<QTranslator*>().size(), 1);
@@ -199,12 +200,12 @@ private slots:
     // Nothing installed, the language in effect stays; the log says where.
     void missingFileKeepsTheLanguage()
     {
-        UikitFixture::Device device(QStringLiteral("light"), QStringLiteral("cn"));
+        TestSupport::DeviceFolder device(QStringLiteral("light"), QStringLiteral("cn"));
         QObject owner;
         QVERIFY(InstallAppTranslatorFor(&owner, QStringLiteral("emulator"), QStringLiteral("cn")));
         QTemporaryDir empty;
         SetTranslationsDirForTest(empty.path());
-        ModuleTest::LogCapture log;
+        TestSupport::LogCapture log;
         QVERIFY(!InstallAppTranslatorFor(&owner, QStringLiteral("emulator"), QStringLiteral("en")));
         QCOMPARE(log.Count(QtWarningMsg, QStringLiteral("Unable to load app translations emulator_en from %1.")
                                              .arg(empty.path())),
@@ -218,7 +219,7 @@ private slots:
     // also when its file is missing.
     void switchStacksTranslators()
     {
-        UikitFixture::Device device(QStringLiteral("light"), QStringLiteral("en"));
+        TestSupport::DeviceFolder device(QStringLiteral("light"), QStringLiteral("en"));
         QTemporaryDir folder;
         QVERIFY(WriteQm(folder.path(), "cn", {{"tab.information", "信息"}, {"tab.licenses", "许可"}}));
         QVERIFY(WriteQm(folder.path(), "en", {{"tab.information", "Information"}}));
@@ -237,7 +238,7 @@ private slots:
         QCOMPARE(AppTranslators(), before + 3);
 
         QVERIFY(QFile::remove(folder.path() + QStringLiteral("/emulator_cn.qm")));
-        ModuleTest::LogCapture log;
+        TestSupport::LogCapture log;
         SwitchLanguage(1);
         QCOMPARE(Stored(device, "Settting/language.name"), QStringLiteral("cn"));
         QCOMPARE(About("tab.information"), QStringLiteral("Information"));
@@ -262,7 +263,7 @@ private slots:
     {
         QFETCH(QString, type);
         QFETCH(bool, network);
-        UikitFixture::Device device(QStringLiteral("light"), QStringLiteral("en"));
+        TestSupport::DeviceFolder device(QStringLiteral("light"), QStringLiteral("en"));
         // Built once, on the first row, with every panel of the window.
         EmulatorUiController* ui = EmulatorUiController::GetInstance();
         QVERIFY(ui->GetNetworkPanel() && ui->GetSettingsPanel() && ui->GetAboutPanel());
@@ -310,7 +311,7 @@ private slots:
     {
         QFETCH(QString, type);
         QFETCH(QStringList, reread);
-        UikitFixture::Device device(QStringLiteral("light"), QStringLiteral("en"));
+        TestSupport::DeviceFolder device(QStringLiteral("light"), QStringLiteral("en"));
         EmulatorUiController* ui = EmulatorUiController::GetInstance();
         QVERIFY(ui->GetToolBarWidget());
         Skin::GetInstance()->Load(type, 1080, 2340, 0);
@@ -347,7 +348,7 @@ private slots:
     }
 
 private:
-    static QString Stored(const UikitFixture::Device& device, const char* key)
+    static QString Stored(const TestSupport::DeviceFolder& device, const char* key)
     {
         return QSettings(device.Folder() + QStringLiteral("/marlek-settings.cfg"), QSettings::IniFormat)
             .value(QLatin1String(key))

@@ -6,7 +6,8 @@
 #include <QtTest>
 
 #include "panels/controls/DesktopUrl.h"
-#include "tests/uikit/UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/Translation.h"
 #include "uikit/Panel.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
@@ -130,7 +131,7 @@ private slots:
     // The incompatible line comes from the translation files.
     void incompatibleLineIsTranslated()
     {
-        UikitFixture::Translation english("en");
+        TestSupport::Translation english("en");
         QVERIFY(english.IsLoaded());
         DeviceAction action("gps", nullptr);
         action.SetTextAndShortcut("GPS", QKeySequence());
@@ -241,7 +242,7 @@ private slots:
         });
         DeviceAction action("help", nullptr);
         {
-            UikitFixture::Translation english("en");
+            TestSupport::Translation english("en");
             QVERIFY(english.IsLoaded());
             action.OpenHelp();
         }
@@ -252,7 +253,7 @@ private slots:
     }
 
 private:
-    UikitFixture::Device device_;
+    TestSupport::DeviceFolder device_;
 };
 
 QTEST_MAIN(TestDeviceAction)

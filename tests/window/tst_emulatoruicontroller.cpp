@@ -13,6 +13,7 @@
 #include "engine/RemoteControlModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "engine/VirtualSensorModule.h"
+#include "panels/gps/WidgetGps.h"
 #include "panels/WidgetAbout.h"
 #include "panels/WidgetBattery.h"
 #include "panels/WidgetBugReport.h"
@@ -22,9 +23,13 @@
 #include "panels/WidgetRemoteControl.h"
 #include "panels/WidgetSettings.h"
 #include "panels/WidgetVirtualSensor.h"
-#include "panels/gps/WidgetGps.h"
-#include "tests/window/WindowCoreFixture.h"
+#include "tests/support/DeviceFolder.h"
+#include "uikit/Skin.h"
+#include "uikit/ThemeController.h"
 #include "window/EmulatorUiController.h"
+#include "window/EmulatorWindowEvent.h"
+#include "window/PlayerSkinnedWindow.h"
+#include "window/SkinView.h"
 #include "window/toolbar/ToolBar.h"
 #include "window/toolbar/ToolBarWidget.h"
 #include "window/toolbar/WindowManagementWidget.h"
@@ -61,6 +66,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
+        // As start-up does before the window is built.
+        ThemeController::Init(0);
         QVERIFY(EmulatorUiController::GetInstance());
     }
 
@@ -257,7 +264,7 @@ private slots:
     }
 
 private:
-    WindowCore::Device device_;
+    TestSupport::DeviceFolder device_;
 };
 
 QTEST_MAIN(TestEmulatorUiController)

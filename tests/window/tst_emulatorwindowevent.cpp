@@ -20,8 +20,10 @@
 #include "engine/InputModule.h"
 #include "engine/KupClient.h"
 #include "engine/SubWindMemory.h"
-#include "tests/engine/DeviceFeatureFixture.h"
-#include "tests/engine/KupTestSupport.h"
+#include "tests/support/FeatureDevice.h"
+#include "tests/support/Host.h"
+#include "tests/support/ModalBoxCloser.h"
+#include "tests/support/WindowRecord.h"
 #include "uikit/DragProcessDlg.h"
 #include "uikit/ErrorCode.h"
 #include "uikit/Skin.h"
@@ -29,9 +31,9 @@
 #include "window/SkinView.h"
 #include "window/ZoomWindow.h"
 
-using FeatureTest::Decode;
-using FeatureTest::Device;
-using FeatureTest::ReadSegment;
+using TestSupport::Decode;
+using Device = TestSupport::FeatureDevice;
+using TestSupport::ReadSegment;
 
 namespace {
 constexpr double kDiagonal = 6.5;
@@ -477,7 +479,7 @@ private slots:
         QVERIFY(screen.ProcessDialog());
         QVERIFY(screen.acceptDrops());
         const QString file = host().Root() + "/notes.txt";
-        QVERIFY(KupTest::Host::Write(file, "text"));
+        QVERIFY(TestSupport::Host::Write(file, "text"));
         const int before = host().EndedCalls().size();
         Drop(screen, {QUrl::fromLocalFile(file)});
         DragProcessDlg* dialog = screen.ProcessDialog();
@@ -494,12 +496,12 @@ private slots:
                 pushes << call;
             }
         }
-        QCOMPARE(pushes, (QList<QStringList>{{"-t", FeatureTest::kTarget, "file", "send", file,
+        QCOMPARE(pushes, (QList<QStringList>{{"-t", TestSupport::FeatureDevice::kTarget, "file", "send", file,
                                               "/sdcard/Download/notes.txt"}}));
         if (fails) {
             QVERIFY(QTest::qWaitFor([&] { return boxes.Count() > 0; }, 5000));
         } else {
-            QTest::qWait(100);
+            QTest::qWait(100);  // room for a box, which must not come
             QCOMPARE(boxes.Count(), 0);
         }
         QVERIFY(device_.SetRules({}));
@@ -507,12 +509,12 @@ private slots:
 
     void dropIsCheckedByTheConnectorClient()
     {
-        KupTest::ModalBoxCloser boxes;
+        TestSupport::ModalBoxCloser boxes;
         EmulatorWindowEvent screen;
         SetUp(screen, 0, QSize(400, 800));
         QSignalSpy errors(KupClient::GetInstance(), &KupClient::KupProcessError);
-        QVERIFY(KupTest::Host::Write(host().Root() + "/a.apk", "apk"));
-        QVERIFY(KupTest::Host::Write(host().Root() + "/b.txt", "txt"));
+        QVERIFY(TestSupport::Host::Write(host().Root() + "/a.apk", "apk"));
+        QVERIFY(TestSupport::Host::Write(host().Root() + "/b.txt", "txt"));
         Drop(screen, {QUrl::fromLocalFile(host().Root() + "/a.apk"),
                       QUrl::fromLocalFile(host().Root() + "/b.txt")});
         QCOMPARE(errors.count(), 1);
@@ -615,7 +617,7 @@ private slots:
     }
 
 private:
-    KupTest::Host& host() { return device_.Host(); }
+    TestSupport::Host& host() { return device_.Host(); }
 
     Device device_;
 };

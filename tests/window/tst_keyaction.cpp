@@ -11,13 +11,14 @@
 #include "engine/VirtualDeviceCapabilities.h"
 #include "engine/VolumeSettingThread.h"
 #include "panels/controls/DesktopUrl.h"
-#include "tests/engine/CountingVolume.h"
-#include "tests/engine/DeviceFeatureFixture.h"
+#include "tests/support/CountingVolume.h"
+#include "tests/support/FeatureDevice.h"
 #include "uikit/Skin.h"
 #include "window/toolbar/KeyAction.h"
 #include "window/toolbar/ToolBar.h"
 
-using FeatureTest::Device;
+using Device = TestSupport::FeatureDevice;
+using TestSupport::CountingVolume;
 
 namespace {
 constexpr int kWindowId = 4321;
@@ -225,7 +226,7 @@ private slots:
         QVERIFY(!g_powerToggled);
         power.KeyRelease();
         QVERIFY(!power.IsPressed());
-        QTest::qWait(50);
+        QTest::qWait(50);  // room for a key or a turn, which must not come
         QCOMPARE(device_.CallsOf({"sendKey", "EmulatorRotateLeft", "EmulatorRotateRight"}),
                  QStringList{});
         QVERIFY(g_zoomMode);
@@ -327,6 +328,7 @@ private slots:
         // The stepper has stopped: the count settles.
         QTest::qWait(3 * VolumeSettingThread::kStepIntervalMs);
         const int settled = volumeSets_;
+        // Room for more steps, which must not come.
         QTest::qWait(3 * VolumeSettingThread::kStepIntervalMs);
         QCOMPARE(volumeSets_.load(), settled);
     }

@@ -5,14 +5,19 @@
 #include <QScreen>
 #include <QtTest>
 
-
 #include "engine/BootSnapshotFlag.h"
-#include "tests/window/WindowCoreFixture.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/WindowRecord.h"
+#include "uikit/Skin.h"
+#include "uikit/ThemeController.h"
 #include "window/EmulatorUiController.h"
+#include "window/EmulatorWindowEvent.h"
 #include "window/MainWindow.h"
+#include "window/PlayerSkinnedWindow.h"
+#include "window/SkinView.h"
 #include "window/toolbar/ToolBarWidget.h"
 
-using WindowCore::ReadRecord;
+using TestSupport::ReadRecord;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -21,6 +26,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
+        // As start-up does before the window is built.
+        ThemeController::Init(0);
         main_ = new MainWindow(nullptr);
     }
 
@@ -92,7 +99,7 @@ private slots:
     void cleanupTestCase() { delete main_; }
 
 private:
-    WindowCore::Device device_;
+    TestSupport::DeviceFolder device_;
     MainWindow* main_ = nullptr;
 };
 

@@ -10,14 +10,17 @@
 
 #include "app/SignalStation.h"
 #include "engine/SnapshotTimer.h"
-#include "tests/window/WindowCoreFixture.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/SkinnedWindowParts.h"
+#include "tests/support/WindowRecord.h"
 #include "uikit/LoadingWidget.h"
+#include "uikit/ThemeController.h"
 
 using Geometry = PlayerSkinnedWindow::InitialGeometry;
 using Margins = PlayerSkinnedWindow::Margins;
-using WindowCore::kToolBarWidth;
-using WindowCore::Parts;
-using WindowCore::ReadRecord;
+using TestSupport::kToolBarWidth;
+using TestSupport::Parts;
+using TestSupport::ReadRecord;
 
 Q_DECLARE_METATYPE(Margins)
 
@@ -70,6 +73,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
+        // As start-up does before the window is built.
+        ThemeController::Init(0);
         SubWindMemory::GetInstance()->SetKey(device_.Key());
     }
 
@@ -293,7 +298,7 @@ private slots:
         Send(parts.window.get(), QEvent::MouseMove, press + QPoint(30, 20));
         Send(parts.window.get(), QEvent::MouseButtonRelease, press + QPoint(30, 20));
         if (zoom) {
-            QTest::qWait(50);
+            QTest::qWait(50);  // room for a move, which must not come
             QCOMPARE(parts.window->pos(), QPoint(50, 40));
         } else {
             QTRY_COMPARE(parts.window->pos(), QPoint(80, 60));
@@ -301,7 +306,7 @@ private slots:
         }
         // Released: a further move no longer drags.
         Send(parts.window.get(), QEvent::MouseMove, press + QPoint(90, 90));
-        QTest::qWait(50);
+        QTest::qWait(50);  // room for a drag, which must not come
         QCOMPARE(parts.window->pos(), zoom ? QPoint(50, 40) : QPoint(80, 60));
     }
 
@@ -549,7 +554,7 @@ private slots:
     }
 
 private:
-    WindowCore::Device device_;
+    TestSupport::DeviceFolder device_;
 };
 
 QTEST_MAIN(TestPlayerSkinnedWindow)

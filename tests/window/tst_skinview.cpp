@@ -13,11 +13,16 @@
 #include <QtTest>
 
 #include "app/SignalStation.h"
-#include "tests/engine/KupTestSupport.h"
-#include "tests/window/WindowCoreFixture.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/Host.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SkinnedWindowParts.h"
+#include "tests/support/WindowRecord.h"
+#include "uikit/ThemeController.h"
 
-using WindowCore::Parts;
-using WindowCore::ReadRecord;
+
+using TestSupport::Parts;
+using TestSupport::ReadRecord;
 
 class TestSkinView : public QObject {
     Q_OBJECT
@@ -45,6 +50,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
+        // As start-up does before the window is built.
+        ThemeController::Init(0);
         SubWindMemory::GetInstance()->SetKey(device_.Key());
     }
 
@@ -80,7 +87,7 @@ private slots:
 
     void pictureWithoutWidth()
     {
-        KupTest::LogCapture log;
+        TestSupport::LogCapture log;
         Skin::GetInstance()->Load(QStringLiteral("robot"), 1080, 2340, 0);
         auto* screen = new EmulatorWindowEvent;
         SkinView view(screen);
@@ -167,7 +174,7 @@ private slots:
         Parts parts(type, orientation, display);
         QVERIFY(parts.Show());
         // Room enough that no size falls below the screen widget's minimum.
-        parts.window->resize(1200 + WindowCore::kToolBarWidth, 900);
+        parts.window->resize(1200 + TestSupport::kToolBarWidth, 900);
         QTRY_COMPARE(parts.view->width(), 1200);
         SkinView& view = *parts.view;
         const Skin* skin = Skin::GetInstance();
@@ -233,7 +240,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         view->ShowScreenshotFlash();
-        QTest::qWait(SkinView::kFlashMs / 2);
+        QTest::qWait(SkinView::kFlashMs / 2);  // the second flash comes half way through the first
         view->ShowScreenshotFlash();
         const auto flashes =
             view->findChildren<QDialog*>(QLatin1String(SkinView::kFlashObjectName));
@@ -256,7 +263,7 @@ private slots:
     }
 
 private:
-    WindowCore::Device device_;
+    TestSupport::DeviceFolder device_;
 };
 
 QTEST_MAIN(TestSkinView)

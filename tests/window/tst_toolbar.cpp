@@ -12,7 +12,7 @@
 #include <QStyleOptionMenuItem>
 #include <QToolButton>
 
-#include "tests/uikit/UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
 #include "uikit/TipsWidget.h"
@@ -458,7 +458,7 @@ private slots:
     }
 
 private:
-    UikitFixture::Device device_;
+    TestSupport::DeviceFolder device_;
 };
 
 QTEST_MAIN(TestToolBar)

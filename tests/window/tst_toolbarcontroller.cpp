@@ -9,7 +9,8 @@
 
 #include "app/SignalStation.h"
 #include "engine/VirtualDeviceCapabilities.h"
-#include "tests/uikit/UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/Translation.h"
 #include "uikit/Panel.h"
 #include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
@@ -320,7 +321,7 @@ private slots:
         QCOMPARE(back->text(), QString("toolbar.back"));
         QCOMPARE(back->toolTip(), QString("toolbar.back"));
         {
-            UikitFixture::Translation english("en");
+            TestSupport::Translation english("en");
             QVERIFY(english.IsLoaded());
             controller.RetranslatePhoneActions();
         }
@@ -374,7 +375,7 @@ private slots:
             QVERIFY2(action->text().startsWith("toolbar.") && action->text().size() > 8,
                      qPrintable(action->objectName()));
         }
-        UikitFixture::Translation english("en");
+        TestSupport::Translation english("en");
         QVERIFY(english.IsLoaded());
         if (type == "phone") {
             controller.RetranslatePhoneActions();
@@ -398,7 +399,7 @@ private slots:
         PlayerApi::ToolBar toolBar;
         ToolBarController controller(&toolBar, Sources(), nullptr);
         QCOMPARE(controller.GetDeviceAction("remotecontrol"), nullptr);
-        UikitFixture::Translation chinese("cn");
+        TestSupport::Translation chinese("cn");
         QVERIFY(chinese.IsLoaded());
         controller.RetranslateTvActions();
         QVERIFY(!controller.GetDeviceAction("home")->GetAction()->text().startsWith("toolbar."));
@@ -440,7 +441,7 @@ private slots:
     }
 
 private:
-    UikitFixture::Device device_;
+    TestSupport::DeviceFolder device_;
     VirtualDeviceCapabilities capabilities_;
     Panel battery_;
     Panel gps_;

@@ -10,7 +10,8 @@
 #include <QToolButton>
 
 #include "app/DevicePaths.h"
-#include "tests/uikit/UikitFixture.h"
+#include "tests/support/DeviceFolder.h"
+#include "tests/support/Translation.h"
 #include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
 #include "uikit/TipsWidget.h"
@@ -132,7 +133,7 @@ private slots:
                  FileImage(":/light/minimize-window-default"));
         QCOMPARE(ImageOf(exit->icon(), QIcon::Active), FileImage(":/light/close-window-hover"));
         {
-            UikitFixture::Translation english("en");
+            TestSupport::Translation english("en");
             QVERIFY(english.IsLoaded());
             buttons.RetranslateUi();
         }
@@ -252,7 +253,7 @@ private slots:
     }
 
 private:
-    UikitFixture::Device device_;
+    TestSupport::DeviceFolder device_;
 };
 
 QTEST_MAIN(TestToolBarWidget)

@@ -11,11 +11,13 @@
 
 #include "app/DevicePaths.h"
 #include "platform/FrameMapping.h"
-#include "tests/engine/InProcessEngine.h"
-#include "tests/engine/ModuleTestSupport.h"
+#include "tests/support/InProcessEngine.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ModuleEngine.h"
 #include "window/ZoomWindow.h"
 
-using ModuleTest::LogCapture;
+using TestSupport::InProcessEngine;
+using TestSupport::LogCapture;
 
 namespace {
 // The skin view's size: the window is 25 larger each way, 200 x 400.

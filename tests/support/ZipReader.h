@@ -12,6 +12,8 @@
 
 #include <minizip/unzip.h>
 
+namespace TestSupport {
+
 struct ZipEntry {
     QString name;
     QByteArray content;
@@ -88,3 +90,5 @@ inline bool UnzipTestClean(const QString& path, QString* output = nullptr)
     return finished && unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0 &&
            text.contains(QLatin1String("No errors detected"));
 }
+
+}  // namespace TestSupport

@@ -1,31 +1,22 @@
-// Shared by the connector, start-up check and accelerator tests: a host of
-// their own in a temporary folder (user home, data folder with an SDK holding
-// the stand-in connector, engine run files, the connector's state folder),
-// the connector's record and rules, log capture, and closing the modal boxes
-// that the code under test opens.
+// For tests that run the connector, the start-up checks and the accelerator in
+// process: a host of their own in a temporary folder laid out as the sample
+// device's (user home, data folder with an SDK holding the stand-in connector,
+// engine run files, the connector's state folder), and the connector's record
+// and rules.
 #pragma once
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
-#include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
 
-#include <memory>
-
-#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
-#include "uikit/DragProcessDlg.h"
 
-namespace KupTest {
+namespace TestSupport {
 
 // Points the process (and every child it starts) at a temporary host.
 class Host {
@@ -48,12 +39,12 @@ public:
 
     bool IsValid() const { return dir_.isValid(); }
     QString Root() const { return dir_.path(); }
-    QString UserHome() const { return Root() + "/user"; }
-    QString DataDir() const { return Root() + "/data"; }
-    QString SdkDir() const { return DataDir() + "/Marlek/Sdk"; }
-    QString LocalAppData() const { return Root() + "/localappdata"; }
-    QString StateDir() const { return Root() + "/standin"; }
-    QString DeviceDir() const { return Root() + "/devices"; }
+    QString UserHome() const { return Layout().UserHome(); }
+    QString DataDir() const { return Layout().DataDir(); }
+    QString SdkDir() const { return Layout().SdkDir(); }
+    QString LocalAppData() const { return Layout().LocalAppData(); }
+    QString StateDir() const { return Layout().StateDir(); }
+    QString DeviceDir() const { return Layout().AcceleratorDir(); }
     QString RecordPath() const { return StateDir() + "/connector-record.jsonl"; }
     QString KeyPath() const { return UserHome() + "/.android/adbkey"; }
 
@@ -113,80 +104,9 @@ public:
     }
 
 private:
+    HostLayout Layout() const { return HostLayout{dir_.path()}; }
+
     QTemporaryDir dir_;
 };
 
-// Every log line of every thread while it lives, as "[Warning] text".
-class LogCapture {
-public:
-    QStringList Lines() const
-    {
-        static const char* tags[] = {"Debug", "Warning", "Critical", "Fatal", "Info"};
-        QStringList lines;
-        for (const auto& line : capture_.Lines()) {
-            lines << QStringLiteral("[%1] %2").arg(QLatin1String(tags[line.first]), line.second);
-        }
-        return lines;
-    }
-    int Count(const QString& text) const
-    {
-        int count = 0;
-        for (const QString& line : Lines()) {
-            count += line.contains(text) ? 1 : 0;
-        }
-        return count;
-    }
-
-private:
-    TestSupport::LogCapture capture_;
-};
-
-// Closes every application-modal box as soon as it shows and keeps the texts
-// of its rows, one list per box. Runs inside the box's own event loop.
-class ModalBoxCloser {
-public:
-    ModalBoxCloser()
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            // The drop progress dialog is window-modal too, but it is no
-            // message: its own flow closes it.
-            if (!modal || closing_.contains(modal) || qobject_cast<DragProcessDlg*>(modal)) {
-                return;
-            }
-            QStringList texts;
-            for (QLabel* label : modal->findChildren<QLabel*>()) {
-                if (!label->text().isEmpty()) {
-                    texts << label->text();
-                }
-            }
-            boxes_ << texts;
-            closing_ << modal;
-            modal->close();
-        });
-        timer_.start();
-    }
-
-    int Count() const { return boxes_.size(); }
-    QList<QStringList> Boxes() const { return boxes_; }
-    // True when one of the boxes has a row containing text.
-    bool Shown(const QString& text) const
-    {
-        for (const QStringList& box : boxes_) {
-            for (const QString& row : box) {
-                if (row.contains(text)) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
-private:
-    QTimer timer_;
-    QList<QPointer<QWidget>> closing_;
-    QList<QStringList> boxes_;
-};
-
-}  // namespace KupTest
+}  // namespace TestSupport

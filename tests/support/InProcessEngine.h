@@ -15,6 +15,8 @@
 #include "tools/engine/EngineRecord.h"
 #include "tools/engine/StandinEngine.h"
 
+namespace TestSupport {
+
 class InProcessEngine {
 public:
     static EngineFaults QuickBoot()
@@ -92,3 +94,5 @@ private:
     EmulatorClient client_;
     bool started_ = false;
 };
+
+}  // namespace TestSupport

@@ -1,4 +1,4 @@
-// Shared by the panel tests: the strongest alpha a picture holds (a disabled
+// For widget tests: the strongest alpha a picture holds (a disabled
 // themed control draws at half alpha), what a widget draws by itself, and a
 // mouse event sent straight to a widget.
 #pragma once
@@ -9,7 +9,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-namespace PanelTest {
+namespace TestSupport {
 
 inline int MaxAlpha(const QImage& image)
 {
@@ -47,4 +47,4 @@ inline void SendMouse(QWidget* target, QEvent::Type type, const QPoint& pos,
     QCoreApplication::sendEvent(target, &event);
 }
 
-}  // namespace PanelTest
+}  // namespace TestSupport

@@ -1,4 +1,4 @@
-// Shared by the input-module, window-record and guest-watcher tests: a device
+// For the input-module, window-record and guest-watcher tests: a device
 // of their own (device folder with its settings, a host with the stand-in
 // connector in the SDK), the stand-in engine served in process and sharing the
 // guest state with the connector, the process-wide engine client and window
@@ -8,7 +8,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,54 +25,19 @@
 #include "engine/EmulatorClient.h"
 #include "engine/KupClient.h"
 #include "engine/SubWindMemory.h"
-#include "platform/SharedSegment.h"
-#include "tests/engine/InProcessEngine.h"
-#include "tests/engine/KupTestSupport.h"
+#include "tests/support/Host.h"
+#include "tests/support/InProcessEngine.h"
 #include "tools/engine/EngineRecord.h"
 #include "tools/engine/StandinEngine.h"
 #include "tools/standin/GuestState.h"
 
-namespace FeatureTest {
+namespace TestSupport {
 
-constexpr int kSerial = 5556;
-const QString kTarget = QStringLiteral("emulator-5556");
-
-inline qint64 OwnPid()
-{
-    return QCoreApplication::applicationPid();
-}
-
-// The 45 bytes a reader finds in the segment of key; empty when there is none.
-inline QByteArray ReadSegment(const QString& key)
-{
-    SharedSegment memory(key);
-    if (!memory.Attach(true)) {
-        return {};
-    }
-    QByteArray bytes;
-    if (memory.Lock()) {
-        bytes = QByteArray(static_cast<const char*>(memory.Data()), memory.Size());
-        memory.Unlock();
-    }
-    return bytes.left(SubWindMemory::kRecordBytes);
-}
-
-// The record decoded as the engine decodes it.
-inline SubWindInfo Decode(const QByteArray& bytes)
-{
-    QDataStream in(bytes);
-    SubWindInfo info;
-    double scale = 0;
-    double rotation = 0;
-    in >> info.windowId >> info.x >> info.y >> info.width >> info.height >> info.width2 >>
-        info.height2 >> scale >> rotation >> info.flag;
-    info.scale = static_cast<float>(scale);
-    info.rotation = static_cast<float>(rotation);
-    return info;
-}
-
-class Device {
+class FeatureDevice {
 public:
+    static constexpr int kSerial = 5556;
+    static inline const QString kTarget = QStringLiteral("emulator-5556");
+
     static EngineFaults QuickBoot()
     {
         EngineFaults faults = InProcessEngine::QuickBoot();
@@ -81,7 +45,7 @@ public:
         return faults;
     }
 
-    explicit Device(const EngineFaults& faults = QuickBoot()) : record_(QString(), true)
+    explicit FeatureDevice(const EngineFaults& faults = QuickBoot()) : record_(QString(), true)
     {
         static std::atomic_int serial{0};
         // Shared-memory keys are machine-wide: a device name of its own.
@@ -106,7 +70,7 @@ public:
         SubWindMemory::GetInstance()->SetKey(Key());
     }
 
-    ~Device()
+    ~FeatureDevice()
     {
         if (engine_) {
             engine_->Finish(false);
@@ -116,7 +80,7 @@ public:
     bool IsStarted() const { return started_; }
     QString Name() const { return name_; }
     QString Key() const { return QLatin1String(SubWindMemory::kKeyPrefix) + name_; }
-    KupTest::Host& Host() { return host_; }
+    TestSupport::Host& Host() { return host_; }
     StandinEngine& Engine() { return *engine_; }
     EngineService& Service() { return engine_->Service(); }
     EngineRecord& Record() { return record_; }
@@ -197,7 +161,9 @@ public:
     QList<QJsonObject> Events(const QString& name) const { return record_.Events(name); }
 
 private:
-    KupTest::Host host_;
+    static qint64 OwnPid() { return QCoreApplication::applicationPid(); }
+
+    TestSupport::Host host_;
     QString name_;
     EngineRecord record_;
     std::unique_ptr<StandinEngine> engine_;
@@ -205,4 +171,4 @@ private:
     bool started_ = false;
 };
 
-}  // namespace FeatureTest
+}  // namespace TestSupport

@@ -8,15 +8,15 @@
 #include <QTest>
 
 #include "engine/PushButtonModule.h"
-#include "tests/engine/ModuleTestSupport.h"
+#include "tests/support/ModuleEngine.h"
 
-namespace PanelTest {
+namespace TestSupport {
 
 constexpr int kPowerKeyMarker = 7777;
 
 // "down <key>" and "up <key>" for key presses and releases, "rotary <step>"
 // for turns, closed by "marker"; {"no marker"} when the marker never arrived.
-inline QStringList PowerKeyEvents(ModuleTest::Engine& engine)
+inline QStringList PowerKeyEvents(ModuleEngine& engine)
 {
     PushButtonModule::GetInstance()->OnPowerButtonChanged(kPowerKeyMarker);
     const auto markerSeen = [&engine] {
@@ -46,4 +46,4 @@ inline QStringList PowerKeyEvents(ModuleTest::Engine& engine)
     return events;
 }
 
-}  // namespace PanelTest
+}  // namespace TestSupport

@@ -1,10 +1,10 @@
-// Shared by the GPX reader and GPS panel tests: small GPX documents built from
+// Small GPX documents built from
 // track points.
 #pragma once
 
 #include <QByteArray>
 
-namespace PanelTest {
+namespace TestSupport {
 
 // A GPX document (version 1.1 unless given) with one named track whose only
 // segment holds the given points.
@@ -22,4 +22,4 @@ inline QByteArray Point(const QByteArray& lat, const QByteArray& lon, const QByt
            "</time></trkpt>";
 }
 
-}  // namespace PanelTest
+}  // namespace TestSupport

@@ -6,6 +6,8 @@
 
 #include "platform/HostVolume.h"
 
+namespace TestSupport {
+
 class CountingVolume final : public HostVolume {
 public:
     explicit CountingVolume(std::atomic_int* sets) : sets_(sets) {}
@@ -23,3 +25,5 @@ public:
 private:
     std::atomic_int* sets_;
 };
+
+}  // namespace TestSupport

@@ -7,6 +7,8 @@
 
 #include "platform/AcceleratorHost.h"
 
+namespace TestSupport {
+
 class FakeAcceleratorHost : public AcceleratorHost {
 public:
     bool hypervisor = false;
@@ -67,3 +69,5 @@ public:
         ++sleeps;
     }
 };
+
+}  // namespace TestSupport

@@ -1,80 +1,23 @@
-// Shared by the window-core tests: a device folder of their own loaded into
-// the process-wide configuration (with a device name and window-record key
-// of its own, since shared-memory names are machine-wide), the record the
-// engine would read, and the skinned window assembled by hand from a screen
-// widget and a skin view of the given device type, with a toolbar stand-in.
+// For the window-core tests: the record the engine would read, and the skinned
+// window assembled by hand from a screen widget and a skin view of the given
+// device type, with a toolbar stand-in.
 #pragma once
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QTest>
 #include <QWidget>
 
-#include <atomic>
 #include <memory>
 
-#include "app/FoundationConfig.h"
-#include "app/UiConfig.h"
-#include "engine/SubWindMemory.h"
-#include "tests/engine/DeviceFeatureFixture.h"
-#include "tests/support/DeviceFolder.h"
 #include "uikit/Skin.h"
-#include "uikit/ThemeController.h"
 #include "window/EmulatorWindowEvent.h"
 #include "window/PlayerSkinnedWindow.h"
 #include "window/SkinView.h"
 
-namespace WindowCore {
+namespace TestSupport {
 
 constexpr int kToolBarWidth = 98;
-
-class Device {
-public:
-    explicit Device(const QByteArray& config = "deviceType=phone\nhw.lcd.width=1080\n"
-                                               "hw.lcd.height=2340\nhw.layout=portrait\n")
-        : folder_(UniqueName(), config, "[Settting]\nlanguage.name=en\ntheme.name=light\n")
-    {
-        // As start-up does before the window is built.
-        ThemeController::Init(0);
-    }
-
-    bool IsValid() const { return folder_.IsValid(); }
-    QString Name() const { return folder_.Name(); }
-    QString Folder() const { return folder_.Folder(); }
-    QString Key() const { return QLatin1String(SubWindMemory::kKeyPrefix) + Name(); }
-    UiConfig* Ui() const { return folder_.Ui(); }
-
-    bool Write(const QString& relative, const QByteArray& content) const
-    {
-        return folder_.Write(relative, content);
-    }
-
-    // "hw.layout" as a fresh reader of config.ini finds it.
-    QString StoredLayout() const
-    {
-        FoundationConfig config(Folder() + QStringLiteral("/config.ini"));
-        config.Load();
-        return config.GetLayout();
-    }
-
-private:
-    static QString UniqueName()
-    {
-        static std::atomic_int serial{0};
-        return QStringLiteral("WinCore%1_%2").arg(QCoreApplication::applicationPid()).arg(serial++);
-    }
-
-    TestSupport::DeviceFolder folder_;
-};
-
-// The record in the segment of key, as the engine decodes it; all zero when
-// there is none.
-inline SubWindInfo ReadRecord(const QString& key)
-{
-    const QByteArray bytes = FeatureTest::ReadSegment(key);
-    return bytes.size() == SubWindMemory::kRecordBytes ? FeatureTest::Decode(bytes) : SubWindInfo();
-}
 
 // A skinned window whose DPI factor a test chooses (0: the screen's own).
 class TestWindow : public PlayerSkinnedWindow {
@@ -143,4 +86,4 @@ public:
     QSize frameSize;  // the window before the toolbar was added
 };
 
-}  // namespace WindowCore
+}  // namespace TestSupport

@@ -1,6 +1,5 @@
-// Shared by the feature-module tests: the stand-in engine served in process
-// with the process-wide client pointed at it, what reached the engine, and the
-// log lines of every thread.
+// For the feature-module and panel tests: the stand-in engine served in process
+// with the process-wide client pointed at it, and what reached the engine.
 #pragma once
 
 #include <QJsonDocument>
@@ -12,11 +11,10 @@
 
 #include <memory>
 
-#include "InProcessEngine.h"
 #include "engine/EmulatorClient.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/InProcessEngine.h"
 
-namespace ModuleTest {
+namespace TestSupport {
 
 inline QJsonObject Json(const char* text)
 {
@@ -29,9 +27,9 @@ inline QByteArray Text(const QJsonObject& object)
 }
 
 // The engine and the process-wide client that the modules use, pointed at it.
-class Engine {
+class ModuleEngine {
 public:
-    explicit Engine(const EngineFaults& faults = InProcessEngine::QuickBoot())
+    explicit ModuleEngine(const EngineFaults& faults = InProcessEngine::QuickBoot())
         : engine_(std::make_unique<InProcessEngine>(faults))
     {
         if (engine_->IsStarted() && engine_->WaitBooted()) {
@@ -78,6 +76,4 @@ private:
     bool ready_ = false;
 };
 
-using LogCapture = TestSupport::LogCapture;
-
-}  // namespace ModuleTest
+}  // namespace TestSupport
