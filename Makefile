@@ -15,7 +15,7 @@ DEPS := cmake ninja-build g++ pkg-config \
         libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler \
         libminizip-dev zlib1g-dev libasound2-dev libxcb1-dev \
         libgtest-dev libbenchmark-dev \
-        xvfb xauth zip unzip fonts-wqy-microhei
+        xvfb xauth zip unzip fonts-wqy-microhei clang-format
 
 .PHONY: all deps build test test-sanitize run bench clean
 

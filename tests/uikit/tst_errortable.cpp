@@ -115,6 +115,8 @@ void TestErrorTable::constantsAreTheirNames_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("name");
+// One row per constant, many to a line: the table reads as the list it checks.
+// clang-format off
 #define ROW(constant) QTest::newRow(#constant) << QString(constant) << QStringLiteral(#constant);
     ROW(SDK_MISSING) ROW(NO_ENOUGH_DISK_SPACE) ROW(INVALID_IMAGE) ROW(SDK_PATH_CHANGED)
     ROW(NO_ENOUGH_SHARED_MEMORY) ROW(GPU_DRIVER_NOT_SUPPORT) ROW(EMULATOR_START_ERR)
@@ -125,6 +127,7 @@ void TestErrorTable::constantsAreTheirNames_data()
     ROW(SAVE_SNAPSHOT_ERROR) ROW(LOAD_SNAPSHOT_ERROR) ROW(ADBKEY_MISSING_ERROR)
     ROW(UNSUPPORTED_CPU_ERROR) ROW(ERROR) ROW(WARN) ROW(INFO)
 #undef ROW
+// clang-format on
 }
 
 void TestErrorTable::constantsAreTheirNames()
