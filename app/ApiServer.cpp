@@ -12,8 +12,7 @@ ApiServer::EngineCalls g_engine;
 
 ApiServer::ApiServer(const LaunchOptions& options, QObject* parent)
     : QObject(parent), server(new SingleInstanceServer(options.ovmName, this))
-{
-}
+{}
 
 ApiServer::~ApiServer()
 {
@@ -60,15 +59,15 @@ QVariant ApiServer::HandleRequest(const QVariantMap& message)
     // A missing or non-numeric type counts as 0.
     const int type = message.value(QLatin1String(KEY_TYPE)).toInt();
     switch (type) {
-        case kRequestStop:
-            StopEmulator();
-            break;
-        case kRequestCollectLogs:
-            reply.insert(QLatin1String(KEY_DATA), CollectLogs());
-            break;
-        default:
-            reply.insert(QLatin1String(KEY_RESULT), false);
-            break;
+    case kRequestStop:
+        StopEmulator();
+        break;
+    case kRequestCollectLogs:
+        reply.insert(QLatin1String(KEY_DATA), CollectLogs());
+        break;
+    default:
+        reply.insert(QLatin1String(KEY_RESULT), false);
+        break;
     }
     return reply;
 }

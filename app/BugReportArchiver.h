@@ -50,8 +50,7 @@ signals:
     void ArchiveBugreportFailed();
 
 private:
-    bool WriteArchive(const BugReport& report, const QString& path,
-                      const LogDumper& dumper) const;
+    bool WriteArchive(const BugReport& report, const QString& path, const LogDumper& dumper) const;
 
     QString archivePath;
     QList<QPointer<QThread>> threads;

@@ -11,5 +11,5 @@ constexpr char KEY_RESULT[] = "result";
 constexpr char KEY_DATA[] = "data";
 
 inline const QStringList LOG_FILE_NAMES = {
-    QStringLiteral("Emulator.log"), QStringLiteral("Emulator.log.0"),
-    QStringLiteral("system.log"), QStringLiteral("qemu.log")};
+    QStringLiteral("Emulator.log"), QStringLiteral("Emulator.log.0"), QStringLiteral("system.log"),
+    QStringLiteral("qemu.log")};

@@ -62,8 +62,7 @@ double Config::GetDouble(const QString& key, double min, double max, double def)
     return InRange(value, min, max) ? value : def;
 }
 
-QString Config::GetString(const QString& key, const QStringList& allowed,
-                          const QString& def) const
+QString Config::GetString(const QString& key, const QStringList& allowed, const QString& def) const
 {
     const QString value = Read(key, QVariant(def)).toString();
     return allowed.contains(value, Qt::CaseSensitive) ? value : def;

@@ -25,7 +25,7 @@ bool ConfigManager::Load()
     foundation = std::make_unique<FoundationConfig>(QStringLiteral("%1/%2").arg(dir, kConfigFile));
     // Without a device name there is no device folder to seed.
     ui = std::make_unique<UiConfig>(QStringLiteral("%1/%2").arg(dir, kUiConfigFile),
-                                     !g_ovmName.isEmpty());
+                                    !g_ovmName.isEmpty());
     return ui->Load() && foundation->Load();
 }
 

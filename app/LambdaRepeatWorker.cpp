@@ -2,11 +2,9 @@
 
 #include <QTimer>
 
-LambdaRepeatWorker::LambdaRepeatWorker(std::function<void()> work, int intervalMs,
-                                       QObject* parent)
+LambdaRepeatWorker::LambdaRepeatWorker(std::function<void()> work, int intervalMs, QObject* parent)
     : QThread(parent), intervalMs(intervalMs), work(std::move(work))
-{
-}
+{}
 
 LambdaRepeatWorker::~LambdaRepeatWorker()
 {

@@ -54,8 +54,7 @@ QString TimeStamp(const QDateTime& now)
     const QTime time = now.time();
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(),
-                  date.month(), date.day(), time.hour(), time.minute(), time.second(),
-                  time.msec());
+                  date.month(), date.day(), time.hour(), time.minute(), time.second(), time.msec());
     return QString::fromLatin1(text);
 }
 }  // namespace

@@ -33,8 +33,7 @@ QByteArray SingleInstance::EncodeFrame(const QByteArray& payload)
     return frame;
 }
 
-SingleInstance::FrameStatus SingleInstance::DecodeFrame(const QByteArray& data,
-                                                        QByteArray* payload,
+SingleInstance::FrameStatus SingleInstance::DecodeFrame(const QByteArray& data, QByteArray* payload,
                                                         qint64* frameBytes, QString* error)
 {
     auto invalid = [error](const QString& text) {
@@ -97,8 +96,8 @@ QByteArray SingleInstance::ReadMessage(QLocalSocket* socket, int timeoutMs, Read
     QTimer wake;
     wake.setSingleShot(true);
     for (;;) {
-        const qint64 window = qMin<qint64>(socket->bytesAvailable(),
-                                           qint64(kFrameHeaderBytes) + kMaxPayloadBytes);
+        const qint64 window =
+            qMin<qint64>(socket->bytesAvailable(), qint64(kFrameHeaderBytes) + kMaxPayloadBytes);
         QByteArray payload;
         qint64 frameBytes = 0;
         switch (DecodeFrame(socket->peek(window), &payload, &frameBytes)) {

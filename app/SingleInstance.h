@@ -28,8 +28,8 @@ public:
     // Looks at the start of data. Complete: *payload is the frame's payload and
     // *frameBytes its whole size. Incomplete: more bytes are needed. Invalid: the
     // header breaks N = 4 + L or announces more than kMaxPayloadBytes; *error says how.
-    static FrameStatus DecodeFrame(const QByteArray& data, QByteArray* payload,
-                                   qint64* frameBytes, QString* error = nullptr);
+    static FrameStatus DecodeFrame(const QByteArray& data, QByteArray* payload, qint64* frameBytes,
+                                   QString* error = nullptr);
 
     // Writes the whole frame with one write call and flushes; true when the
     // write accepted every byte.

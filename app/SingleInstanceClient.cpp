@@ -18,8 +18,7 @@ constexpr char kKeyReply[] = "reply";
 
 SingleInstanceClient::SingleInstanceClient(const QString& key, QObject* parent)
     : QObject(parent), serverName(SingleInstance::GetServerName(key))
-{
-}
+{}
 
 SingleInstanceClient::~SingleInstanceClient() = default;
 

@@ -29,8 +29,7 @@ bool HasClientGone(QLocalSocket* socket)
 
 SingleInstanceServer::SingleInstanceServer(const QString& key, QObject* parent)
     : QObject(parent), serverName(SingleInstance::GetServerName(key))
-{
-}
+{}
 
 SingleInstanceServer::~SingleInstanceServer()
 {
@@ -142,14 +141,13 @@ void SingleInstanceServer::HandleRequest(QLocalSocket* socket)
     if (socket->property(kServedProperty).toBool()) {
         return;
     }
-    const qint64 window = qMin<qint64>(
-        socket->bytesAvailable(),
-        qint64(SingleInstance::kFrameHeaderBytes) + SingleInstance::kMaxPayloadBytes);
+    const qint64 window =
+        qMin<qint64>(socket->bytesAvailable(),
+                     qint64(SingleInstance::kFrameHeaderBytes) + SingleInstance::kMaxPayloadBytes);
     QByteArray payload;
     qint64 frameBytes = 0;
     QString frameError;
-    switch (SingleInstance::DecodeFrame(socket->peek(window), &payload, &frameBytes,
-                                        &frameError)) {
+    switch (SingleInstance::DecodeFrame(socket->peek(window), &payload, &frameBytes, &frameError)) {
     case SingleInstance::FrameStatus::Incomplete:
         return;
     case SingleInstance::FrameStatus::Invalid:

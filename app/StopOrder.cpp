@@ -30,8 +30,8 @@ void StopOrder::Unregister(const void* owner)
 {
     QMutexLocker locker(&mutex);
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                  [owner](const Entry& entry) { return entry.owner == owner; }),
-                   entries.end());
+                                 [owner](const Entry& entry) { return entry.owner == owner; }),
+                  entries.end());
 }
 
 void StopOrder::Forget(const void* owner)

@@ -6,7 +6,12 @@
 #include <QStringList>
 
 // Result of DispatchCommand.
-enum DispatchResult { kCommandDone = 0, kCommandCheckFailed = 1, kCommandFailed = 2, kNoCommand = 3 };
+enum DispatchResult {
+    kCommandDone = 0,
+    kCommandCheckFailed = 1,
+    kCommandFailed = 2,
+    kNoCommand = 3
+};
 
 constexpr int kMaxDeviceNameLength = 60;
 constexpr int kMaxArchivePathLength = 200;

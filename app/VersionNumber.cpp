@@ -8,8 +8,7 @@
 
 VersionNumber::VersionNumber(int major, int minor, int patch, int status, int build)
     : major{major}, minor{minor}, patch{patch}, status{status}, build{build}
-{
-}
+{}
 
 VersionNumber VersionNumber::FromString(const QString& text)
 {

@@ -65,7 +65,8 @@ void CameraModule::StreamCameraActiveEvent() const
     }
     delete streamThread;
     // A thread of its own: the stream blocks its reader for its whole life.
-    streamThread = QThread::create([] { EmulatorClient::GetInstance()->StreamCameraActiveEvent(); });
+    streamThread =
+        QThread::create([] { EmulatorClient::GetInstance()->StreamCameraActiveEvent(); });
     streamThread->setObjectName(QStringLiteral("CameraActiveStream"));
     streamThread->start();
 }

@@ -17,7 +17,7 @@
 namespace grpc {
 class Channel;
 class ClientContext;
-}
+}  // namespace grpc
 namespace android::emulation::control {
 class EmulatorState;
 }
@@ -50,8 +50,7 @@ public:
     void SetChannel(std::shared_ptr<grpc::Channel> channel);
     bool HasChannel() const;
 
-    int SendEmulatorState(const android::emulation::control::EmulatorState& state,
-                          int& qemuStatus);
+    int SendEmulatorState(const android::emulation::control::EmulatorState& state, int& qemuStatus);
     int ShutDownQemu();
     int EmulatorRotateLeft();
     int EmulatorRotateRight();

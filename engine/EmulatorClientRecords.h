@@ -12,10 +12,10 @@
 struct BatteryStateClient {
     bool hasBattery = true;
     bool isPresent = true;
-    int charger = 1;       // AC
+    int charger = 1;  // AC
     int chargeLevel = 50;
-    int health = 0;        // GOOD
-    int status = 4;        // FULL
+    int health = 0;  // GOOD
+    int status = 4;  // FULL
 };
 
 struct GpsStateClient {

@@ -66,14 +66,12 @@ void SendPhysicalModel(const std::vector<int>& values)
     EmulatorClient::GetInstance()->SetPhysicalModel(model, values);
 }
 
-
 // The first name of "Screenshot_<stamp>[_N].png" that no file has yet,
 // claimed by creating it, so that no earlier screenshot is overwritten.
 bool ClaimScreenshotFile(const QString& folder, const QString& stamp, QFile& file)
 {
     for (int suffix = 0; suffix < kMaxScreenshotSuffix; ++suffix) {
-        const QString name =
-            suffix == 0 ? stamp : QStringLiteral("%1_%2").arg(stamp).arg(suffix);
+        const QString name = suffix == 0 ? stamp : QStringLiteral("%1_%2").arg(stamp).arg(suffix);
         file.setFileName(QString::fromLatin1(InputModule::kScreenshotFile).arg(folder, name));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             return true;
@@ -111,7 +109,8 @@ void InputModule::SetWindowCalls(WindowCalls calls)
     g_window = std::move(calls);
 }
 
-InputModule::InputModule() : QObject(nullptr), fromController(true), capabilities(nullptr), skinView(nullptr)
+InputModule::InputModule()
+    : QObject(nullptr), fromController(true), capabilities(nullptr), skinView(nullptr)
 {
     StopOrder::Add(this, QStringLiteral("input module"));
     powerTimer = new QTimer(this);
@@ -425,13 +424,11 @@ void InputModule::CheckScreenState() const
     if (key < 0) {
         return;
     }
-    const QString state =
-        out.mid(key + int(qstrlen(kStateKey))).section(QLatin1Char(' '), 0, 0);
+    const QString state = out.mid(key + int(qstrlen(kStateKey))).section(QLatin1Char(' '), 0, 0);
     if (!state.startsWith(QLatin1String(kStatePrefix))) {
         return;
     }
-    const bool awake =
-        state == QLatin1String(kStateAwake) || state == QLatin1String(kStateWaking);
+    const bool awake = state == QLatin1String(kStateAwake) || state == QLatin1String(kStateWaking);
     if (awake != screenOn) {
         SendKey(kEvdev, kKeyDown, QString::fromLatin1(kPower));
         SendKey(kEvdev, kKeyUp, QString::fromLatin1(kPower));
@@ -481,9 +478,8 @@ void InputModule::SaveScreenshot(const QString& folder)
         qCritical() << "grpc GetScreenShot error";
         return;
     }
-    const QImage image =
-        QImage::fromData(reinterpret_cast<const uchar*>(reply.image.data()),
-                         static_cast<int>(reply.image.size()), "png");
+    const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(reply.image.data()),
+                                          static_cast<int>(reply.image.size()), "png");
     if (image.isNull()) {
         qInfo() << "grpc GetScreenShot image is Null";
         return;

@@ -282,7 +282,8 @@ bool KupClient::CheckDropFiles(const QList<QUrl>& urls)
         }
         if (QFileInfo(path).size() > kMaxDropBytes) {
             qWarning() << "drag file is larger than 3GB";
-            emit KupProcessError(QString::fromLatin1(ERROR), QString::fromLatin1(DRAG_FILE_TOO_LARGE));
+            emit KupProcessError(QString::fromLatin1(ERROR),
+                                 QString::fromLatin1(DRAG_FILE_TOO_LARGE));
             return false;
         }
     }
@@ -348,8 +349,8 @@ void KupClient::AppFileProcess(const QList<QUrl>& urls)
 
 void KupClient::PushFile(const QString& filePath, const std::shared_ptr<DropBatch>& batch)
 {
-    StartPush(filePath,
-              QString::fromLatin1(kGuestDownloadDir) + QFileInfo(filePath).fileName(), batch);
+    StartPush(filePath, QString::fromLatin1(kGuestDownloadDir) + QFileInfo(filePath).fileName(),
+              batch);
 }
 
 void KupClient::PushDir(const QString& dirPath, const std::shared_ptr<DropBatch>& batch)

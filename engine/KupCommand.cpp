@@ -97,7 +97,8 @@ QString FindKupPath(const QString& folder)
     }
     if (base.isEmpty()) {
         // Without an SDK there is no folder to search: never the file system's root.
-        qWarning().noquote() << "kup not found in" << "toolchains, tools: no SDK folder";
+        qWarning().noquote() << "kup not found in"
+                             << "toolchains, tools: no SDK folder";
         return QString();
     }
     const QStringList folders{QDir::toNativeSeparators(base + QStringLiteral("/toolchains")),

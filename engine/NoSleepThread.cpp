@@ -119,7 +119,8 @@ void NoSleepThread::StopWorker(std::unique_ptr<LambdaRepeatWorker>& worker)
 
 void NoSleepThread::CheckOsStatus()
 {
-    StartWorker(osStatusWorker, [this] { CheckAwake(); }, kOsStatusIntervalMs);
+    StartWorker(
+        osStatusWorker, [this] { CheckAwake(); }, kOsStatusIntervalMs);
 }
 
 void NoSleepThread::StopCheckOsStatus()
@@ -136,7 +137,8 @@ void NoSleepThread::StopCheckWindowStatus()
 
 void NoSleepThread::CheckSettingStatus()
 {
-    StartWorker(settingStatusWorker, [this] { CheckSettingService(); }, kSettingStatusIntervalMs);
+    StartWorker(
+        settingStatusWorker, [this] { CheckSettingService(); }, kSettingStatusIntervalMs);
 }
 
 void NoSleepThread::StopCheckSettingStatus()
@@ -146,7 +148,8 @@ void NoSleepThread::StopCheckSettingStatus()
 
 void NoSleepThread::CheckScreenStatus()
 {
-    StartWorker(screenStatusWorker, [this] { CheckScreenOff(); }, kScreenStatusIntervalMs);
+    StartWorker(
+        screenStatusWorker, [this] { CheckScreenOff(); }, kScreenStatusIntervalMs);
 }
 
 void NoSleepThread::StopCheckScreenStatus()
@@ -156,7 +159,8 @@ void NoSleepThread::StopCheckScreenStatus()
 
 void NoSleepThread::StartSetScreenStatus()
 {
-    StartWorker(setScreenStatusWorker, [this] { KeepScreenOff(); }, kSetScreenStatusIntervalMs);
+    StartWorker(
+        setScreenStatusWorker, [this] { KeepScreenOff(); }, kSetScreenStatusIntervalMs);
 }
 
 void NoSleepThread::StopSetScreenStatus()

@@ -39,7 +39,8 @@ public:
     static constexpr char kAwakeCommand[] = "dumpsys window policy | grep interactiveState";
     static constexpr char kAwakeText[] = "interactiveState=INTERACTIVE_STATE_AWAKE";
     static constexpr char kFocusCommand[] = "dumpsys window | grep mCurrentFocus";
-    static constexpr char kFocusPattern[] = "mCurrentFocus=Window\\{\\w+\\s+\\w+\\s+(\\w|.+)/(\\w|.+)\\}";
+    static constexpr char kFocusPattern[] =
+        "mCurrentFocus=Window\\{\\w+\\s+\\w+\\s+(\\w|.+)/(\\w|.+)\\}";
     static constexpr char kForceStop[] = "am force-stop ";
     static constexpr char kSettingsPackage[] = "com.android.settings";
     static constexpr char kStart[] = "am start ";
@@ -47,7 +48,8 @@ public:
     static constexpr char kSettingsServiceFound[] = "Service settings: found";
     static constexpr char kGetScreenOffAuto[] = "settings get system mk_is_screen_off_auto";
     static constexpr char kPutScreenOffAuto[] = "settings put system mk_is_screen_off_auto 0";
-    static constexpr char kPutScreenOffTimeout[] = "settings put system screen_off_timeout 2147483647";
+    static constexpr char kPutScreenOffTimeout[] =
+        "settings put system screen_off_timeout 2147483647";
 
     explicit NoSleepThread(QObject* parent = nullptr);
     // Stop() and the workers go with the object.

@@ -121,8 +121,7 @@ void PushButtonModule::RunSleepCheck()
     if (stopping) {
         return;
     }
-    const CommandResult result =
-        shell(QString::fromLatin1(kSleepCheckCommand), kSleepCheckLimitMs);
+    const CommandResult result = shell(QString::fromLatin1(kSleepCheckCommand), kSleepCheckLimitMs);
     if (stopping) {
         return;
     }

@@ -76,9 +76,8 @@ void SnapshotModule::GetSnapshotParam(SnapshotParamClient& snapshot)
 {
     Start<SnapshotParamClient>(snapshot, [this](SnapshotParamClient& copy) {
         if (EmulatorClient::GetInstance()->GetSnapshotParam(copy) == 0) {
-            emit GetSnapshotParamSuccess(copy.creationTime, copy.logicalName,
-                                         copy.snapshotIsValid, copy.fileName,
-                                         copy.displayWidget, copy.snapshotIsParent);
+            emit GetSnapshotParamSuccess(copy.creationTime, copy.logicalName, copy.snapshotIsValid,
+                                         copy.fileName, copy.displayWidget, copy.snapshotIsParent);
         }
     });
 }

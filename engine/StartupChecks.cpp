@@ -107,8 +107,9 @@ bool HasSystemImage()
     if (!config) {
         return false;
     }
-    const QString image = GetSdkDir() + QLatin1Char('/') + QDir::cleanPath(config->GetImageSysDir()) +
-                          QLatin1Char('/') + QLatin1String(kSystemImageFile);
+    const QString image = GetSdkDir() + QLatin1Char('/') +
+                          QDir::cleanPath(config->GetImageSysDir()) + QLatin1Char('/') +
+                          QLatin1String(kSystemImageFile);
     return QFileInfo(image).isFile();
 }
 
@@ -120,7 +121,8 @@ bool IsSdkRootUnchanged()
         return true;
     }
     const QString sdk = GetSdkDir();
-    QString fromIni = QSettings(file, QSettings::IniFormat).value(QLatin1String(kSdkRootKey)).toString();
+    QString fromIni =
+        QSettings(file, QSettings::IniFormat).value(QLatin1String(kSdkRootKey)).toString();
     if (!fromIni.isEmpty()) {
         fromIni = QDir::fromNativeSeparators(fromIni);
     }

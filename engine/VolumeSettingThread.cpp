@@ -12,8 +12,7 @@ constexpr int kMaxPercent = 100;
 
 VolumeSettingThread::VolumeSettingThread(QObject* parent, std::unique_ptr<HostVolume> volume)
     : QThread(parent), host(std::move(volume))
-{
-}
+{}
 
 VolumeSettingThread::~VolumeSettingThread()
 {

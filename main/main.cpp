@@ -13,7 +13,8 @@ int main(int argc, char** argv)
         argc > 1 && (!std::strcmp(argv[1], "stop") || !std::strcmp(argv[1], "logzip") ||
                      !std::strcmp(argv[1], "exit"));
     if (!Platform::PrepareGuiPlatform(windowless)) {
-        std::fprintf(stderr, "emulator: no display to open the device window on (DISPLAY is not set)\n");
+        std::fprintf(stderr,
+                     "emulator: no display to open the device window on (DISPLAY is not set)\n");
         return 1;
     }
     QApplication app(argc, argv);

@@ -186,8 +186,9 @@ void WidgetBattery::Publish(Status publishedStatus, int publishedLevel)
 
 void WidgetBattery::SetValidatorFor(bool isCharging)
 {
-    const QRegExp pattern(QLatin1String(isCharging ? kChargingLevelPattern : kDischargingLevelPattern),
-                          Qt::CaseSensitive, QRegExp::RegExp);
+    const QRegExp pattern(
+        QLatin1String(isCharging ? kChargingLevelPattern : kDischargingLevelPattern),
+        Qt::CaseSensitive, QRegExp::RegExp);
     // The edit owns its validator; the previous one goes with the next switch.
     const QValidator* previous = levelEdit->validator();
     levelEdit->setValidator(new QRegExpValidator(pattern, levelEdit));
@@ -328,7 +329,8 @@ void WidgetBattery::UpdateStateIcon(bool isCharging)
 {
     QPixmap picture(AssetPath(isCharging ? kChargingIcon : kDischargingIcon));
     if (!picture.isNull()) {
-        picture = picture.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        picture =
+            picture.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     if (!isActive()) {
         // Faded here, so the label is enabled to keep Qt from greying it again.

@@ -144,8 +144,7 @@ void WidgetBugReport::UpdateContextText()
     auto value = [rich](const QString& text) { return rich ? text.toHtmlEscaped() : text; };
     // One substitution for all five: a "%1" inside a value stays as it is.
     const QString text = pattern.arg(value(report->hostOsName), value(report->hostOsVersion),
-                                     value(report->emulatorVersion),
-                                     value(report->guestOsVersion),
+                                     value(report->emulatorVersion), value(report->guestOsVersion),
                                      value(report->hardwareProfileName));
     if (rich) {
         contextView->setHtml(text);

@@ -115,7 +115,8 @@ void WidgetRemoteControl::InitButtons(const QList<RemoteControlBtn*>& buttons)
             button->setMask(image.mask());
         }
 
-        connect(button, &QAbstractButton::pressed, this, [this, button] { SendButton(button, true); });
+        connect(button, &QAbstractButton::pressed, this,
+                [this, button] { SendButton(button, true); });
         connect(button, &QAbstractButton::released, this,
                 [this, button] { SendButton(button, false); });
     }

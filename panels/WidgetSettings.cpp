@@ -113,7 +113,8 @@ QWidget* WidgetSettings::BuildGeneralTab()
     layout->setContentsMargins(24, 16, 24, 24);
     layout->setSpacing(7);
 
-    layout->addWidget(NewLabel(tr("settings.general.emulator window theme"), QStringLiteral("LabelSkin")));
+    layout->addWidget(
+        NewLabel(tr("settings.general.emulator window theme"), QStringLiteral("LabelSkin")));
     skinComboBox = NewShortComboBox(QStringLiteral("SkinComboBox"));
     skinComboBox->addItem(tr("widget.settings.skin.light"), int(ThemeController::LIGHT));
     skinComboBox->addItem(tr("widget.settings.skin.dark"), int(ThemeController::DARK));
@@ -145,7 +146,8 @@ QWidget* WidgetSettings::BuildGeneralTab()
     layout->addWidget(screenshotLocationEdit);
     layout->addSpacing(7);
 
-    layout->addWidget(NewLabel(tr("settings.general.select language"), QStringLiteral("LabelLanguage")));
+    layout->addWidget(
+        NewLabel(tr("settings.general.select language"), QStringLiteral("LabelLanguage")));
     languageComboBox = NewShortComboBox(QStringLiteral("LanguageComboBox"));
     languageComboBox->addItem(tr("widget.settings.language.english"), kEnglishIndex);
     languageComboBox->addItem(tr("widget.settings.language.chinese"), kChineseIndex);
@@ -213,7 +215,8 @@ void WidgetSettings::RetranslateUi()
     if (auto* label = tabGeneral->findChild<QLabel*>(QStringLiteral("LabelSkin"))) {
         label->setText(tr("settings.general.emulator window theme"));
     }
-    if (auto* label = tabGeneral->findChild<QLabel*>(QStringLiteral("LabelScreenshotSaveLocation"))) {
+    if (auto* label =
+            tabGeneral->findChild<QLabel*>(QStringLiteral("LabelScreenshotSaveLocation"))) {
         label->setText(tr("settings.general.screenshot save location"));
     }
     if (auto* label = tabGeneral->findChild<QLabel*>(QStringLiteral("LabelLanguage"))) {
@@ -225,7 +228,8 @@ bool WidgetSettings::eventFilter(QObject* watched, QEvent* event)
 {
     if (screenshotLocationEdit && watched == screenshotLocationEdit) {
         if (event->type() == QEvent::FocusIn) {
-            screenshotLocationEdit->setText(InputModule::GetInstance()->GetScreenshotSaveLocation());
+            screenshotLocationEdit->setText(
+                InputModule::GetInstance()->GetScreenshotSaveLocation());
         } else if (event->type() == QEvent::FocusOut) {
             // Typed text is never stored: the folder in use comes back.
             ShowScreenshotLocation();

@@ -70,8 +70,8 @@ const SliderRowInfo kSliderRows[] = {
      &VirtualSensorModule::PublishHumidity},
     {"proximitylabel", "virtualsensor.widget.proximitylable", "mProximityValueBox", "0.0",
      "proximitySlider", "virtualsensor.widget.proximityslider.left",
-     "virtualsensor.widget.proximityslider.right", R"(^[0-9](\.[0-9])?|10(\.[0])?$)", 1, 0, 10,
-     0, [](const UiConfig& c) { return c.GetProximityLevel(); },
+     "virtualsensor.widget.proximityslider.right", R"(^[0-9](\.[0-9])?|10(\.[0])?$)", 1, 0, 10, 0,
+     [](const UiConfig& c) { return c.GetProximityLevel(); },
      [](UiConfig& c, double v) { return c.SetProximityLevel(v); },
      &VirtualSensorModule::PublishProximity},
     {"lightlabel", "virtualsensor.widget.lightlable", "mLightValueBox", "0.0", "lightSlider",
@@ -232,9 +232,9 @@ QHBoxLayout* WidgetVirtualSensor::CreateTitleRow(QToolButton* helpButton, const 
     return row;
 }
 
-DoubleSliderCommon* WidgetVirtualSensor::CreateDoubleSlider(const QString& objectName,
-                                                            int decimals, double minimum,
-                                                            double maximum, int width)
+DoubleSliderCommon* WidgetVirtualSensor::CreateDoubleSlider(const QString& objectName, int decimals,
+                                                            double minimum, double maximum,
+                                                            int width)
 {
     auto* slider = new DoubleSliderCommon(decimals);
     slider->setObjectName(objectName);
@@ -247,8 +247,8 @@ DoubleSliderCommon* WidgetVirtualSensor::CreateDoubleSlider(const QString& objec
     return slider;
 }
 
-QSlider* WidgetVirtualSensor::CreateStepSlider(const QString& objectName, int minimum,
-                                               int maximum, int width)
+QSlider* WidgetVirtualSensor::CreateStepSlider(const QString& objectName, int minimum, int maximum,
+                                               int width)
 {
     auto* slider = new QSlider;
     slider->setObjectName(objectName);
@@ -340,16 +340,46 @@ void WidgetVirtualSensor::BuildRows(QGridLayout* grid)
     grid->addLayout(gyroscope, row + 3, 1, 1, 1);
 }
 
-void WidgetVirtualSensor::BuildHeartRateRow(QVBoxLayout* layout) { BuildSliderRow(HeartRate, layout); }
-void WidgetVirtualSensor::BuildPaceRow(QVBoxLayout* layout) { BuildSliderRow(Pace, layout); }
-void WidgetVirtualSensor::BuildHumidityRow(QVBoxLayout* layout) { BuildSliderRow(Humidity, layout); }
-void WidgetVirtualSensor::BuildMagneticFieldRow(QVBoxLayout* layout) { BuildAxisRow(MagneticField, layout); }
-void WidgetVirtualSensor::BuildProximityRow(QVBoxLayout* layout) { BuildSliderRow(Proximity, layout); }
-void WidgetVirtualSensor::BuildLightRow(QVBoxLayout* layout) { BuildSliderRow(Light, layout); }
-void WidgetVirtualSensor::BuildTemperatureRow(QVBoxLayout* layout) { BuildSliderRow(Temperature, layout); }
-void WidgetVirtualSensor::BuildPressureRow(QVBoxLayout* layout) { BuildSliderRow(Pressure, layout); }
-void WidgetVirtualSensor::BuildAccelerationRow(QVBoxLayout* layout) { BuildAxisRow(Acceleration, layout); }
-void WidgetVirtualSensor::BuildGyroscopeRow(QVBoxLayout* layout) { BuildAxisRow(Gyroscope, layout); }
+void WidgetVirtualSensor::BuildHeartRateRow(QVBoxLayout* layout)
+{
+    BuildSliderRow(HeartRate, layout);
+}
+void WidgetVirtualSensor::BuildPaceRow(QVBoxLayout* layout)
+{
+    BuildSliderRow(Pace, layout);
+}
+void WidgetVirtualSensor::BuildHumidityRow(QVBoxLayout* layout)
+{
+    BuildSliderRow(Humidity, layout);
+}
+void WidgetVirtualSensor::BuildMagneticFieldRow(QVBoxLayout* layout)
+{
+    BuildAxisRow(MagneticField, layout);
+}
+void WidgetVirtualSensor::BuildProximityRow(QVBoxLayout* layout)
+{
+    BuildSliderRow(Proximity, layout);
+}
+void WidgetVirtualSensor::BuildLightRow(QVBoxLayout* layout)
+{
+    BuildSliderRow(Light, layout);
+}
+void WidgetVirtualSensor::BuildTemperatureRow(QVBoxLayout* layout)
+{
+    BuildSliderRow(Temperature, layout);
+}
+void WidgetVirtualSensor::BuildPressureRow(QVBoxLayout* layout)
+{
+    BuildSliderRow(Pressure, layout);
+}
+void WidgetVirtualSensor::BuildAccelerationRow(QVBoxLayout* layout)
+{
+    BuildAxisRow(Acceleration, layout);
+}
+void WidgetVirtualSensor::BuildGyroscopeRow(QVBoxLayout* layout)
+{
+    BuildAxisRow(Gyroscope, layout);
+}
 
 void WidgetVirtualSensor::BuildSliderRow(SliderRowId id, QVBoxLayout* layout)
 {
@@ -358,8 +388,8 @@ void WidgetVirtualSensor::BuildSliderRow(SliderRowId id, QVBoxLayout* layout)
     row.helpButton = CreateHelpButton();
     layout->setSpacing(6);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(CreateTitleRow(row.helpButton, tr(info.titleKey),
-                                     QLatin1String(info.titleName)));
+    layout->addLayout(
+        CreateTitleRow(row.helpButton, tr(info.titleKey), QLatin1String(info.titleName)));
 
     if (id == Pace) {
         row.slider = CreateStepSlider(QLatin1String(info.sliderName), int(info.minimum),
@@ -384,8 +414,7 @@ void WidgetVirtualSensor::BuildSliderRow(SliderRowId id, QVBoxLayout* layout)
 
     auto* editors = new QHBoxLayout;
     editors->setSpacing(16);
-    editors->addLayout(
-        CreateSliderBlock(row.slider, tr(info.leftKey), tr(info.rightKey)));
+    editors->addLayout(CreateSliderBlock(row.slider, tr(info.leftKey), tr(info.rightKey)));
     editors->addWidget(row.valueBox, info.boxStretch);
     layout->addLayout(editors);
 }
@@ -397,14 +426,14 @@ void WidgetVirtualSensor::BuildAxisRow(AxisRowId id, QVBoxLayout* layout)
     row.helpButton = CreateHelpButton();
     layout->setSpacing(8);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(CreateTitleRow(row.helpButton, tr(info.titleKey),
-                                     QLatin1String(info.titleName)));
+    layout->addLayout(
+        CreateTitleRow(row.helpButton, tr(info.titleKey), QLatin1String(info.titleName)));
     auto* boxes = new QHBoxLayout;
     boxes->setSpacing(9);
     for (int axis = 0; axis < 3; ++axis) {
-        DoubleSpinBox* box = CreateAxisSpinBox(row, axis, info.minimum, info.maximum,
-                                               QLatin1String(info.pattern), kSpinBoxWidth,
-                                               kSpinBoxHeight);
+        DoubleSpinBox* box =
+            CreateAxisSpinBox(row, axis, info.minimum, info.maximum, QLatin1String(info.pattern),
+                              kSpinBoxWidth, kSpinBoxHeight);
         row.spinBoxes[axis] = box;
         connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
                 [this, id, axis](double value) { OnAxisValueChanged(id, axis, value); });

@@ -77,8 +77,8 @@ private:
                               const QString& pattern, int width, int height);
     QHBoxLayout* CreateTitleRow(QToolButton* helpButton, const QString& text,
                                 const QString& objectName);
-    DoubleSliderCommon* CreateDoubleSlider(const QString& objectName, int decimals,
-                                           double minimum, double maximum, int width);
+    DoubleSliderCommon* CreateDoubleSlider(const QString& objectName, int decimals, double minimum,
+                                           double maximum, int width);
     QSlider* CreateStepSlider(const QString& objectName, int minimum, int maximum, int width);
     QVBoxLayout* CreateSliderBlock(QSlider* slider, const QString& leftText,
                                    const QString& rightText);

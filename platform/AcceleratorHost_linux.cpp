@@ -96,7 +96,10 @@ public:
         return RunInstallerScript(scriptBase, arguments, kScriptStartMs, kScriptFinishMs);
     }
 
-    void SleepMs(int ms) override { QThread::msleep(static_cast<unsigned long>(ms)); }
+    void SleepMs(int ms) override
+    {
+        QThread::msleep(static_cast<unsigned long>(ms));
+    }
 };
 }  // namespace
 

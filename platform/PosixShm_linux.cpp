@@ -50,8 +50,8 @@ bool MapWhole(int fd, bool writable, Owner owner, View* view, QString* error)
         return false;
     }
     const auto length = static_cast<size_t>(size);
-    void* data = mmap(nullptr, length, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
-                      fd, 0);
+    void* data =
+        mmap(nullptr, length, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
     if (data == MAP_FAILED) {
         *error = Reason("mmap");
         close(fd);

@@ -134,12 +134,12 @@ QString RunLspci()
 class LinuxVideoControllerLister final : public VideoControllerLister {
 public:
     explicit LinuxVideoControllerLister(const QString& pciDevicesDir) : pciDevicesDir(pciDevicesDir)
-    {
-    }
+    {}
 
     QString List() override
     {
-        const bool named = DisplayControllers(QDir(pciDevicesDir)).size() >= kFewestControllersToName;
+        const bool named =
+            DisplayControllers(QDir(pciDevicesDir)).size() >= kFewestControllersToName;
         return BuildVideoControllerListing(pciDevicesDir, named ? RunLspci() : QString());
     }
 

@@ -15,8 +15,8 @@ constexpr int kButtonGap = 25;
 constexpr char kButtonName[] = "MessageBoxButton";
 constexpr char kRowName[] = "LabelWarningMsg";
 
-constexpr QMessageBox::StandardButton kStandardOrder[] = {
-    QMessageBox::Help, QMessageBox::Ok, QMessageBox::Close, QMessageBox::Cancel};
+constexpr QMessageBox::StandardButton kStandardOrder[] = {QMessageBox::Help, QMessageBox::Ok,
+                                                          QMessageBox::Close, QMessageBox::Cancel};
 }  // namespace
 
 MsgBox::MsgBox(QWidget* parent) : Panel(parent)

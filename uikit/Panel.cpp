@@ -146,10 +146,10 @@ void Panel::SetFeatureActive(bool featureActive)
 
 bool Panel::IsFrameWidget(const QObject* object)
 {
-    return object && (object == frameBackground || object == frameTitle ||
-                      object == frameMainContent || object == FrameIcon ||
-                      object == LabelTitle || object == buttonMinimize ||
-                      object == buttonMaximize || object == buttonClose);
+    return object &&
+           (object == frameBackground || object == frameTitle || object == frameMainContent ||
+            object == FrameIcon || object == LabelTitle || object == buttonMinimize ||
+            object == buttonMaximize || object == buttonClose);
 }
 
 void Panel::SetContentLayout(QLayout* layout)

@@ -15,9 +15,11 @@ struct SkinPictures {
 };
 
 const SkinPictures kSkins[] = {
-    {Skin::kPhone, ":/resources/skins/phone/phone.png", ":/resources/skins/phone/phone-mask.png", 2.8},
+    {Skin::kPhone, ":/resources/skins/phone/phone.png", ":/resources/skins/phone/phone-mask.png",
+     2.8},
     {Skin::kTv, ":/resources/skins/tv/tv.png", ":/resources/skins/tv/tv-mask.png", 1.5},
-    {Skin::kWearable, ":/resources/skins/watch/watch.png", ":/resources/skins/watch/watch-mask.png", 1.0},
+    {Skin::kWearable, ":/resources/skins/watch/watch.png", ":/resources/skins/watch/watch-mask.png",
+     1.0},
     {Skin::kCar, ":/resources/skins/car/car.png", ":/resources/skins/car/car-mask.png", 1.0},
 };
 

@@ -68,21 +68,30 @@ class Theme : public QObject {
     Q_PROPERTY(QColor fontColor2HoverColor MEMBER fontColor2HoverColor NOTIFY changed)
     Q_PROPERTY(QColor fontColor2PressedColor MEMBER fontColor2PressedColor NOTIFY changed)
     Q_PROPERTY(QColor foregroundSelectedColor MEMBER foregroundSelectedColor NOTIFY changed)
-    Q_PROPERTY(QColor foregroundSelectedDisabledColor MEMBER foregroundSelectedDisabledColor NOTIFY changed)
-    Q_PROPERTY(QColor foregroundSelectedHoverColor MEMBER foregroundSelectedHoverColor NOTIFY changed)
-    Q_PROPERTY(QColor foregroundSelectedPressedColor MEMBER foregroundSelectedPressedColor NOTIFY changed)
+    Q_PROPERTY(QColor foregroundSelectedDisabledColor MEMBER foregroundSelectedDisabledColor NOTIFY
+                   changed)
+    Q_PROPERTY(
+        QColor foregroundSelectedHoverColor MEMBER foregroundSelectedHoverColor NOTIFY changed)
+    Q_PROPERTY(
+        QColor foregroundSelectedPressedColor MEMBER foregroundSelectedPressedColor NOTIFY changed)
     Q_PROPERTY(QColor chargeLabelFont0Color MEMBER chargeLabelFont0Color NOTIFY changed)
-    Q_PROPERTY(QColor chargeLabelFont0DisabledColor MEMBER chargeLabelFont0DisabledColor NOTIFY changed)
+    Q_PROPERTY(
+        QColor chargeLabelFont0DisabledColor MEMBER chargeLabelFont0DisabledColor NOTIFY changed)
     Q_PROPERTY(QColor chargeLabelFont0HoverColor MEMBER chargeLabelFont0HoverColor NOTIFY changed)
-    Q_PROPERTY(QColor chargeLabelFont0PressedColor MEMBER chargeLabelFont0PressedColor NOTIFY changed)
+    Q_PROPERTY(
+        QColor chargeLabelFont0PressedColor MEMBER chargeLabelFont0PressedColor NOTIFY changed)
     Q_PROPERTY(QColor chargeLabelFont1Color MEMBER chargeLabelFont1Color NOTIFY changed)
-    Q_PROPERTY(QColor chargeLabelFont1DisabledColor MEMBER chargeLabelFont1DisabledColor NOTIFY changed)
+    Q_PROPERTY(
+        QColor chargeLabelFont1DisabledColor MEMBER chargeLabelFont1DisabledColor NOTIFY changed)
     Q_PROPERTY(QColor chargeLabelFont1HoverColor MEMBER chargeLabelFont1HoverColor NOTIFY changed)
-    Q_PROPERTY(QColor chargeLabelFont1PressedColor MEMBER chargeLabelFont1PressedColor NOTIFY changed)
+    Q_PROPERTY(
+        QColor chargeLabelFont1PressedColor MEMBER chargeLabelFont1PressedColor NOTIFY changed)
     Q_PROPERTY(QColor tabBorderSelectedColor MEMBER tabBorderSelectedColor NOTIFY changed)
-    Q_PROPERTY(QColor tabBorderSelectedDisabledColor MEMBER tabBorderSelectedDisabledColor NOTIFY changed)
+    Q_PROPERTY(
+        QColor tabBorderSelectedDisabledColor MEMBER tabBorderSelectedDisabledColor NOTIFY changed)
     Q_PROPERTY(QColor tabBorderSelectedHoverColor MEMBER tabBorderSelectedHoverColor NOTIFY changed)
-    Q_PROPERTY(QColor tabBorderSelectedPressedColor MEMBER tabBorderSelectedPressedColor NOTIFY changed)
+    Q_PROPERTY(
+        QColor tabBorderSelectedPressedColor MEMBER tabBorderSelectedPressedColor NOTIFY changed)
     Q_PROPERTY(QColor sliderHandlerColor MEMBER sliderHandlerColor NOTIFY changed)
     Q_PROPERTY(QColor sliderHandlerDisabledColor MEMBER sliderHandlerDisabledColor NOTIFY changed)
     Q_PROPERTY(QColor sliderHandlerHoverColor MEMBER sliderHandlerHoverColor NOTIFY changed)
@@ -100,21 +109,30 @@ class Theme : public QObject {
     Q_PROPERTY(QColor plainTextTitleHoverColor MEMBER plainTextTitleHoverColor NOTIFY changed)
     Q_PROPERTY(QColor plainTextTitlePressedColor MEMBER plainTextTitlePressedColor NOTIFY changed)
     Q_PROPERTY(QColor plainTextContentColor MEMBER plainTextContentColor NOTIFY changed)
-    Q_PROPERTY(QColor plainTextContentDisabledColor MEMBER plainTextContentDisabledColor NOTIFY changed)
+    Q_PROPERTY(
+        QColor plainTextContentDisabledColor MEMBER plainTextContentDisabledColor NOTIFY changed)
     Q_PROPERTY(QColor plainTextContentHoverColor MEMBER plainTextContentHoverColor NOTIFY changed)
-    Q_PROPERTY(QColor plainTextContentPressedColor MEMBER plainTextContentPressedColor NOTIFY changed)
+    Q_PROPERTY(
+        QColor plainTextContentPressedColor MEMBER plainTextContentPressedColor NOTIFY changed)
     Q_PROPERTY(QColor plainTextSeperatorColor MEMBER plainTextSeperatorColor NOTIFY changed)
-    Q_PROPERTY(QColor plainTextSeperatorDisabledColor MEMBER plainTextSeperatorDisabledColor NOTIFY changed)
-    Q_PROPERTY(QColor plainTextSeperatorHoverColor MEMBER plainTextSeperatorHoverColor NOTIFY changed)
-    Q_PROPERTY(QColor plainTextSeperatorPressedColor MEMBER plainTextSeperatorPressedColor NOTIFY changed)
+    Q_PROPERTY(QColor plainTextSeperatorDisabledColor MEMBER plainTextSeperatorDisabledColor NOTIFY
+                   changed)
+    Q_PROPERTY(
+        QColor plainTextSeperatorHoverColor MEMBER plainTextSeperatorHoverColor NOTIFY changed)
+    Q_PROPERTY(
+        QColor plainTextSeperatorPressedColor MEMBER plainTextSeperatorPressedColor NOTIFY changed)
     Q_PROPERTY(QColor scrollBarHandleColor MEMBER scrollBarHandleColor NOTIFY changed)
-    Q_PROPERTY(QColor scrollBarHandleDisabledColor MEMBER scrollBarHandleDisabledColor NOTIFY changed)
+    Q_PROPERTY(
+        QColor scrollBarHandleDisabledColor MEMBER scrollBarHandleDisabledColor NOTIFY changed)
     Q_PROPERTY(QColor scrollBarHandleHoverColor MEMBER scrollBarHandleHoverColor NOTIFY changed)
     Q_PROPERTY(QColor scrollBarHandlePressedColor MEMBER scrollBarHandlePressedColor NOTIFY changed)
     Q_PROPERTY(QColor scrollBarbackgroundColor MEMBER scrollBarbackgroundColor NOTIFY changed)
-    Q_PROPERTY(QColor scrollBarbackgroundDisabledColor MEMBER scrollBarbackgroundDisabledColor NOTIFY changed)
-    Q_PROPERTY(QColor scrollBarbackgroundHoverColor MEMBER scrollBarbackgroundHoverColor NOTIFY changed)
-    Q_PROPERTY(QColor scrollBarbackgroundPressedColor MEMBER scrollBarbackgroundPressedColor NOTIFY changed)
+    Q_PROPERTY(QColor scrollBarbackgroundDisabledColor MEMBER scrollBarbackgroundDisabledColor
+                   NOTIFY changed)
+    Q_PROPERTY(
+        QColor scrollBarbackgroundHoverColor MEMBER scrollBarbackgroundHoverColor NOTIFY changed)
+    Q_PROPERTY(QColor scrollBarbackgroundPressedColor MEMBER scrollBarbackgroundPressedColor NOTIFY
+                   changed)
 
 public:
     // The 25 role names, in declaration order.

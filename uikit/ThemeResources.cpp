@@ -23,8 +23,8 @@ QByteArray ReadResourceFile(const QString& path)
 void RegisterThemeFonts()
 {
     const auto add = [](const char* family, const char* style) {
-        const QString path = QString::fromLatin1(kFontPattern)
-                                 .arg(QLatin1String(family), QLatin1String(style));
+        const QString path =
+            QString::fromLatin1(kFontPattern).arg(QLatin1String(family), QLatin1String(style));
         if (QFile::exists(path)) {
             QFontDatabase::addApplicationFont(path);
         }

@@ -84,7 +84,8 @@ bool InstallAppTranslatorFor(QObject* parent, const QString& baseName, const QSt
         QCoreApplication::installTranslator(translator);
         return true;
     }
-    qWarning().noquote() << QStringLiteral("Unable to load app translations %1 from %2.").arg(fileName, folder);
+    qWarning().noquote()
+        << QStringLiteral("Unable to load app translations %1 from %2.").arg(fileName, folder);
     // Never installed, so nothing else holds it.
     delete translator;
     return false;
@@ -93,7 +94,8 @@ bool InstallAppTranslatorFor(QObject* parent, const QString& baseName, const QSt
 void SwitchLanguage(int languageIndex)
 {
     const QString language = QLatin1String(languageIndex == kChineseIndex ? kChinese : kEnglish);
-    InstallAppTranslatorFor(QCoreApplication::instance(), QLatin1String(kTranslationBaseName), language);
+    InstallAppTranslatorFor(QCoreApplication::instance(), QLatin1String(kTranslationBaseName),
+                            language);
     if (UiConfig* ui = ConfigManager::GetInstance()->GetUiConfig()) {
         ui->SetLanguageName(language);
     }

@@ -97,8 +97,8 @@ void EmulatorUiController::Build()
 
     auto* screen = new EmulatorWindowEvent;
     windowEvent = screen;
-    screen->SetDeviceInfo(skin->GetDisplayWidth(), skin->GetDisplayHeight(),
-                          geometry.orientation, diagonalSize);
+    screen->SetDeviceInfo(skin->GetDisplayWidth(), skin->GetDisplayHeight(), geometry.orientation,
+                          diagonalSize);
     screen->Setup();
 
     // The skin view is the first to hear that the guest has started.

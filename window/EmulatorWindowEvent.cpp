@@ -44,8 +44,8 @@ struct NamedKey {
 };
 // Keys the guest gets by name rather than by their text.
 constexpr NamedKey kNamedKeys[] = {
-    {Qt::Key_Backspace, "Backspace"}, {Qt::Key_Return, "Enter"},    {Qt::Key_Enter, "Enter"},
-    {Qt::Key_Left, "ArrowLeft"},      {Qt::Key_Up, "ArrowUp"},      {Qt::Key_Right, "ArrowRight"},
+    {Qt::Key_Backspace, "Backspace"}, {Qt::Key_Return, "Enter"}, {Qt::Key_Enter, "Enter"},
+    {Qt::Key_Left, "ArrowLeft"},      {Qt::Key_Up, "ArrowUp"},   {Qt::Key_Right, "ArrowRight"},
     {Qt::Key_Down, "ArrowDown"},
 };
 
@@ -67,7 +67,8 @@ EmulatorWindowEvent::EmulatorWindowEvent(QWidget* parent) : QScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (const FoundationConfig* config = ConfigManager::GetInstance()->GetFoundationConfig()) {
-        orientation = std::max(0, FoundationConfig::OrientationNames().indexOf(config->GetLayout()));
+        orientation =
+            std::max(0, FoundationConfig::OrientationNames().indexOf(config->GetLayout()));
     }
 }
 
@@ -103,9 +104,10 @@ void EmulatorWindowEvent::Setup()
             &EmulatorWindowEvent::OnGrpcInit);
     KupClient* kup = KupClient::GetInstance();
     connect(kup, &KupClient::OpenProcessDlg, this, &EmulatorWindowEvent::OnOpenProcessDlg);
-    connect(kup, &KupClient::DragProcessDlgClose, this, &EmulatorWindowEvent::OnDragProcessDlgClose);
-    maskPixmap = Turned(Skin::GetInstance()->GetMask(), orientation * kQuarterTurn,
-                        Qt::FastTransformation);
+    connect(kup, &KupClient::DragProcessDlgClose, this,
+            &EmulatorWindowEvent::OnDragProcessDlgClose);
+    maskPixmap =
+        Turned(Skin::GetInstance()->GetMask(), orientation * kQuarterTurn, Qt::FastTransformation);
     maskSize = QSize();
     setAcceptDrops(true);
     // Drops arrive on the viewport, which covers the widget.

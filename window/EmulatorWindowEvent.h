@@ -131,6 +131,6 @@ private:
     std::unique_ptr<DragProcessDlg> processDialog;  // no parent: a window of its own
     QPointer<SubWindowForZoom> zoomWindow;          // child of the skinned window
     NoSleepThread* watcher = nullptr;               // owned
-    QSize maskSize;  // the size the widget's mask was last made for
+    QSize maskSize;                                 // the size the widget's mask was last made for
     bool setUp = false;
 };

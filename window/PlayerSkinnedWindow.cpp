@@ -107,8 +107,7 @@ PlayerSkinnedWindow::InitialGeometry PlayerSkinnedWindow::ComputeInitialGeometry
         Margins m = type == QLatin1String(Skin::kTv) ? kTvMargins : kCarMargins;
         double f = divisor;
         // The current size is divided again by the grown factor.
-        for (int pass = 0;
-             pass < kMaxFitPasses && (roomWidth < w || screenRect.height() < h);
+        for (int pass = 0; pass < kMaxFitPasses && (roomWidth < w || screenRect.height() < h);
              ++pass) {
             f *= kFitStep;
             w = static_cast<int>(w / f);
@@ -127,9 +126,8 @@ PlayerSkinnedWindow::InitialGeometry PlayerSkinnedWindow::ComputeInitialGeometry
     if (type == QLatin1String(Skin::kPhone)) {
         const Margins m = kPhoneMargins;
         double f = divisor;
-        for (int pass = 0; pass < kMaxFitPasses &&
-                           (roomWidth - kPhoneScreenSlack < w ||
-                            screenRect.height() - kPhoneScreenSlack < h);
+        for (int pass = 0; pass < kMaxFitPasses && (roomWidth - kPhoneScreenSlack < w ||
+                                                    screenRect.height() - kPhoneScreenSlack < h);
              ++pass) {
             const QSize frame = PhoneFrameSize(image, diagonal, f, orient, m);
             w = frame.width();
@@ -267,8 +265,7 @@ void PlayerSkinnedWindow::AdjustToScreen()
     QSize windowSize;
     QSize screenSize;
     if (Skin::GetInstance()->IsWearable()) {
-        windowSize = Scaled(wearableBaseWindowSize, factor, baseDpiFactor) +
-                     QSize(toolBarWidth, 0);
+        windowSize = Scaled(wearableBaseWindowSize, factor, baseDpiFactor) + QSize(toolBarWidth, 0);
         screenSize = Scaled(wearableBaseScreenSize, factor, baseDpiFactor);
     } else {
         windowSize = Scaled(baseWindowSize, factor, baseDpiFactor);
@@ -342,11 +339,11 @@ void PlayerSkinnedWindow::TrackResize(const QPoint& globalPos)
     if (skin->IsWearable()) {
         const int frameWidth = width() - toolBarWidth + delta.x();
         const QSize frame(frameWidth, static_cast<int>(frameWidth / ratio));
-        newScreenSize = QSize(
-            static_cast<int>(frame.width() * static_cast<double>(skin->GetDisplayWidth()) /
-                             skin->GetImageWidth()),
-            static_cast<int>(frame.height() * static_cast<double>(skin->GetDisplayHeight()) /
-                             skin->GetImageHeight()));
+        newScreenSize =
+            QSize(static_cast<int>(frame.width() * static_cast<double>(skin->GetDisplayWidth()) /
+                                   skin->GetImageWidth()),
+                  static_cast<int>(frame.height() * static_cast<double>(skin->GetDisplayHeight()) /
+                                   skin->GetImageHeight()));
         if (screen->minimumWidth() < newScreenSize.width()) {
             pendingFrame->resize(frame);
         }

@@ -52,8 +52,8 @@ void SkinView::Init()
     connect(desktop, SIGNAL(workAreaResized(int)), this, SLOT(ScreenWorkAreaChange(int)));
 
     const QPixmap frame = Skin::GetInstance()->GetFrame();
-    skinPixmap = frame.transformed(QTransform().rotate(orientation * kQuarterTurn),
-                                   Qt::FastTransformation);
+    skinPixmap =
+        frame.transformed(QTransform().rotate(orientation * kQuarterTurn), Qt::FastTransformation);
     skinRect = skinPixmap.rect();
     BuildResizeArea();
 }
@@ -66,8 +66,8 @@ void SkinView::OnOsStartIsOk()
 QPolygon SkinView::ResizeTriangle(int width, int height, int leg)
 {
     const int across = (height * leg) / width;
-    return QPolygon({QPoint(width, height), QPoint(width, height - across),
-                     QPoint(width - leg, height)});
+    return QPolygon(
+        {QPoint(width, height), QPoint(width, height - across), QPoint(width - leg, height)});
 }
 
 void SkinView::BuildResizeArea()
@@ -246,8 +246,8 @@ void SkinView::PaintWearable(const QPixmap& scaled)
     QImage backdrop;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         backdrop = screen
-                       ->grabWindow(QApplication::desktop()->winId(), windowPos.x(),
-                                    windowPos.y(), scaled.width(), scaled.height())
+                       ->grabWindow(QApplication::desktop()->winId(), windowPos.x(), windowPos.y(),
+                                    scaled.width(), scaled.height())
                        .toImage();
     }
     const Skin* skin = Skin::GetInstance();

@@ -58,7 +58,8 @@ public:
             return;
         }
         if (!mapping->Unmap()) {
-            qCritical() << "can not unmap view of file" << mapping->Name() << mapping->ErrorString();
+            qCritical() << "can not unmap view of file" << mapping->Name()
+                        << mapping->ErrorString();
         }
         // An engine that has it mapped keeps its view.
         FrameMapping::Remove(mapping->Name());
@@ -165,8 +166,8 @@ void SubWindowForZoom::SetZoomCursor()
     if (dir.isEmpty()) {
         dir = QLatin1String(kFallbackAssetsDir);
     }
-    const QString path =
-        QStringLiteral("%1/%2-%3").arg(dir, QLatin1String(kCursorImage), QLatin1String(kCursorState));
+    const QString path = QStringLiteral("%1/%2-%3")
+                             .arg(dir, QLatin1String(kCursorImage), QLatin1String(kCursorState));
     if (path != cursorPath) {
         cursorPath = path;
         const QPixmap image(path);

@@ -118,8 +118,7 @@ void BM_ZipCommand(benchmark::State& state)
     for (auto _ : state) {
         QFile::remove(archive);  // zip would update an existing archive
         QProcess zip;
-        zip.start(QStringLiteral("zip"),
-                  QStringList({"-6", "-q", "-j", archive}) + logs.files);
+        zip.start(QStringLiteral("zip"), QStringList({"-6", "-q", "-j", archive}) + logs.files);
         if (!zip.waitForFinished(600000) || zip.exitCode() != 0) {
             state.SkipWithError("zip failed");
             return;
@@ -151,8 +150,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && !run.error_occurred &&
-                run.aggregate_name == "median") {
+            if (it != run.counters.end() && !run.error_occurred && run.aggregate_name == "median") {
                 rates[run.run_name.function_name] = it->second.value;
             }
         }

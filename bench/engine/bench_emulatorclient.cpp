@@ -81,8 +81,8 @@ void BM_SendMouse_EmulatorClient(benchmark::State& state)
 
 void BM_SendMouse_RawStub(benchmark::State& state)
 {
-    auto stub = ctl::EmulatorController::NewStub(
-        EmulatorClient::CreateChannel(Engine::Get().Port()));
+    auto stub =
+        ctl::EmulatorController::NewStub(EmulatorClient::CreateChannel(Engine::Get().Port()));
     {
         grpc::ClientContext context;
         google::protobuf::Empty reply;

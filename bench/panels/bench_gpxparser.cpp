@@ -14,7 +14,8 @@ QTemporaryDir* g_dir = nullptr;
 
 QString WriteTrack(int points, bool reversed)
 {
-    const QString path = g_dir->filePath(QStringLiteral("track-%1-%2.gpx").arg(points).arg(reversed));
+    const QString path =
+        g_dir->filePath(QStringLiteral("track-%1-%2.gpx").arg(points).arg(reversed));
     QFile file(path);
     if (file.exists() || !file.open(QIODevice::WriteOnly)) {
         return path;
@@ -23,12 +24,13 @@ QString WriteTrack(int points, bool reversed)
     file.write("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"bench\"><trk><trkseg>\n");
     for (int i = 0; i < points; ++i) {
         const int n = reversed ? points - 1 - i : i;
-        file.write(QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\"><ele>%3</ele><time>%4</time></trkpt>\n")
-                       .arg(40 + n * 1e-5, 0, 'f', 7)
-                       .arg(116 + n * 1e-5, 0, 'f', 7)
-                       .arg(43.5 + (n % 100) * 0.1, 0, 'f', 1)
-                       .arg(start.addSecs(n).toString(Qt::ISODate))
-                       .toUtf8());
+        file.write(
+            QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\"><ele>%3</ele><time>%4</time></trkpt>\n")
+                .arg(40 + n * 1e-5, 0, 'f', 7)
+                .arg(116 + n * 1e-5, 0, 'f', 7)
+                .arg(43.5 + (n % 100) * 0.1, 0, 'f', 1)
+                .arg(start.addSecs(n).toString(Qt::ISODate))
+                .toUtf8());
     }
     file.write("</trkseg></trk></gpx>\n");
     return path;

@@ -73,9 +73,10 @@ public:
 
     void Unset(const std::string& name)
     {
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; }),
-                      entries.end());
+        entries.erase(
+            std::remove_if(entries.begin(), entries.end(),
+                           [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; }),
+            entries.end());
     }
 
     std::vector<char*> Block() const
@@ -275,8 +276,7 @@ class Bench {
 public:
     Bench(const std::string& buildDir, const std::string& sample, MapWatch& watch)
         : build(buildDir), sample(sample), watch(watch)
-    {
-    }
+    {}
 
     bool LayOutSample()
     {
@@ -440,8 +440,9 @@ int main(int argc, char** argv)
         std::printf("ratio            %.2f\n", Median(frontEnd.times) / Median(bare.times));
         bool glLoaded = false;
         if (const std::optional<double> mib = bench.ResidentWithGuestUp(frontEnd, &glLoaded)) {
-            std::printf("front end resident memory with the guest up: %.1f MiB (OpenGL driver %s)\n",
-                        *mib, glLoaded ? "loaded" : "not loaded");
+            std::printf(
+                "front end resident memory with the guest up: %.1f MiB (OpenGL driver %s)\n", *mib,
+                glLoaded ? "loaded" : "not loaded");
         } else {
             std::fprintf(stderr, "bench_startup: the guest did not come up\n");
             result = 1;

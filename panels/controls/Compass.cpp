@@ -66,15 +66,16 @@ float Compass::ArrowAngle() const
             qCritical() << "Maximum value is zero";
             return 0;
         }
-        return maxAngle * (static_cast<float>(std::abs(v)) / static_cast<float>(std::abs(maximum())));
+        return maxAngle *
+               (static_cast<float>(std::abs(v)) / static_cast<float>(std::abs(maximum())));
     }
     if (v < 0) {
         if (minimum() == 0) {
             qCritical() << "Minimum value is zero";
             return 0;
         }
-        return kFullTurn -
-               maxAngle * (static_cast<float>(std::abs(v)) / static_cast<float>(std::abs(minimum())));
+        return kFullTurn - maxAngle * (static_cast<float>(std::abs(v)) /
+                                       static_cast<float>(std::abs(minimum())));
     }
     return 0;
 }

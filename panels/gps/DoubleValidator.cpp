@@ -7,8 +7,7 @@ const QChar kComma = QLatin1Char(',');
 
 DoubleValidator::DoubleValidator(double bottom, double top, int decimals, QObject* parent)
     : QDoubleValidator(bottom, top, decimals, parent)
-{
-}
+{}
 
 DoubleValidator::~DoubleValidator() = default;
 

@@ -123,17 +123,17 @@ void GpsTrackPlayer::UpdatePosition(qint64 time)
     } else if (time >= points.constLast().timestamp) {
         position = InterpolateWaypoint(points.at(n - 2), points.at(n - 1), 1);
     } else {
-        const auto next = std::lower_bound(
-            points.cbegin(), points.cend(), time,
-            [](const Waypoint& point, qint64 t) { return point.timestamp < t; });
+        const auto next =
+            std::lower_bound(points.cbegin(), points.cend(), time,
+                             [](const Waypoint& point, qint64 t) { return point.timestamp < t; });
         if (next->timestamp == time) {
             position = InterpolateWaypoint(*next, *(next + 1), 0);
         } else {
             const auto prev = next - 1;
-            const double fraction =
-                interpolate ? static_cast<double>(time - prev->timestamp) /
-                                  static_cast<double>(next->timestamp - prev->timestamp)
-                            : 0;
+            const double fraction = interpolate
+                                        ? static_cast<double>(time - prev->timestamp) /
+                                              static_cast<double>(next->timestamp - prev->timestamp)
+                                        : 0;
             position = InterpolateWaypoint(*prev, *next, fraction);
         }
     }

@@ -92,15 +92,14 @@ QHBoxLayout* UnitRow(QWidget* editor, QLabel* unit)
 // instead of wrapping to a negative range.
 int ToSliderValue(qint64 ms)
 {
-    return static_cast<int>(
-        std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
 }
 
 QString ClockTime(qint64 ms)
 {
     const qint64 seconds = ms / kMsPerSecond;
-    return FormatUtils::FormatClockTime(static_cast<int>(
-        std::clamp<qint64>(seconds, 0, std::numeric_limits<int>::max())));
+    return FormatUtils::FormatClockTime(
+        static_cast<int>(std::clamp<qint64>(seconds, 0, std::numeric_limits<int>::max())));
 }
 
 bool InRange(double value, double min, double max)
@@ -125,15 +124,13 @@ struct PositionField {
     bool (UiConfig::*store)(double);
 };
 
-constexpr PositionField kLatitude = {"Latitude", GpsModule::kMinLatitude,
-                                     GpsModule::kMaxLatitude, &GpsModule::PublishLatitude,
-                                     &UiConfig::SetGpsLatitude};
+constexpr PositionField kLatitude = {"Latitude", GpsModule::kMinLatitude, GpsModule::kMaxLatitude,
+                                     &GpsModule::PublishLatitude, &UiConfig::SetGpsLatitude};
 constexpr PositionField kLongitude = {"Longitude", GpsModule::kMinLongitude,
                                       GpsModule::kMaxLongitude, &GpsModule::PublishLongitude,
                                       &UiConfig::SetGpsLongitude};
-constexpr PositionField kAltitude = {"Altitude", GpsModule::kMinAltitude,
-                                     GpsModule::kMaxAltitude, &GpsModule::PublishAltitude,
-                                     &UiConfig::SetGpsAltitude};
+constexpr PositionField kAltitude = {"Altitude", GpsModule::kMinAltitude, GpsModule::kMaxAltitude,
+                                     &GpsModule::PublishAltitude, &UiConfig::SetGpsAltitude};
 constexpr PositionField kBearing = {"Bearing", GpsModule::kMinBearing, GpsModule::kMaxBearing,
                                     &GpsModule::PublishBearing, &UiConfig::SetGpsBearing};
 
@@ -182,7 +179,7 @@ WidgetGps::~WidgetGps()
     // The dialog's own destructor hides it, and an editor losing its focus
     // then would finish an edit on a panel that is already gone: nothing may
     // be sent or stored on the way out.
-    const QObject* const editors[] = {latitudeEdit, longitudeEdit, altitudeEdit,
+    const QObject* const editors[] = {latitudeEdit, longitudeEdit,  altitudeEdit,
                                       bearingEdit,  bearingCompass, trackPathEdit};
     for (const QObject* editor : editors) {
         if (editor) {
@@ -412,8 +409,7 @@ void WidgetGps::Connect()
     connect(trackPathEdit, &QLineEdit::editingFinished, this,
             [this] { LoadTrack(trackPathEdit->text()); });
     connect(playPauseButton, &QPushButton::clicked, this, &WidgetGps::OnPlayPause);
-    connect(trackPlayer, &GpsTrackPlayer::PlayingChanged, this,
-            &WidgetGps::UpdatePlaybackControls);
+    connect(trackPlayer, &GpsTrackPlayer::PlayingChanged, this, &WidgetGps::UpdatePlaybackControls);
     connect(trackPlayer, &GpsTrackPlayer::timeStampChanged, this,
             [this](qint64 timestamp) { trackTimestampLabel->setText(ClockTime(timestamp)); });
     connect(trackPlayer, &GpsTrackPlayer::timeStampTicked, this,

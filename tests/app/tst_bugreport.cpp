@@ -72,7 +72,8 @@ struct Outcome {
             [this, &archiver] {
                 bool ok = false;
                 ReadZip(archiver.GetArchivePath(), &ok);
-                completeAtSignal = completeAtSignal && ok && UnzipTestClean(archiver.GetArchivePath());
+                completeAtSignal =
+                    completeAtSignal && ok && UnzipTestClean(archiver.GetArchivePath());
             },
             Qt::DirectConnection);
     }
@@ -161,11 +162,11 @@ void TestBugReport::entries_data()
     QTest::newRow("logs first, in list order")
         << true << false << true << twoLogs
         << QStringList({"Emulator.log", "qemu.log", "details.json"});
-    QTest::newRow("everything")
-        << true << true << true
-        << QStringList({"system.log", "Emulator.log.0", "qemu.log", "Emulator.log"})
-        << QStringList({"Emulator.log", "Emulator.log.0", "system.log", "qemu.log", "details.json",
-                        "screenshot.png"});
+    QTest::newRow("everything") << true << true << true
+                                << QStringList(
+                                       {"system.log", "Emulator.log.0", "qemu.log", "Emulator.log"})
+                                << QStringList({"Emulator.log", "Emulator.log.0", "system.log",
+                                                "qemu.log", "details.json", "screenshot.png"});
     QTest::newRow("screenshot asked for, none taken")
         << false << true << false << twoLogs << QStringList({"details.json"});
     QTest::newRow("logs asked for, none present")
@@ -212,39 +213,42 @@ void TestBugReport::detailsText_data()
     QTest::addColumn<bool>("emptyFields");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("plain") << "tap the screen" << false
-                           << QByteArray("{\n"
-                                         "    \"emulatorVersion\": \"1.0.0\",\n"
-                                         "    \"guestOSVersion\": \"4.0.1\",\n"
-                                         "    \"hardwareProfileName\": \"phone\",\n"
-                                         "    \"hostOS\": {\n"
-                                         "        \"name\": \"Linux\",\n"
-                                         "        \"version\": \"6.1\"\n"
-                                         "    },\n"
-                                         "    \"reproductionSteps\": \"tap the screen\"\n"
-                                         "}\n");
+                           << QByteArray(
+                                  "{\n"
+                                  "    \"emulatorVersion\": \"1.0.0\",\n"
+                                  "    \"guestOSVersion\": \"4.0.1\",\n"
+                                  "    \"hardwareProfileName\": \"phone\",\n"
+                                  "    \"hostOS\": {\n"
+                                  "        \"name\": \"Linux\",\n"
+                                  "        \"version\": \"6.1\"\n"
+                                  "    },\n"
+                                  "    \"reproductionSteps\": \"tap the screen\"\n"
+                                  "}\n");
     QTest::newRow("quotes, backslashes, line breaks")
         << "1. open \"C:\\tmp\"\n2.\ttap \u00e9" << false
-        << QByteArray("{\n"
-                      "    \"emulatorVersion\": \"1.0.0\",\n"
-                      "    \"guestOSVersion\": \"4.0.1\",\n"
-                      "    \"hardwareProfileName\": \"phone\",\n"
-                      "    \"hostOS\": {\n"
-                      "        \"name\": \"Linux\",\n"
-                      "        \"version\": \"6.1\"\n"
-                      "    },\n"
-                      "    \"reproductionSteps\": \"1. open \\\"C:\\\\tmp\\\"\\n2.\\ttap \xc3\xa9\"\n"
-                      "}\n");
+        << QByteArray(
+               "{\n"
+               "    \"emulatorVersion\": \"1.0.0\",\n"
+               "    \"guestOSVersion\": \"4.0.1\",\n"
+               "    \"hardwareProfileName\": \"phone\",\n"
+               "    \"hostOS\": {\n"
+               "        \"name\": \"Linux\",\n"
+               "        \"version\": \"6.1\"\n"
+               "    },\n"
+               "    \"reproductionSteps\": \"1. open \\\"C:\\\\tmp\\\"\\n2.\\ttap \xc3\xa9\"\n"
+               "}\n");
     QTest::newRow("empty fields") << "" << true
-                                  << QByteArray("{\n"
-                                                "    \"emulatorVersion\": \"\",\n"
-                                                "    \"guestOSVersion\": \"\",\n"
-                                                "    \"hardwareProfileName\": \"\",\n"
-                                                "    \"hostOS\": {\n"
-                                                "        \"name\": \"\",\n"
-                                                "        \"version\": \"\"\n"
-                                                "    },\n"
-                                                "    \"reproductionSteps\": \"\"\n"
-                                                "}\n");
+                                  << QByteArray(
+                                         "{\n"
+                                         "    \"emulatorVersion\": \"\",\n"
+                                         "    \"guestOSVersion\": \"\",\n"
+                                         "    \"hardwareProfileName\": \"\",\n"
+                                         "    \"hostOS\": {\n"
+                                         "        \"name\": \"\",\n"
+                                         "        \"version\": \"\"\n"
+                                         "    },\n"
+                                         "    \"reproductionSteps\": \"\"\n"
+                                         "}\n");
 }
 
 void TestBugReport::detailsText()
@@ -261,7 +265,8 @@ void TestBugReport::detailsText()
     QCOMPARE(outcome.success, 1);
     const QByteArray details = ArchiveEntry(archiver.GetArchivePath(), "details.json");
     QCOMPARE(details, expected);
-    QCOMPARE(QJsonDocument::fromJson(details).object().value("reproductionSteps").toString(), steps);
+    QCOMPARE(QJsonDocument::fromJson(details).object().value("reproductionSteps").toString(),
+             steps);
 }
 
 void TestBugReport::screenshotIsThePicture()
@@ -312,9 +317,8 @@ void TestBugReport::archiveName()
     BugReport report = SampleReport();
     archiver.ArchiveBugReport(&report);
     const QString path = archiver.GetArchivePath();  // known at once, on this thread
-    const QRegularExpression pattern(
-        "^" + QRegularExpression::escape(QDir::homePath()) +
-        "/bugreport-\\d{4}-\\d\\d-\\d\\dT\\d{6}\\.zip$");
+    const QRegularExpression pattern("^" + QRegularExpression::escape(QDir::homePath()) +
+                                     "/bugreport-\\d{4}-\\d\\d-\\d\\dT\\d{6}\\.zip$");
     QVERIFY2(pattern.match(path).hasMatch(), qPrintable(path));
     QVERIFY(outcome.WaitForAny());
     QVERIFY(QFile::exists(path));

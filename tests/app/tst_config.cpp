@@ -25,20 +25,29 @@ struct RangedKey {
     std::function<bool(Config&, double)> set;  // null: the key has no setter
 };
 
-#define UI_D(Name, key, min, max, def)                                               \
-    RangedKey{key, min, max, def, false,                                             \
-              [](const Config& c) { return static_cast<const UiConfig&>(c).Get##Name(); }, \
-              [](Config& c, double v) { return static_cast<UiConfig&>(c).Set##Name(v); }}
-#define UI_I(Name, key, min, max, def)                                               \
-    RangedKey{key, min, max, def, true,                                              \
-              [](const Config& c) { return double(static_cast<const UiConfig&>(c).Get##Name()); }, \
-              [](Config& c, double v) { return static_cast<UiConfig&>(c).Set##Name(int(v)); }}
-#define FD_I(Name, key, min, max, def)                                               \
-    RangedKey{key, min, max, def, true,                                              \
-              [](const Config& c) {                                                  \
-                  return double(static_cast<const FoundationConfig&>(c).Get##Name()); \
-              },                                                                     \
-              nullptr}
+#define UI_D(Name, key, min, max, def)                                                   \
+    RangedKey                                                                            \
+    {                                                                                    \
+        key, min, max, def, false,                                                       \
+            [](const Config& c) { return static_cast<const UiConfig&>(c).Get##Name(); }, \
+            [](Config& c, double v) { return static_cast<UiConfig&>(c).Set##Name(v); }   \
+    }
+#define UI_I(Name, key, min, max, def)                                                           \
+    RangedKey                                                                                    \
+    {                                                                                            \
+        key, min, max, def, true,                                                                \
+            [](const Config& c) { return double(static_cast<const UiConfig&>(c).Get##Name()); }, \
+            [](Config& c, double v) { return static_cast<UiConfig&>(c).Set##Name(int(v)); }      \
+    }
+#define FD_I(Name, key, min, max, def)                                              \
+    RangedKey                                                                       \
+    {                                                                               \
+        key, min, max, def, true,                                                   \
+            [](const Config& c) {                                                   \
+                return double(static_cast<const FoundationConfig&>(c).Get##Name()); \
+            },                                                                      \
+            nullptr                                                                 \
+    }
 
 const QList<RangedKey>& UiRangedKeys()
 {
@@ -117,16 +126,36 @@ const QList<ListedKey>& ListedKeys()
         {"hw.initialOrientation", orientations, "portrait",
          fd(&FoundationConfig::GetInitialOrientation), nullptr, false},
         {"hw.layout", orientations, "portrait", fd(&FoundationConfig::GetLayout), nullptr, false},
-        {"deviceType", {"phone", "tv", "wearable", "car"}, "phone",
-         fd(&FoundationConfig::GetDeviceType), nullptr, false},
-        {"hw.camera.back", {"Emulated", "virtualscene"}, "Emulated",
-         fd(&FoundationConfig::GetCameraBack), nullptr, false},
-        {"/Battery/charge.state", {"Charging", "Discharging"}, "Discharging",
-         ui(&UiConfig::GetChargeState), uiSet(&UiConfig::SetChargeState), true},
-        {"/Settting/theme.name", {"light", "dark"}, "light", ui(&UiConfig::GetThemeName),
-         uiSet(&UiConfig::SetThemeName), true},
-        {"/Settting/language.name", {"cn", "en"}, "cn", ui(&UiConfig::GetLanguageName),
-         uiSet(&UiConfig::SetLanguageName), true},
+        {"deviceType",
+         {"phone", "tv", "wearable", "car"},
+         "phone",
+         fd(&FoundationConfig::GetDeviceType),
+         nullptr,
+         false},
+        {"hw.camera.back",
+         {"Emulated", "virtualscene"},
+         "Emulated",
+         fd(&FoundationConfig::GetCameraBack),
+         nullptr,
+         false},
+        {"/Battery/charge.state",
+         {"Charging", "Discharging"},
+         "Discharging",
+         ui(&UiConfig::GetChargeState),
+         uiSet(&UiConfig::SetChargeState),
+         true},
+        {"/Settting/theme.name",
+         {"light", "dark"},
+         "light",
+         ui(&UiConfig::GetThemeName),
+         uiSet(&UiConfig::SetThemeName),
+         true},
+        {"/Settting/language.name",
+         {"cn", "en"},
+         "cn",
+         ui(&UiConfig::GetLanguageName),
+         uiSet(&UiConfig::SetLanguageName),
+         true},
     };
     return keys;
 }
@@ -380,10 +409,14 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("seeded");
-        QTest::newRow("chinese") << "zh_CN" << "cn";
-        QTest::newRow("taiwan chinese") << "zh_TW" << "cn";
-        QTest::newRow("english") << "en_US" << "en";
-        QTest::newRow("german") << "de_DE" << "en";
+        QTest::newRow("chinese") << "zh_CN"
+                                 << "cn";
+        QTest::newRow("taiwan chinese") << "zh_TW"
+                                        << "cn";
+        QTest::newRow("english") << "en_US"
+                                 << "en";
+        QTest::newRow("german") << "de_DE"
+                                << "en";
     }
 
     void languageSeeding()
@@ -397,8 +430,9 @@ private slots:
         QLocale::setDefault(previous);
         QVERIFY(loaded);
         QVERIFY(QFileInfo(uiPath_).isFile());
-        QCOMPARE(QSettings(uiPath_, QSettings::IniFormat).value("/Settting/language.name").toString(),
-                 seeded);
+        QCOMPARE(
+            QSettings(uiPath_, QSettings::IniFormat).value("/Settting/language.name").toString(),
+            seeded);
 
         const QDateTime written = QFileInfo(uiPath_).lastModified();
         UiConfig second(uiPath_);
@@ -476,10 +510,18 @@ private slots:
                 bool ok = true;
                 for (int i = 0; i < 50; ++i) {
                     switch (t) {
-                    case 0: ok &= config.SetChargeLevel(i); break;
-                    case 1: ok &= config.SetNetworkStrength(i % 5); break;
-                    case 2: ok &= config.SetGpsLatitude(i); break;
-                    default: ok &= config.GetGpsLongitude() == 116.0; break;
+                    case 0:
+                        ok &= config.SetChargeLevel(i);
+                        break;
+                    case 1:
+                        ok &= config.SetNetworkStrength(i % 5);
+                        break;
+                    case 2:
+                        ok &= config.SetGpsLatitude(i);
+                        break;
+                    default:
+                        ok &= config.GetGpsLongitude() == 116.0;
+                        break;
                     }
                 }
                 return ok;

@@ -147,11 +147,16 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("same");
-        QTest::newRow("trailing slash") << "/tmp/x" << "/tmp/x/" << true;
-        QTest::newRow("doubled separator") << "/tmp//x" << "/tmp/x" << true;
-        QTest::newRow("different") << "/tmp/x" << "/tmp/y" << false;
-        QTest::newRow("empty") << "" << "/tmp/x" << false;
-        QTest::newRow("both empty") << "" << "" << false;
+        QTest::newRow("trailing slash") << "/tmp/x"
+                                        << "/tmp/x/" << true;
+        QTest::newRow("doubled separator") << "/tmp//x"
+                                           << "/tmp/x" << true;
+        QTest::newRow("different") << "/tmp/x"
+                                   << "/tmp/y" << false;
+        QTest::newRow("empty") << ""
+                               << "/tmp/x" << false;
+        QTest::newRow("both empty") << ""
+                                    << "" << false;
     }
 
     void isSameDir()
@@ -164,8 +169,8 @@ private slots:
 
     void sdkDirNeedsBothFolders()
     {
-        const QString sdk = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                            "/Marlek/Sdk";
+        const QString sdk =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Marlek/Sdk";
         QDir(sdk).removeRecursively();
         QDir().mkpath(sdk + "/system-image");
         QVERIFY(GetSdkDir().isNull());

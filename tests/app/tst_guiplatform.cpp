@@ -56,27 +56,28 @@ private slots:
         QTest::addColumn<QByteArray>("glAfter");
 
         QTest::newRow("X display, Qt's default platform")
-            << unset << QByteArray(":7") << unset << unset << false << true << unset << QByteArray("none");
-        QTest::newRow("xcb named") << QByteArray("xcb") << QByteArray(":7") << unset << unset << false
-                                   << true << QByteArray("xcb") << QByteArray("none");
+            << unset << QByteArray(":7") << unset << unset << false << true << unset
+            << QByteArray("none");
+        QTest::newRow("xcb named") << QByteArray("xcb") << QByteArray(":7") << unset << unset
+                                   << false << true << QByteArray("xcb") << QByteArray("none");
         QTest::newRow("xcb with options")
             << QByteArray("xcb:nograb") << QByteArray(":7") << unset << unset << false << true
             << QByteArray("xcb:nograb") << QByteArray("none");
         QTest::newRow("xcb as the fallback")
-            << QByteArray("wayland;xcb") << QByteArray(":7") << QByteArray("wayland-0") << unset << false
-            << true << QByteArray("wayland;xcb") << QByteArray("none");
-        QTest::newRow("sub-command on a display")
-            << unset << QByteArray(":7") << unset << unset << true << true << unset << QByteArray("none");
+            << QByteArray("wayland;xcb") << QByteArray(":7") << QByteArray("wayland-0") << unset
+            << false << true << QByteArray("wayland;xcb") << QByteArray("none");
+        QTest::newRow("sub-command on a display") << unset << QByteArray(":7") << unset << unset
+                                                  << true << true << unset << QByteArray("none");
         QTest::newRow("the user's integration")
             << unset << QByteArray(":7") << unset << QByteArray("xcb_glx") << false << true << unset
             << QByteArray("xcb_glx");
         QTest::newRow("the user's empty value, Qt's own choice")
             << unset << QByteArray(":7") << unset << QByteArray("") << false << true << unset
             << QByteArray("");
-        QTest::newRow("wayland") << QByteArray("wayland") << unset << QByteArray("wayland-0") << unset
-                                 << false << true << QByteArray("wayland") << unset;
-        QTest::newRow("offscreen named") << QByteArray("offscreen") << unset << unset << unset << false
-                                         << true << QByteArray("offscreen") << unset;
+        QTest::newRow("wayland") << QByteArray("wayland") << unset << QByteArray("wayland-0")
+                                 << unset << false << true << QByteArray("wayland") << unset;
+        QTest::newRow("offscreen named") << QByteArray("offscreen") << unset << unset << unset
+                                         << false << true << QByteArray("offscreen") << unset;
         QTest::newRow("sub-command without a display")
             << unset << unset << unset << unset << true << true << QByteArray("offscreen") << unset;
         QTest::newRow("window without a display")

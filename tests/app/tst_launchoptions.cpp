@@ -43,44 +43,76 @@ private slots:
         const QString name61(61, QLatin1Char('n'));
         const QString path201 = longDir_ + QLatin1Char('x');
 
-        QTest::newRow("no arguments") << QStringList{} << false << "" << "" << "";
-        QTest::newRow("-ovm alone (argc 2)") << QStringList{"-ovm"} << false << "" << "" << "";
-        QTest::newRow("name only") << QStringList{"-ovm", "Dev1"} << true << "Dev1" << "" << "";
+        QTest::newRow("no arguments") << QStringList{} << false << ""
+                                      << ""
+                                      << "";
+        QTest::newRow("-ovm alone (argc 2)") << QStringList{"-ovm"} << false << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("name only") << QStringList{"-ovm", "Dev1"} << true << "Dev1"
+                                   << ""
+                                   << "";
         QTest::newRow("all three") << QStringList{"-ovm", "Dev1", "-path", home, "-debug", "init"}
                                    << true << "Dev1" << home << "init";
-        QTest::newRow("name of 60") << QStringList{"-ovm", name60} << true << name60 << "" << "";
-        QTest::newRow("name of 61") << QStringList{"-ovm", name61} << false << "" << "" << "";
-        QTest::newRow("path of 200") << QStringList{"-ovm", "D", "-path", longDir_} << true << "D"
-                                     << longDir_ << "";
+        QTest::newRow("name of 60") << QStringList{"-ovm", name60} << true << name60 << ""
+                                    << "";
+        QTest::newRow("name of 61") << QStringList{"-ovm", name61} << false << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("path of 200")
+            << QStringList{"-ovm", "D", "-path", longDir_} << true << "D" << longDir_ << "";
         QTest::newRow("path of 201") << QStringList{"-ovm", "D", "-path", path201} << false << "D"
-                                     << "" << "";
+                                     << ""
+                                     << "";
         QTest::newRow("missing folder")
-            << QStringList{"-ovm", "D", "-path", home + "/nope"} << false << "D" << "" << "";
+            << QStringList{"-ovm", "D", "-path", home + "/nope"} << false << "D"
+            << ""
+            << "";
         QTest::newRow("last option without value")
-            << QStringList{"-ovm", "D", "-debug"} << false << "D" << "" << "";
+            << QStringList{"-ovm", "D", "-debug"} << false << "D"
+            << ""
+            << "";
         QTest::newRow("stray word after a pair")
-            << QStringList{"-ovm", "D", "stray"} << false << "D" << "" << "";
+            << QStringList{"-ovm", "D", "stray"} << false << "D"
+            << ""
+            << "";
         QTest::newRow("value taken even when an option word")
-            << QStringList{"-ovm", "-path", home} << false << "-path" << "" << "";
+            << QStringList{"-ovm", "-path", home} << false << "-path"
+            << ""
+            << "";
         QTest::newRow("repeated option overwrites")
-            << QStringList{"-ovm", "A", "-ovm", "B"} << true << "B" << "" << "";
+            << QStringList{"-ovm", "A", "-ovm", "B"} << true << "B"
+            << ""
+            << "";
         QTest::newRow("no -ovm is valid here")
             << QStringList{"-path", home, "-debug", "x"} << true << "" << home << "x";
         QTest::newRow("option names are case-sensitive")
-            << QStringList{"-OVM", "Dev1"} << false << "" << "" << "";
+            << QStringList{"-OVM", "Dev1"} << false << ""
+            << ""
+            << "";
         QTest::newRow("debug of 61") << QStringList{"-debug", QString(61, 'x')} << false << ""
-                                     << "" << "";
+                                     << ""
+                                     << "";
         // A device name is one folder inside the home.
-        QTest::newRow("name ..") << QStringList{"-ovm", "..", "-path", home} << false << "" << ""
+        QTest::newRow("name ..") << QStringList{"-ovm", "..", "-path", home} << false << ""
+                                 << ""
                                  << "";
-        QTest::newRow("name .") << QStringList{"-ovm", "."} << false << "" << "" << "";
+        QTest::newRow("name .") << QStringList{"-ovm", "."} << false << ""
+                                << ""
+                                << "";
         QTest::newRow("name ../x") << QStringList{"-ovm", "../x", "-path", home} << false << ""
-                                   << "" << "";
-        QTest::newRow("name with /") << QStringList{"-ovm", "a/b"} << false << "" << "" << "";
-        QTest::newRow("name with backslash")
-            << QStringList{"-ovm", "a\\b"} << false << "" << "" << "";
+                                   << ""
+                                   << "";
+        QTest::newRow("name with /") << QStringList{"-ovm", "a/b"} << false << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("name with backslash") << QStringList{"-ovm", "a\\b"} << false << ""
+                                             << ""
+                                             << "";
         QTest::newRow("dots inside a name are fine")
-            << QStringList{"-ovm", "my..dev.1"} << true << "my..dev.1" << "" << "";
+            << QStringList{"-ovm", "my..dev.1"} << true << "my..dev.1"
+            << ""
+            << "";
     }
 
     void parse()

@@ -74,8 +74,8 @@ std::unique_ptr<QLocalSocket> RawPeer(const QString& key)
     auto socket = std::make_unique<QLocalSocket>();
     socket->connectToServer(SingleInstance::GetServerName(key));
     // The server accepts on this thread: let it, while waiting.
-    const bool connected = WaitFor(
-        [&] { return socket->state() == QLocalSocket::ConnectedState; }, 3000);
+    const bool connected =
+        WaitFor([&] { return socket->state() == QLocalSocket::ConnectedState; }, 3000);
     return connected ? std::move(socket) : nullptr;
 }
 
@@ -91,9 +91,8 @@ public:
     TickWatch()
     {
         clock_.start();
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            max_ = qMax(max_, clock_.restart());
-        });
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { max_ = qMax(max_, clock_.restart()); });
         timer_.start(10);
     }
     qint64 MaxGapMs() const { return qMax(max_, clock_.elapsed()); }
@@ -157,8 +156,10 @@ void TestLocalChannel::serverName_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("device") << "Phone1" << "ace8665e2cc7e36407f28b0775c0356d";
-    QTest::newRow("empty") << "" << "d41d8cd98f00b204e9800998ecf8427e";
+    QTest::newRow("device") << "Phone1"
+                            << "ace8665e2cc7e36407f28b0775c0356d";
+    QTest::newRow("empty") << ""
+                           << "d41d8cd98f00b204e9800998ecf8427e";
 }
 
 void TestLocalChannel::serverName()
@@ -168,7 +169,9 @@ void TestLocalChannel::serverName()
     QCOMPARE(SingleInstance::GetServerName(key), expected);
     QCOMPARE(SingleInstanceServer(key).GetServerName(), expected);
     QVERIFY(SingleInstance::GetServerName(key + "x") != expected);
-    QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(SingleInstance::GetServerName(NewKey())).hasMatch());
+    QVERIFY(QRegularExpression("^[0-9a-f]{32}$")
+                .match(SingleInstance::GetServerName(NewKey()))
+                .hasMatch());
 }
 
 void TestLocalChannel::requestFrameBytes()
@@ -202,13 +205,13 @@ void TestLocalChannel::decodeFrame_data()
     const QByteArray json = "{\"reply\":{\"result\":true}}";
     const QByteArray frame = SingleInstance::EncodeFrame(json);
     QTest::newRow("whole frame") << frame << FrameStatus::Complete << json << qint64(frame.size());
-    QTest::newRow("frame and more") << frame + "next" << FrameStatus::Complete << json
-                                    << qint64(frame.size());
-    QTest::newRow("empty payload") << Header(4, 0) << FrameStatus::Complete << QByteArray("")
-                                   << qint64(8);
-    QTest::newRow("longest payload") << SingleInstance::EncodeFrame(longest)
-                                     << FrameStatus::Complete << longest
-                                     << qint64(8 + longest.size());
+    QTest::newRow("frame and more")
+        << frame + "next" << FrameStatus::Complete << json << qint64(frame.size());
+    QTest::newRow("empty payload")
+        << Header(4, 0) << FrameStatus::Complete << QByteArray("") << qint64(8);
+    QTest::newRow("longest payload")
+        << SingleInstance::EncodeFrame(longest) << FrameStatus::Complete << longest
+        << qint64(8 + longest.size());
     QTest::newRow("nothing yet") << QByteArray() << FrameStatus::Incomplete << QByteArray()
                                  << qint64(0);
     QTest::newRow("count cut") << frame.left(3) << FrameStatus::Incomplete << QByteArray()
@@ -220,16 +223,16 @@ void TestLocalChannel::decodeFrame_data()
     QTest::newRow("one over the limit")
         << Header(4 + SingleInstance::kMaxPayloadBytes + 1, SingleInstance::kMaxPayloadBytes + 1)
         << FrameStatus::Invalid << QByteArray() << qint64(0);
-    QTest::newRow("huge count alone") << QByteArray::fromHex("ffffffff") << FrameStatus::Invalid
-                                      << QByteArray() << qint64(0);
-    QTest::newRow("huge length, count wrapped") << Header(3, 0xffffffffu) << FrameStatus::Invalid
-                                                << QByteArray() << qint64(0);
+    QTest::newRow("huge count alone")
+        << QByteArray::fromHex("ffffffff") << FrameStatus::Invalid << QByteArray() << qint64(0);
+    QTest::newRow("huge length, count wrapped")
+        << Header(3, 0xffffffffu) << FrameStatus::Invalid << QByteArray() << qint64(0);
     QTest::newRow("count zero") << Header(0, 0) << FrameStatus::Invalid << QByteArray()
                                 << qint64(0);
-    QTest::newRow("count and length disagree") << Header(10, 5) + "hello" << FrameStatus::Invalid
-                                               << QByteArray() << qint64(0);
-    QTest::newRow("length beyond count") << Header(5, 6) + "hello!" << FrameStatus::Invalid
-                                         << QByteArray() << qint64(0);
+    QTest::newRow("count and length disagree")
+        << Header(10, 5) + "hello" << FrameStatus::Invalid << QByteArray() << qint64(0);
+    QTest::newRow("length beyond count")
+        << Header(5, 6) + "hello!" << FrameStatus::Invalid << QByteArray() << qint64(0);
     QTest::newRow("garbage") << QByteArray("GET / HTTP/1.1\r\n\r\n") << FrameStatus::Invalid
                              << QByteArray() << qint64(0);
 }
@@ -255,8 +258,8 @@ void TestLocalChannel::requestAndReply_data()
     QTest::newRow("logzip") << QVariantMap{{"type", 1}};
     QTest::newRow("unknown type") << QVariantMap{{"type", 7}};
     QTest::newRow("no type") << QVariantMap();
-    QTest::newRow("text and nesting")
-        << QVariantMap{{"type", 2}, {"path", "C:\\dev\\\"x\"\n\u00e9"}, {"list", QVariantList{1, "a"}}};
+    QTest::newRow("text and nesting") << QVariantMap{
+        {"type", 2}, {"path", "C:\\dev\\\"x\"\n\u00e9"}, {"list", QVariantList{1, "a"}}};
 }
 
 void TestLocalChannel::requestAndReply()
@@ -353,7 +356,8 @@ void TestLocalChannel::frameInPieces()
     QVERIFY(WaitFor([&] { return IsClosed(peer.get()) || peer->bytesAvailable() >= 8; }, 5000));
     QVERIFY(WaitFor([&] { return IsClosed(peer.get()); }, 5000));
     QByteArray payload;
-    QCOMPARE(SingleInstance::DecodeFrame(peer->readAll(), &payload, nullptr), FrameStatus::Complete);
+    QCOMPARE(SingleInstance::DecodeFrame(peer->readAll(), &payload, nullptr),
+             FrameStatus::Complete);
     QCOMPARE(payload, QByteArray("{\"reply\":{\"echo\":{\"type\":1},\"result\":true}}"));
 }
 
@@ -375,14 +379,14 @@ void TestLocalChannel::clientReplyFailures_data()
     QTest::addColumn<QString>("log");  // empty: nothing logged
     const QByteArray whole = SingleInstance::EncodeFrame("{\"reply\":{\"result\":true}}");
     QTest::newRow("silent") << QByteArray() << false << "Waited too long for the reply";
-    QTest::newRow("reply cut, then silent") << whole.left(whole.size() - 3) << false
-                                            << "Waited too long for the reply";
-    QTest::newRow("header only, then silent") << whole.left(8) << false
-                                              << "Waited too long for the reply";
-    QTest::newRow("closes without reply") << QByteArray() << true
-                                          << "The connection closed before the reply";
-    QTest::newRow("closes mid-reply") << whole.left(12) << true
-                                      << "The connection closed before the reply";
+    QTest::newRow("reply cut, then silent")
+        << whole.left(whole.size() - 3) << false << "Waited too long for the reply";
+    QTest::newRow("header only, then silent")
+        << whole.left(8) << false << "Waited too long for the reply";
+    QTest::newRow("closes without reply")
+        << QByteArray() << true << "The connection closed before the reply";
+    QTest::newRow("closes mid-reply")
+        << whole.left(12) << true << "The connection closed before the reply";
     QTest::newRow("huge length") << Header(0xfffffff0u, 0xffffffecu) << false
                                  << "Invalid reply frame";
     QTest::newRow("not json") << SingleInstance::EncodeFrame("{reply") << false
@@ -415,7 +419,8 @@ void TestLocalChannel::clientReplyFailures()
         });
     });
     if (!log.isEmpty()) {
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^" + QRegularExpression::escape(log)));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("^" + QRegularExpression::escape(log)));
     }
     SingleInstanceClient client(key);
     QVERIFY(!client.Request({{"type", 1}}, 500).isValid());
@@ -424,8 +429,8 @@ void TestLocalChannel::clientReplyFailures()
 void TestLocalChannel::hostilePeer_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("stalls");      // closed by the time limit, not at once
-    QTest::addColumn<bool>("leaves");      // the peer goes away itself
+    QTest::addColumn<bool>("stalls");  // closed by the time limit, not at once
+    QTest::addColumn<bool>("leaves");  // the peer goes away itself
     QTest::addColumn<QString>("log");
     const QByteArray request = SingleInstance::EncodeFrame(Envelope(false, {{"type", 1}}));
     const QString late = "Local socket closed: no complete request within";
@@ -437,8 +442,8 @@ void TestLocalChannel::hostilePeer_data()
     QTest::newRow("leaves mid-frame") << request.left(10) << false << true << QString();
     QTest::newRow("huge count") << Header(0xffffffffu, 0xfffffffbu) << false << false
                                 << "Invalid frame received:";
-    QTest::newRow("count and length disagree") << Header(9, 2) + "{}" << false << false
-                                               << "Invalid frame received:";
+    QTest::newRow("count and length disagree")
+        << Header(9, 2) + "{}" << false << false << "Invalid frame received:";
     QTest::newRow("garbage") << QByteArray("\x16\x03\x01\x02\x00garbage", 12) << false << false
                              << "Invalid frame received:";
     QTest::newRow("not json") << SingleInstance::EncodeFrame("{\"async\":") << false << false
@@ -501,9 +506,14 @@ void TestLocalChannel::manyHostileConnections()
         auto peer = RawPeer(key);
         QVERIFY(peer);
         switch (i % 3) {
-        case 0: Write(peer.get(), request.left(5)); break;
-        case 1: Write(peer.get(), Header(0xffffffffu, 0)); break;
-        default: break;  // idle
+        case 0:
+            Write(peer.get(), request.left(5));
+            break;
+        case 1:
+            Write(peer.get(), Header(0xffffffffu, 0));
+            break;
+        default:
+            break;  // idle
         }
         hostile.push_back(std::move(peer));
     }
@@ -513,14 +523,16 @@ void TestLocalChannel::manyHostileConnections()
         QCOMPARE(client.Request({{"type", 1}}, 5000).toMap().value("result"), QVariant(true));
     }
     QCOMPARE(echo.calls, 5);
-    QVERIFY(WaitFor([&] {
-        for (const auto& peer : hostile) {
-            if (!IsClosed(peer.get())) {
-                return false;
+    QVERIFY(WaitFor(
+        [&] {
+            for (const auto& peer : hostile) {
+                if (!IsClosed(peer.get())) {
+                    return false;
+                }
             }
-        }
-        return true;
-    }, 10 * kHostileLimitMs));
+            return true;
+        },
+        10 * kHostileLimitMs));
     QVERIFY2(watch.MaxGapMs() < kHostileLimitMs, qPrintable(QString::number(watch.MaxGapMs())));
     SingleInstanceClient client(key);
     QVERIFY(client.Request({{"type", 1}}, 5000).isValid());

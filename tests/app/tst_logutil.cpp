@@ -19,7 +19,8 @@
 
 namespace {
 const QRegularExpression kLine(
-    "^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} \\[(Debug|Info|Warning|Critical|Fatal|Trace)\\] ");
+    "^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} "
+    "\\[(Debug|Info|Warning|Critical|Fatal|Trace)\\] ");
 
 // Set in a child process of this test: the device home it logs into.
 constexpr char kFirstLinesHomeEnv[] = "EMU_TEST_FIRST_LINES_HOME";
@@ -39,8 +40,7 @@ int LogFirstLinesTogether(const QString& home)
     for (int t = 0; t < kFirstLineThreads; ++t) {
         threads.emplace_back([t, &ready] {
             ++ready;
-            while (ready.load() < kFirstLineThreads) {
-            }
+            while (ready.load() < kFirstLineThreads) {}
             for (int i = 0; i < kFirstLinesPerThread; ++i) {
                 qInfo("t%d n%d", t, i);
             }
@@ -75,10 +75,7 @@ private slots:
         log_ = dir_->path() + "/Dev/Emulator.log";
     }
 
-    void cleanup()
-    {
-        qInstallMessageHandler(nullptr);
-    }
+    void cleanup() { qInstallMessageHandler(nullptr); }
 
     void levelTags_data()
     {

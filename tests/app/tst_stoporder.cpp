@@ -47,12 +47,24 @@ private slots:
         QTest::addColumn<QString>("registered");
         QTest::addColumn<QString>("forgotten");
         QTest::addColumn<QString>("stopped");
-        QTest::newRow("empty") << "" << "" << "";
-        QTest::newRow("one") << "a" << "" << "a";
-        QTest::newRow("reverse of registration") << "abcd" << "" << "dcba";
-        QTest::newRow("second registration keeps the first place") << "abcab" << "" << "cba";
-        QTest::newRow("an owner that went is not called") << "abcd" << "b" << "dca";
-        QTest::newRow("every owner went") << "ab" << "ba" << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("one") << "a"
+                             << ""
+                             << "a";
+        QTest::newRow("reverse of registration") << "abcd"
+                                                 << ""
+                                                 << "dcba";
+        QTest::newRow("second registration keeps the first place") << "abcab"
+                                                                   << ""
+                                                                   << "cba";
+        QTest::newRow("an owner that went is not called") << "abcd"
+                                                          << "b"
+                                                          << "dca";
+        QTest::newRow("every owner went") << "ab"
+                                          << "ba"
+                                          << "";
     }
     void stopsNewestFirstOnce()
     {

@@ -253,8 +253,9 @@ private slots:
         }
         const QString name = QStringLiteral("SubCmdFull%1").arg(QCoreApplication::applicationPid());
         SingleInstanceServer server(name);
-        server.SetHandler(
-            [&](const QVariantMap&) { return QVariant(QVariantMap{{"result", true}, {"data", logs}}); });
+        server.SetHandler([&](const QVariantMap&) {
+            return QVariant(QVariantMap{{"result", true}, {"data", logs}});
+        });
         QVERIFY(server.Listen());
 
         int result = -1;

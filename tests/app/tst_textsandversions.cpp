@@ -57,7 +57,8 @@ private slots:
         QTest::newRow("1024") << qint64(1024) << "1.00 file-size.KB";
         QTest::newRow("1536") << qint64(1536) << "1.50 file-size.KB";
         QTest::newRow("5 MB") << qint64(5) * 1024 * 1024 << "5.00 file-size.MB";
-        QTest::newRow("2048 TB") << qint64(2048) * 1024 * 1024 * 1024 * 1024 << "2048.00 file-size.TB";
+        QTest::newRow("2048 TB") << qint64(2048) * 1024 * 1024 * 1024 * 1024
+                                 << "2048.00 file-size.TB";
     }
 
     void fileSize()
@@ -128,13 +129,20 @@ private slots:
     {
         QTest::addColumn<QString>("lower");
         QTest::addColumn<QString>("higher");
-        QTest::newRow("rc below release") << "1.0.0-rc1" << "1.0.0";
-        QTest::newRow("release below fourth number") << "1.0.0" << "1.0.0.1";
-        QTest::newRow("large rc still below release") << "1.0.0-rc100" << "1.0.0";
-        QTest::newRow("alpha below beta whatever the build") << "1.0.0-alpha150" << "1.0.0-beta2";
-        QTest::newRow("beta builds") << "1.0.0-beta2" << "1.0.0-beta10";
-        QTest::newRow("minor decides") << "1.9.9" << "1.10.0";
-        QTest::newRow("major decides") << "1.99.99" << "2.0.0-alpha1";
+        QTest::newRow("rc below release") << "1.0.0-rc1"
+                                          << "1.0.0";
+        QTest::newRow("release below fourth number") << "1.0.0"
+                                                     << "1.0.0.1";
+        QTest::newRow("large rc still below release") << "1.0.0-rc100"
+                                                      << "1.0.0";
+        QTest::newRow("alpha below beta whatever the build") << "1.0.0-alpha150"
+                                                             << "1.0.0-beta2";
+        QTest::newRow("beta builds") << "1.0.0-beta2"
+                                     << "1.0.0-beta10";
+        QTest::newRow("minor decides") << "1.9.9"
+                                       << "1.10.0";
+        QTest::newRow("major decides") << "1.99.99"
+                                       << "2.0.0-alpha1";
     }
 
     void ordering()

@@ -225,11 +225,11 @@ void TestZipArchive::logFiles_data()
     QTest::newRow("all four, list order")
         << QStringList({"system.log", "qemu.log", "Emulator.log.0", "Emulator.log"})
         << QStringList({"Emulator.log", "Emulator.log.0", "system.log", "qemu.log"}) << true;
-    QTest::newRow("only the guest log") << QStringList({"system.log"})
-                                        << QStringList({"system.log"}) << true;
+    QTest::newRow("only the guest log")
+        << QStringList({"system.log"}) << QStringList({"system.log"}) << true;
     QTest::newRow("none") << QStringList() << QStringList() << false;
-    QTest::newRow("other files only") << QStringList({"config.ini", "emulator.log"})
-                                      << QStringList() << false;
+    QTest::newRow("other files only")
+        << QStringList({"config.ini", "emulator.log"}) << QStringList() << false;
 }
 
 void TestZipArchive::logFiles()
@@ -305,8 +305,8 @@ void TestZipArchive::logFileGoneOrFailing_data()
     QTest::addColumn<QString>("logged");
     QTest::newRow("still there") << "file" << int(LogFileResult::Added) << QString();
     // Found, then rotated away before its turn: the archive goes on without it.
-    QTest::newRow("gone since found") << "gone" << int(LogFileResult::Gone)
-                                      << "Log file gone before it was archived, skipped:";
+    QTest::newRow("gone since found")
+        << "gone" << int(LogFileResult::Gone) << "Log file gone before it was archived, skipped:";
     QTest::newRow("a folder now") << "folder" << int(LogFileResult::Failed)
                                   << "Failed to add log file to archive:";
     QTest::newRow("unreadable") << "unreadable" << int(LogFileResult::Failed)

@@ -43,8 +43,8 @@ private slots:
         {
             EmulatorProcess emulator(device);
             QVERIFY(emulator.StartWithEngine());
-            QVERIFY(QTest::qWaitFor([&] { return !device.LastRunEvents("subwind").isEmpty(); },
-                                    30000));
+            QVERIFY(
+                QTest::qWaitFor([&] { return !device.LastRunEvents("subwind").isEmpty(); }, 30000));
             const QJsonObject first = device.LastRunEvents("subwind").first();
             QCOMPARE(first.value("key").toString(), key);
             QVERIFY2(first.value("found").toBool(), qPrintable(first.value("error").toString()));
@@ -85,8 +85,7 @@ private slots:
             QCOMPARE(records.at(1).value("width").toInt(), width);
             const QStringList commands = ShellCommands(device);
             QVERIFY(commands.contains("dumpsys window | grep mCurrentFocus"));
-            QVERIFY(commands.contains(
-                "am start com.marlek.android.launcher/.hublo.HubloLauncher"));
+            QVERIFY(commands.contains("am start com.marlek.android.launcher/.hublo.HubloLauncher"));
             QVERIFY(Stop(device, emulator));
         }
     }

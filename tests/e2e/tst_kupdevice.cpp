@@ -48,7 +48,8 @@ private slots:
         QVERIFY(QFileInfo::exists(device.SdkDir() + "/toolchains/kup"));
         EmulatorProcess emulator(device);
         QVERIFY(emulator.StartWithEngine());
-        QVERIFY2(emulator.WaitForLog("kup find device", 30000), qPrintable(device.LogLines().join('\n')));
+        QVERIFY2(emulator.WaitForLog("kup find device", 30000),
+                 qPrintable(device.LogLines().join('\n')));
         QVERIFY(device.ConnectorCalls().contains(QStringList{"list", "targets"}));
         QVERIFY(!device.LogContains("KUP_RUN_ABNORMAL"));
     }
@@ -61,8 +62,9 @@ private slots:
         QVERIFY(device.IsValid());
         const QProcessEnvironment env = device.Environment();
         for (const QString& key : env.keys()) {
-            if (key == "HOME" || key == "TMPDIR" || key == "LOCALAPPDATA" || key.startsWith("XDG_") ||
-                key.startsWith("STANDIN_") || key == "OVM_HOST_DEVICE_DIR") {
+            if (key == "HOME" || key == "TMPDIR" || key == "LOCALAPPDATA" ||
+                key.startsWith("XDG_") || key.startsWith("STANDIN_") ||
+                key == "OVM_HOST_DEVICE_DIR") {
                 qputenv(key.toUtf8().constData(), env.value(key).toUtf8());
             }
         }
@@ -86,10 +88,12 @@ private slots:
         KupClient client;
         emit SignalStation::GetInstance()->OnGrpcInit(true);
         QVERIFY(WaitFor([&] { return client.IsDeviceFound(); }, 20000));
-        QVERIFY(WaitFor([&] {
-            return client.ExecuteShell("dumpsys window policy | grep interactiveState", 3000)
-                .out.contains("INTERACTIVE_STATE_AWAKE");
-        }, 20000));
+        QVERIFY(WaitFor(
+            [&] {
+                return client.ExecuteShell("dumpsys window policy | grep interactiveState", 3000)
+                    .out.contains("INTERACTIVE_STATE_AWAKE");
+            },
+            20000));
 
         const QString file = device.Root() + "/photo 1.jpg";
         QVERIFY(TestSupport::Host::Write(file, "picture bytes"));
@@ -99,7 +103,8 @@ private slots:
         QVERIFY(TestSupport::WaitForSignals(close, 1, 20000));
         QCOMPARE(open.count(), 1);
         QCOMPARE(boxes.Count(), 0);
-        const QStringList send{"-t", client.Serial(), "file", "send", file, "/sdcard/Download/photo 1.jpg"};
+        const QStringList send{
+            "-t", client.Serial(), "file", "send", file, "/sdcard/Download/photo 1.jpg"};
         QVERIFY(device.ConnectorCalls().contains(send));
         QFile landed(device.Root() + "/standin/guest-files/sdcard/Download/photo 1.jpg");
         QVERIFY(landed.open(QIODevice::ReadOnly));

@@ -93,13 +93,20 @@ private slots:
         // the snapshot wait before the engine process, the log rotation last.
         // The camera module is made when the engine answers, the push button
         // module only on a press.
-        const QStringList teardown = {"camera module",   "input module",
-                                      "remote control module", "virtual sensor module",
-                                      "network module",  "bug report module",
-                                      "gps module",      "battery module",
-                                      "engine watchers", "snapshot timer",
-                                      "engine process",  "connector",
-                                      "disk check",      "log rotation"};
+        const QStringList teardown = {"camera module",
+                                      "input module",
+                                      "remote control module",
+                                      "virtual sensor module",
+                                      "network module",
+                                      "bug report module",
+                                      "gps module",
+                                      "battery module",
+                                      "engine watchers",
+                                      "snapshot timer",
+                                      "engine process",
+                                      "connector",
+                                      "disk check",
+                                      "log rotation"};
         QStringList stopped;
         const QRegularExpression stopLine(QStringLiteral("\\[Info\\] stopping (.+)$"));
         for (const QString& line : device.LogLines()) {

@@ -50,9 +50,12 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("language");
-        QTest::newRow("chinese") << "zh_CN.UTF-8" << "cn";
-        QTest::newRow("english") << "en_US.UTF-8" << "en";
-        QTest::newRow("french") << "fr_FR.UTF-8" << "en";
+        QTest::newRow("chinese") << "zh_CN.UTF-8"
+                                 << "cn";
+        QTest::newRow("english") << "en_US.UTF-8"
+                                 << "en";
+        QTest::newRow("french") << "fr_FR.UTF-8"
+                                << "en";
     }
 
     void firstStartSeedsTheLanguage()
@@ -68,8 +71,9 @@ private slots:
         EmulatorProcess emulator(device);
         emulator.SetEnvironment(env);
         QVERIFY(emulator.Start());
-        QVERIFY(WaitFor([&] { return device.ReadDeviceFile("marlek-settings.cfg").contains("language"); },
-                        20000));
+        QVERIFY(WaitFor(
+            [&] { return device.ReadDeviceFile("marlek-settings.cfg").contains("language"); },
+            20000));
         const QString settings = QString::fromUtf8(device.ReadDeviceFile("marlek-settings.cfg"));
         QVERIFY2(settings.contains("language.name=" + language), qPrintable(settings));
     }

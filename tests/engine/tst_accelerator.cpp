@@ -55,23 +55,37 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<bool>("installed");  // the installer ran
 
-        QTest::newRow("7.6.6 is the top") << QByteArray("7.6.6\r\n") << QByteArray() << 1 << true << false;
-        QTest::newRow("7.6.5 installs, success") << QByteArray("7.6.5") << QByteArray() << 0 << true << true;
-        QTest::newRow("7.6.5 installs, failure") << QByteArray("7.6.5") << QByteArray() << 1 << false << true;
+        QTest::newRow("7.6.6 is the top")
+            << QByteArray("7.6.6\r\n") << QByteArray() << 1 << true << false;
+        QTest::newRow("7.6.5 installs, success")
+            << QByteArray("7.6.5") << QByteArray() << 0 << true << true;
+        QTest::newRow("7.6.5 installs, failure")
+            << QByteArray("7.6.5") << QByteArray() << 1 << false << true;
         QTest::newRow("7.2.0 installs") << QByteArray("7.2.0") << QByteArray() << 0 << true << true;
-        QTest::newRow("7.0.0 is the floor") << QByteArray("7.0.0") << QByteArray() << 1 << false << true;
-        QTest::newRow("7.10.0 is newer") << QByteArray("7.10.0") << QByteArray() << 1 << true << false;
-        QTest::newRow("8.0.0 is newer") << QByteArray("8.0.0") << QByteArray() << 1 << true << false;
-        QTest::newRow("7.5.9 third part above") << QByteArray("7.5.9") << QByteArray() << 1 << true << false;
-        QTest::newRow("6.9.9 below the floor") << QByteArray("6.9.9") << QByteArray() << 0 << false << false;
-        QTest::newRow("7.6 too few parts") << QByteArray("7.6") << QByteArray() << 0 << false << false;
-        QTest::newRow("7.6.6.1 too many parts") << QByteArray("7.6.6.1") << QByteArray() << 0 << false << false;
-        QTest::newRow("7..6 empty part") << QByteArray("7..6") << QByteArray() << 0 << false << false;
+        QTest::newRow("7.0.0 is the floor")
+            << QByteArray("7.0.0") << QByteArray() << 1 << false << true;
+        QTest::newRow("7.10.0 is newer")
+            << QByteArray("7.10.0") << QByteArray() << 1 << true << false;
+        QTest::newRow("8.0.0 is newer")
+            << QByteArray("8.0.0") << QByteArray() << 1 << true << false;
+        QTest::newRow("7.5.9 third part above")
+            << QByteArray("7.5.9") << QByteArray() << 1 << true << false;
+        QTest::newRow("6.9.9 below the floor")
+            << QByteArray("6.9.9") << QByteArray() << 0 << false << false;
+        QTest::newRow("7.6 too few parts")
+            << QByteArray("7.6") << QByteArray() << 0 << false << false;
+        QTest::newRow("7.6.6.1 too many parts")
+            << QByteArray("7.6.6.1") << QByteArray() << 0 << false << false;
+        QTest::newRow("7..6 empty part")
+            << QByteArray("7..6") << QByteArray() << 0 << false << false;
         QTest::newRow("not a number") << QByteArray("7.x.0") << QByteArray() << 0 << false << false;
         QTest::newRow("signed part") << QByteArray("7.+1.0") << QByteArray() << 0 << false << false;
-        QTest::newRow("nothing printed") << QByteArray("  \n") << QByteArray() << 0 << false << false;
-        QTest::newRow("longer than 10") << QByteArray("7.6.6-build1") << QByteArray() << 0 << false << false;
-        QTest::newRow("error text") << QByteArray("7.6.6") << QByteArray("no driver") << 0 << false << false;
+        QTest::newRow("nothing printed")
+            << QByteArray("  \n") << QByteArray() << 0 << false << false;
+        QTest::newRow("longer than 10")
+            << QByteArray("7.6.6-build1") << QByteArray() << 0 << false << false;
+        QTest::newRow("error text")
+            << QByteArray("7.6.6") << QByteArray("no driver") << 0 << false << false;
     }
 
     void haxmVersions()
@@ -103,57 +117,63 @@ private slots:
         QTest::addColumn<bool>("installFinished");
         QTest::addColumn<int>("installExit");
         QTest::addColumn<int>("gvmAfterSleeps");
-        QTest::addColumn<QString>("code");         // empty: passes
-        QTest::addColumn<QStringList>("calls");    // every question asked, in order
+        QTest::addColumn<QString>("code");       // empty: passes
+        QTest::addColumn<QStringList>("calls");  // every question asked, in order
 
         const QByteArray works = Capability(1, 0);
         const QStringList hv{"hypervisor"};
         const QStringList intel{"hypervisor", "vendor", "open:HAX"};
-        QTest::newRow("hypervisor, Intel") << true << "GenuineIntel" << QStringList{} << works << true << 0
-                                           << -1 << "" << hv;
-        QTest::newRow("hypervisor, AMD") << true << "AuthenticAMD" << QStringList{} << works << true << 0
-                                         << -1 << "" << hv;
-        QTest::newRow("other vendor") << false << "CentaurHauls" << QStringList{} << works << true << 1
-                                      << -1 << "" << QStringList{"hypervisor", "vendor"};
+        QTest::newRow("hypervisor, Intel")
+            << true << "GenuineIntel" << QStringList{} << works << true << 0 << -1 << "" << hv;
+        QTest::newRow("hypervisor, AMD")
+            << true << "AuthenticAMD" << QStringList{} << works << true << 0 << -1 << "" << hv;
+        QTest::newRow("other vendor") << false << "CentaurHauls" << QStringList{} << works << true
+                                      << 1 << -1 << "" << QStringList{"hypervisor", "vendor"};
         QTest::newRow("Intel, no driver, installed")
             << false << "GenuineIntel" << QStringList{} << works << true << 0 << -1 << ""
             << intel + QStringList{"run:tools/haxm/silent_install"};
         QTest::newRow("Intel, no driver, install fails")
-            << false << "GenuineIntel" << QStringList{} << works << true << 2 << -1 << "HAXM_INSTALL_ERR"
-            << intel + QStringList{"run:tools/haxm/silent_install"};
+            << false << "GenuineIntel" << QStringList{} << works << true << 2 << -1
+            << "HAXM_INSTALL_ERR" << intel + QStringList{"run:tools/haxm/silent_install"};
         // A script still running after both waits has installed nothing.
         QTest::newRow("Intel, installer never ends")
-            << false << "GenuineIntel" << QStringList{} << works << false << 0 << -1 << "HAXM_INSTALL_ERR"
-            << intel + QStringList{"run:tools/haxm/silent_install"};
+            << false << "GenuineIntel" << QStringList{} << works << false << 0 << -1
+            << "HAXM_INSTALL_ERR" << intel + QStringList{"run:tools/haxm/silent_install"};
         QTest::newRow("Intel, driver works")
             << false << "GenuineIntel" << QStringList{"HAX"} << works << true << 0 << -1 << ""
             << intel + QStringList{"run:tools/haxm/silent_install -v", "capability"};
-        QTest::newRow("Intel, VT off") << false << "GenuineIntel" << QStringList{"HAX"} << Capability(0, 1)
-                                       << true << 0 << -1 << "VT_NX_NOT_ENABLE"
-                                       << intel + QStringList{"run:tools/haxm/silent_install -v", "capability"};
-        QTest::newRow("Intel, NX off") << false << "GenuineIntel" << QStringList{"HAX"} << Capability(0, 2)
-                                       << true << 0 << -1 << "VT_NX_NOT_ENABLE"
-                                       << intel + QStringList{"run:tools/haxm/silent_install -v", "capability"};
+        QTest::newRow("Intel, VT off")
+            << false << "GenuineIntel" << QStringList{"HAX"} << Capability(0, 1) << true << 0 << -1
+            << "VT_NX_NOT_ENABLE"
+            << intel + QStringList{"run:tools/haxm/silent_install -v", "capability"};
+        QTest::newRow("Intel, NX off")
+            << false << "GenuineIntel" << QStringList{"HAX"} << Capability(0, 2) << true << 0 << -1
+            << "VT_NX_NOT_ENABLE"
+            << intel + QStringList{"run:tools/haxm/silent_install -v", "capability"};
         QTest::newRow("Intel, not working, no reason")
-            << false << "GenuineIntel" << QStringList{"HAX"} << Capability(0, 0) << true << 0 << -1 << ""
-            << intel + QStringList{"run:tools/haxm/silent_install -v", "capability"};
+            << false << "GenuineIntel" << QStringList{"HAX"} << Capability(0, 0) << true << 0 << -1
+            << "" << intel + QStringList{"run:tools/haxm/silent_install -v", "capability"};
         QTest::newRow("Intel, works despite the flags")
-            << false << "GenuineIntel" << QStringList{"HAX"} << Capability(1, 3) << true << 0 << -1 << ""
-            << intel + QStringList{"run:tools/haxm/silent_install -v", "capability"};
-        QTest::newRow("AMD, driver present") << false << "AuthenticAMD" << QStringList{"gvm"} << works << true
-                                             << 0 << -1 << "" << QStringList{"hypervisor", "vendor", "open:gvm"};
+            << false << "GenuineIntel" << QStringList{"HAX"} << Capability(1, 3) << true << 0 << -1
+            << "" << intel + QStringList{"run:tools/haxm/silent_install -v", "capability"};
+        QTest::newRow("AMD, driver present")
+            << false << "AuthenticAMD" << QStringList{"gvm"} << works << true << 0 << -1 << ""
+            << QStringList{"hypervisor", "vendor", "open:gvm"};
         QTest::newRow("AMD, installed, found on the third look")
             << false << "AuthenticAMD" << QStringList{} << works << true << 1 << 2 << ""
-            << QStringList{"hypervisor", "vendor", "open:gvm", "run:tools/gvm/silent_install", "open:gvm",
-                           "sleep:1000", "open:gvm", "sleep:1000", "open:gvm"};
+            << QStringList{"hypervisor", "vendor",     "open:gvm", "run:tools/gvm/silent_install",
+                           "open:gvm",   "sleep:1000", "open:gvm", "sleep:1000",
+                           "open:gvm"};
         QStringList sixLooks{"hypervisor", "vendor", "open:gvm", "run:tools/gvm/silent_install"};
         for (int i = 0; i < 6; ++i) {
-            sixLooks << "open:gvm" << "sleep:1000";
+            sixLooks << "open:gvm"
+                     << "sleep:1000";
         }
-        QTest::newRow("AMD, never installed") << false << "AuthenticAMD" << QStringList{} << works << true << 0
-                                              << -1 << "GVM_INSTALL_ERR" << sixLooks;
+        QTest::newRow("AMD, never installed") << false << "AuthenticAMD" << QStringList{} << works
+                                              << true << 0 << -1 << "GVM_INSTALL_ERR" << sixLooks;
         QTest::newRow("AMD, installer never ends")
-            << false << "AuthenticAMD" << QStringList{} << works << false << 0 << -1 << "GVM_INSTALL_ERR"
+            << false << "AuthenticAMD" << QStringList{} << works << false << 0 << -1
+            << "GVM_INSTALL_ERR"
             << QStringList{"hypervisor", "vendor", "open:gvm", "run:tools/gvm/silent_install"};
     }
 
@@ -239,12 +259,14 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("out");
         QTest::addColumn<QByteArray>("err");
-        QTest::newRow("missing script") << QByteArray() << false << false << -1 << QByteArray() << QByteArray();
+        QTest::newRow("missing script")
+            << QByteArray() << false << false << -1 << QByteArray() << QByteArray();
         QTest::newRow("version and warning")
-            << QByteArray("echo \"$1\"; echo warn >&2; exit 3\n") << true << true << 3 << QByteArray("-v\n")
-            << QByteArray("warn\n");
-        QTest::newRow("input is closed") << QByteArray("read answer; echo \"got:$answer\"\n") << true << true
-                                         << 0 << QByteArray("got:\n") << QByteArray();
+            << QByteArray("echo \"$1\"; echo warn >&2; exit 3\n") << true << true << 3
+            << QByteArray("-v\n") << QByteArray("warn\n");
+        QTest::newRow("input is closed")
+            << QByteArray("read answer; echo \"got:$answer\"\n") << true << true << 0
+            << QByteArray("got:\n") << QByteArray();
     }
 
     void installerScripts()

@@ -34,16 +34,20 @@ private slots:
         QTest::addColumn<QByteArray>("request");
         QTest::newRow("charging at the low limit")
             << Status::Charging << 0
-            << QByteArray(R"({"hasBattery":true,"isPresent":true,"charger":1,"chargeLevel":0,"health":0,"status":1})");
+            << QByteArray(
+                   R"({"hasBattery":true,"isPresent":true,"charger":1,"chargeLevel":0,"health":0,"status":1})");
         QTest::newRow("charging at the high limit")
             << Status::Charging << 100
-            << QByteArray(R"({"hasBattery":true,"isPresent":true,"charger":1,"chargeLevel":100,"health":0,"status":1})");
+            << QByteArray(
+                   R"({"hasBattery":true,"isPresent":true,"charger":1,"chargeLevel":100,"health":0,"status":1})");
         QTest::newRow("discharging")
             << Status::Discharging << 37
-            << QByteArray(R"({"hasBattery":true,"isPresent":true,"charger":0,"chargeLevel":37,"health":0,"status":2})");
+            << QByteArray(
+                   R"({"hasBattery":true,"isPresent":true,"charger":0,"chargeLevel":37,"health":0,"status":2})");
         QTest::newRow("discharging empty")
             << Status::Discharging << 0
-            << QByteArray(R"({"hasBattery":true,"isPresent":true,"charger":0,"chargeLevel":0,"health":0,"status":2})");
+            << QByteArray(
+                   R"({"hasBattery":true,"isPresent":true,"charger":0,"chargeLevel":0,"health":0,"status":2})");
     }
     void sendsTheRecord()
     {
@@ -71,21 +75,20 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("message");
-        QTest::newRow("below the range") << true << true << 2 << -1 << int(QtWarningMsg)
-                                         << "invalid level -1";
-        QTest::newRow("above the range") << true << true << 1 << 101 << int(QtWarningMsg)
-                                         << "invalid level 101";
+        QTest::newRow("below the range")
+            << true << true << 2 << -1 << int(QtWarningMsg) << "invalid level -1";
+        QTest::newRow("above the range")
+            << true << true << 1 << 101 << int(QtWarningMsg) << "invalid level 101";
         QTest::newRow("far below") << true << true << 2 << INT_MIN << int(QtWarningMsg)
                                    << QString("invalid level %1").arg(INT_MIN);
         QTest::newRow("far above") << true << true << 2 << INT_MAX << int(QtWarningMsg)
                                    << QString("invalid level %1").arg(INT_MAX);
         QTest::newRow("unknown status") << true << true << 3 << 50 << -1 << QString();
         QTest::newRow("status zero") << true << true << 0 << 50 << -1 << QString();
-        QTest::newRow("guest not started") << false << true << 2 << 50 << int(QtInfoMsg)
-                                           << "please wait for connect";
-        QTest::newRow("guest not started, bad level") << false << true << 2 << 150
-                                                      << int(QtInfoMsg)
-                                                      << "please wait for connect";
+        QTest::newRow("guest not started")
+            << false << true << 2 << 50 << int(QtInfoMsg) << "please wait for connect";
+        QTest::newRow("guest not started, bad level")
+            << false << true << 2 << 150 << int(QtInfoMsg) << "please wait for connect";
         QTest::newRow("no capability object") << false << false << 2 << 50 << -1 << QString();
     }
     void refuses()

@@ -115,13 +115,13 @@ private slots:
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a PNG") << QByteArray("GIF89a not a png at all") << true
-                                   << int(QtInfoMsg) << kNull;
+        QTest::newRow("not a PNG")
+            << QByteArray("GIF89a not a png at all") << true << int(QtInfoMsg) << kNull;
         QTest::newRow("PNG signature, nothing after")
             << QByteArray("\x89PNG\r\n\x1a\n", 8) << true << int(QtInfoMsg) << kNull;
         QTest::newRow("no bytes") << QByteArray() << true << int(QtInfoMsg) << kNull;
-        QTest::newRow("engine unreachable") << QByteArray() << false << int(QtCriticalMsg)
-                                            << kError;
+        QTest::newRow("engine unreachable")
+            << QByteArray() << false << int(QtCriticalMsg) << kError;
     }
     void badAnswersEmitNothing()
     {

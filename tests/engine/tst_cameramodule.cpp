@@ -113,8 +113,9 @@ private slots:
         QTest::addColumn<QByteArray>("request");
         QTest::newRow("W press") << Call([](auto& m) { m.HandleVirtualSceneKeyPress(Qt::Key_W); })
                                  << "keyDown" << QByteArray(R"({"key":0})");
-        QTest::newRow("E release") << Call([](auto& m) { m.HandleVirtualSceneKeyRelease(Qt::Key_E); })
-                                   << "keyUp" << QByteArray(R"({"key":5})");
+        QTest::newRow("E release")
+            << Call([](auto& m) { m.HandleVirtualSceneKeyRelease(Qt::Key_E); }) << "keyUp"
+            << QByteArray(R"({"key":5})");
         QTest::newRow("F press") << Call([](auto& m) { m.HandleVirtualSceneKeyPress(Qt::Key_F); })
                                  << QString() << QByteArray();
         QTest::newRow("Escape release")

@@ -265,7 +265,8 @@ QList<Row> UnaryRows()
              "displayId":0,"endFileName":"end.mp4"})"},
         {"SetInitialPoster",
          [](EmulatorClient& c) { return c.SetInitialPoster("wall", "wall.png"); },
-         "setInitialPoster", R"({"posterName":"wall","filename":"wall.png","scale":0,"state":false})"},
+         "setInitialPoster",
+         R"({"posterName":"wall","filename":"wall.png","scale":0,"state":false})"},
         {"LoadPoster", [](EmulatorClient& c) { return c.LoadPoster("wall", ""); }, "loadPoster",
          R"({"posterName":"wall","filename":"","scale":0,"state":false})"},
         {"SetPosterScale", [](EmulatorClient& c) { return c.SetPosterScale("wall", 0.5f); },
@@ -421,8 +422,7 @@ void TestEmulatorClient::sendsRequestsFieldByField_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QJsonObject>("request");
     for (const Row& row : UnaryRows()) {
-        QTest::newRow(row.name) << row.call << QString::fromLatin1(row.method)
-                                << Json(row.request);
+        QTest::newRow(row.name) << row.call << QString::fromLatin1(row.method) << Json(row.request);
     }
 }
 
@@ -477,52 +477,45 @@ void TestEmulatorClient::failsOnErrorStatus_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<FailureCheck>("untouched");
 
-    QTest::newRow("getVmState") << "getVmState" << FailureCheck(
-        [](EmulatorClient& c) {
-            int state = 42;
-            return c.GetVmState(state) == -1 && state == 42;
-        });
-    QTest::newRow("sendEmulatorState") << "sendEmulatorState"
-                                       << FailureCheck([](EmulatorClient& c) {
-                                              ctl::EmulatorState state;
-                                              int status = 42;
-                                              return c.SendEmulatorState(state, status) == -1 &&
-                                                     status == 42;
-                                          });
+    QTest::newRow("getVmState") << "getVmState" << FailureCheck([](EmulatorClient& c) {
+        int state = 42;
+        return c.GetVmState(state) == -1 && state == 42;
+    });
+    QTest::newRow("sendEmulatorState")
+        << "sendEmulatorState" << FailureCheck([](EmulatorClient& c) {
+               ctl::EmulatorState state;
+               int status = 42;
+               return c.SendEmulatorState(state, status) == -1 && status == 42;
+           });
     QTest::newRow("getGps") << "getGps" << FailureCheck([](EmulatorClient& c) {
         GpsStateClient gps;
         gps.latitude = 1.25;
         gps.satellites = 9;
         return c.GetGps(gps) == -1 && gps.latitude == 1.25 && gps.satellites == 9;
     });
-    QTest::newRow("getBattery") << "getBattery"
-                                << FailureCheck([](EmulatorClient& c) {
-                                       BatteryStateClient battery;
-                                       battery.chargeLevel = 7;
-                                       return c.GetBattery(battery) == -1 &&
-                                              battery.chargeLevel == 7;
-                                   });
+    QTest::newRow("getBattery") << "getBattery" << FailureCheck([](EmulatorClient& c) {
+        BatteryStateClient battery;
+        battery.chargeLevel = 7;
+        return c.GetBattery(battery) == -1 && battery.chargeLevel == 7;
+    });
     QTest::newRow("getSensor") << "getSensor" << FailureCheck([](EmulatorClient& c) {
         SensorValueClient sensor;
         sensor.data[0] = 5;
         sensor.dataSize = 3;
         return c.GetSensor(sensor) == -1 && sensor.data[0] == 5 && sensor.dataSize == 3;
     });
-    QTest::newRow("getPhysicalModel") << "getPhysicalModel"
-                                      << FailureCheck([](EmulatorClient& c) {
-                                             PhysicalModelValueClient model;
-                                             std::vector<int> values{1};
-                                             return c.GetPhysicalModel(model, values) == -1 &&
-                                                    values == std::vector<int>{1};
-                                         });
-    QTest::newRow("getScreenshot") << "getScreenshot"
-                                   << FailureCheck([](EmulatorClient& c) {
-                                          ImageClient image;
-                                          image.image = "kept";
-                                          image.width = 3;
-                                          return c.GetScreenShot(ImageFormatClient(), image) == -1 &&
-                                                 image.image == "kept" && image.width == 3;
-                                      });
+    QTest::newRow("getPhysicalModel") << "getPhysicalModel" << FailureCheck([](EmulatorClient& c) {
+        PhysicalModelValueClient model;
+        std::vector<int> values{1};
+        return c.GetPhysicalModel(model, values) == -1 && values == std::vector<int>{1};
+    });
+    QTest::newRow("getScreenshot") << "getScreenshot" << FailureCheck([](EmulatorClient& c) {
+        ImageClient image;
+        image.image = "kept";
+        image.width = 3;
+        return c.GetScreenShot(ImageFormatClient(), image) == -1 && image.image == "kept" &&
+               image.width == 3;
+    });
     QTest::newRow("getLogcat") << "getLogcat" << FailureCheck([](EmulatorClient& c) {
         LogMessageClient log;
         log.sort = 1;
@@ -533,28 +526,24 @@ void TestEmulatorClient::failsOnErrorStatus_data()
         int response = 42;
         return c.SendPhone("1", 0, response) == -1 && response == 42;
     });
-    QTest::newRow("getAnimationState") << "getAnimationState"
-                                       << FailureCheck([](EmulatorClient& c) {
-                                              bool state = true;
-                                              return c.GetAnimationState(state) == -1 && state;
-                                          });
-    QTest::newRow("GetSnapshotParam") << "GetSnapshotParam"
-                                      << FailureCheck([](EmulatorClient& c) {
-                                             SnapshotParamClient s = Snapshot("snap1");
-                                             s.description = "kept";
-                                             return c.GetSnapshotParam(s) == -1 &&
-                                                    s.description == "kept";
-                                         });
-    QTest::newRow("TakeSnapshot") << "TakeSnapshot"
-                                  << FailureCheck([](EmulatorClient& c) {
-                                         SnapshotParamClient s = Snapshot("snap3");
-                                         s.retValue = 42;
-                                         return c.TakeSnapshot(s) == -1 && s.retValue == 42;
-                                     });
-    QTest::newRow("setBattery") << "setBattery"
-                                << FailureCheck([](EmulatorClient& c) {
-                                       return c.SetBattery(BatteryStateClient()) == -1;
-                                   });
+    QTest::newRow("getAnimationState")
+        << "getAnimationState" << FailureCheck([](EmulatorClient& c) {
+               bool state = true;
+               return c.GetAnimationState(state) == -1 && state;
+           });
+    QTest::newRow("GetSnapshotParam") << "GetSnapshotParam" << FailureCheck([](EmulatorClient& c) {
+        SnapshotParamClient s = Snapshot("snap1");
+        s.description = "kept";
+        return c.GetSnapshotParam(s) == -1 && s.description == "kept";
+    });
+    QTest::newRow("TakeSnapshot") << "TakeSnapshot" << FailureCheck([](EmulatorClient& c) {
+        SnapshotParamClient s = Snapshot("snap3");
+        s.retValue = 42;
+        return c.TakeSnapshot(s) == -1 && s.retValue == 42;
+    });
+    QTest::newRow("setBattery") << "setBattery" << FailureCheck([](EmulatorClient& c) {
+        return c.SetBattery(BatteryStateClient()) == -1;
+    });
 }
 
 void TestEmulatorClient::failsOnErrorStatus()
@@ -585,15 +574,13 @@ void TestEmulatorClient::failsAtDeadline()
 void TestEmulatorClient::refusesShortVectors_data()
 {
     QTest::addColumn<Invocation>("call");
-    QTest::newRow("sensor, none") << Invocation([](EmulatorClient& c) {
-        return c.SetSensor(SensorValueClient(), {});
-    });
+    QTest::newRow("sensor, none") << Invocation(
+        [](EmulatorClient& c) { return c.SetSensor(SensorValueClient(), {}); });
     QTest::newRow("sensor, two") << Invocation([](EmulatorClient& c) {
         return c.SetSensor(SensorValueClient(), {1.0f, 2.0f});
     });
-    QTest::newRow("physical model, one") << Invocation([](EmulatorClient& c) {
-        return c.SetPhysicalModel(PhysicalModelValueClient(), {90});
-    });
+    QTest::newRow("physical model, one") << Invocation(
+        [](EmulatorClient& c) { return c.SetPhysicalModel(PhysicalModelValueClient(), {90}); });
 }
 
 void TestEmulatorClient::refusesShortVectors()
@@ -745,8 +732,8 @@ void TestEmulatorClient::readsScreenshotSizeFromNestedFormat()
     QCOMPARE(engine_->Client().GetScreenShot(ImageFormatClient(), image), 0);
     QCOMPARE(image.width, 1080u);
     QCOMPARE(image.height, 2340u);
-    const QImage picture = QImage::fromData(
-        reinterpret_cast<const uchar*>(image.image.data()), int(image.image.size()), "png");
+    const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(image.image.data()),
+                                            int(image.image.size()), "png");
     QCOMPARE(picture.size(), QSize(1080, 2340));
     const unsigned seq = image.seq;
 

@@ -39,10 +39,14 @@ GpsStateClient KnownFix()
 
 QJsonObject FixJson(const GpsStateClient& fix)
 {
-    return {{"passiveUpdate", fix.passiveUpdate}, {"latitude", fix.latitude},
-            {"longitude", fix.longitude},         {"speed", fix.speed},
-            {"bearing", fix.bearing},             {"altitude", fix.altitude},
-            {"satellites", fix.satellites},       {"accuracy", fix.accuracy}};
+    return {{"passiveUpdate", fix.passiveUpdate},
+            {"latitude", fix.latitude},
+            {"longitude", fix.longitude},
+            {"speed", fix.speed},
+            {"bearing", fix.bearing},
+            {"altitude", fix.altitude},
+            {"satellites", fix.satellites},
+            {"accuracy", fix.accuracy}};
 }
 }  // namespace
 
@@ -66,10 +70,14 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::newRow("latitude low limit") << &GpsModule::PublishLatitude << "latitude" << -90.0;
         QTest::newRow("latitude high limit") << &GpsModule::PublishLatitude << "latitude" << 90.0;
-        QTest::newRow("longitude low limit") << &GpsModule::PublishLongitude << "longitude" << -180.0;
-        QTest::newRow("longitude high limit") << &GpsModule::PublishLongitude << "longitude" << 180.0;
-        QTest::newRow("altitude low limit") << &GpsModule::PublishAltitude << "altitude" << -10000.0;
-        QTest::newRow("altitude high limit") << &GpsModule::PublishAltitude << "altitude" << 10000.0;
+        QTest::newRow("longitude low limit")
+            << &GpsModule::PublishLongitude << "longitude" << -180.0;
+        QTest::newRow("longitude high limit")
+            << &GpsModule::PublishLongitude << "longitude" << 180.0;
+        QTest::newRow("altitude low limit")
+            << &GpsModule::PublishAltitude << "altitude" << -10000.0;
+        QTest::newRow("altitude high limit")
+            << &GpsModule::PublishAltitude << "altitude" << 10000.0;
         QTest::newRow("bearing zero") << &GpsModule::PublishBearing << "bearing" << 0.0;
         QTest::newRow("bearing high limit") << &GpsModule::PublishBearing << "bearing" << 359.99;
         QTest::newRow("accuracy zero") << &GpsModule::PublishAccuracy << "accuracy" << 0.0;
@@ -100,32 +108,32 @@ private slots:
         QTest::addColumn<Setter>("setter");
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("latitude just above") << &GpsModule::PublishLatitude << 90.000001
-                                             << "invalid Latitude value 90.000001";
-        QTest::newRow("latitude below") << &GpsModule::PublishLatitude << -90.5
-                                        << "invalid Latitude value -90.5";
-        QTest::newRow("latitude NaN") << &GpsModule::PublishLatitude << nan
-                                      << "invalid Latitude value nan";
-        QTest::newRow("longitude above") << &GpsModule::PublishLongitude << 180.0001
-                                         << "invalid Longitude value 180.0001";
-        QTest::newRow("longitude NaN") << &GpsModule::PublishLongitude << nan
-                                       << "invalid Longitude value nan";
-        QTest::newRow("altitude above") << &GpsModule::PublishAltitude << 10000.5
-                                        << "invalid Altitude value 10000.5";
-        QTest::newRow("altitude minus infinity") << &GpsModule::PublishAltitude << -inf
-                                                 << "invalid Altitude value -inf";
-        QTest::newRow("bearing 360") << &GpsModule::PublishBearing << 360.0
-                                     << "invalid Bearing value 360";
-        QTest::newRow("bearing negative") << &GpsModule::PublishBearing << -0.01
-                                          << "invalid Bearing value -0.01";
-        QTest::newRow("bearing NaN") << &GpsModule::PublishBearing << nan
-                                     << "invalid Bearing value nan";
-        QTest::newRow("accuracy above") << &GpsModule::PublishAccuracy << 200.5
-                                        << "invalid Accuracy value 200.5";
-        QTest::newRow("accuracy negative") << &GpsModule::PublishAccuracy << -1.0
-                                           << "invalid Accuracy value -1";
-        QTest::newRow("accuracy NaN") << &GpsModule::PublishAccuracy << nan
-                                      << "invalid Accuracy value nan";
+        QTest::newRow("latitude just above")
+            << &GpsModule::PublishLatitude << 90.000001 << "invalid Latitude value 90.000001";
+        QTest::newRow("latitude below")
+            << &GpsModule::PublishLatitude << -90.5 << "invalid Latitude value -90.5";
+        QTest::newRow("latitude NaN")
+            << &GpsModule::PublishLatitude << nan << "invalid Latitude value nan";
+        QTest::newRow("longitude above")
+            << &GpsModule::PublishLongitude << 180.0001 << "invalid Longitude value 180.0001";
+        QTest::newRow("longitude NaN")
+            << &GpsModule::PublishLongitude << nan << "invalid Longitude value nan";
+        QTest::newRow("altitude above")
+            << &GpsModule::PublishAltitude << 10000.5 << "invalid Altitude value 10000.5";
+        QTest::newRow("altitude minus infinity")
+            << &GpsModule::PublishAltitude << -inf << "invalid Altitude value -inf";
+        QTest::newRow("bearing 360")
+            << &GpsModule::PublishBearing << 360.0 << "invalid Bearing value 360";
+        QTest::newRow("bearing negative")
+            << &GpsModule::PublishBearing << -0.01 << "invalid Bearing value -0.01";
+        QTest::newRow("bearing NaN")
+            << &GpsModule::PublishBearing << nan << "invalid Bearing value nan";
+        QTest::newRow("accuracy above")
+            << &GpsModule::PublishAccuracy << 200.5 << "invalid Accuracy value 200.5";
+        QTest::newRow("accuracy negative")
+            << &GpsModule::PublishAccuracy << -1.0 << "invalid Accuracy value -1";
+        QTest::newRow("accuracy NaN")
+            << &GpsModule::PublishAccuracy << nan << "invalid Accuracy value nan";
     }
     void refusesOutOfRange()
     {

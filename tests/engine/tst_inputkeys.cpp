@@ -122,21 +122,38 @@ private slots:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("capability");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("back") << "GoBack" << "back" << "1/2/0/GoBack/";
-        QTest::newRow("home") << "GoHome" << "home" << "1/2/0/GoHome/";
-        QTest::newRow("overview") << "AppSwitch" << "overview" << "1/2/0/AppSwitch/";
-        QTest::newRow("back released") << "GoBackReleased" << "back" << "1/1/0/GoBack/";
-        QTest::newRow("home released") << "GoHomeReleased" << "home" << "1/1/0/GoHome/";
-        QTest::newRow("overview released") << "AppSwitchReleased" << "overview" << "1/1/0/AppSwitch/";
-        QTest::newRow("screenshot pressed") << "ScreenshotPressed" << "screenshot"
+        QTest::newRow("back") << "GoBack"
+                              << "back"
+                              << "1/2/0/GoBack/";
+        QTest::newRow("home") << "GoHome"
+                              << "home"
+                              << "1/2/0/GoHome/";
+        QTest::newRow("overview") << "AppSwitch"
+                                  << "overview"
+                                  << "1/2/0/AppSwitch/";
+        QTest::newRow("back released") << "GoBackReleased"
+                                       << "back"
+                                       << "1/1/0/GoBack/";
+        QTest::newRow("home released") << "GoHomeReleased"
+                                       << "home"
+                                       << "1/1/0/GoHome/";
+        QTest::newRow("overview released") << "AppSwitchReleased"
+                                           << "overview"
+                                           << "1/1/0/AppSwitch/";
+        QTest::newRow("screenshot pressed") << "ScreenshotPressed"
+                                            << "screenshot"
                                             << "1/0/0/Screenshot/";
-        QTest::newRow("volume up pressed") << "AudioVolumeUpPressed" << "sound"
+        QTest::newRow("volume up pressed") << "AudioVolumeUpPressed"
+                                           << "sound"
                                            << "1/0/0/AudioVolumeUp/";
-        QTest::newRow("volume up released") << "AudioVolumeUpReleased" << "sound"
+        QTest::newRow("volume up released") << "AudioVolumeUpReleased"
+                                            << "sound"
                                             << "1/1/0/AudioVolumeUp/";
-        QTest::newRow("volume down pressed") << "AudioVolumeDownPressed" << "sound"
+        QTest::newRow("volume down pressed") << "AudioVolumeDownPressed"
+                                             << "sound"
                                              << "1/0/0/AudioVolumeDown/";
-        QTest::newRow("volume down released") << "AudioVolumeDownReleased" << "sound"
+        QTest::newRow("volume down released") << "AudioVolumeDownReleased"
+                                              << "sound"
                                               << "1/1/0/AudioVolumeDown/";
     }
     // Sent at once, on the calling thread; nothing at all without the gate.
@@ -233,8 +250,8 @@ private slots:
         InputModule input(&capabilities_, nullptr);
         g_powerToggled = true;
         input.PowerPressed();
-        QVERIFY(QTest::qWaitFor([] { return !g_powerToggled; },
-                                InputModule::kPowerLongPressMs + 2000));
+        QVERIFY(
+            QTest::qWaitFor([] { return !g_powerToggled; }, InputModule::kPowerLongPressMs + 2000));
         // The engine times the hold from the keydown's arrival, a little later.
         QTest::qWait(200);
         input.PowerReleased();
@@ -294,7 +311,7 @@ private slots:
         QTest::newRow("failed command, asleep text") << true << sleep << 1 << false;
         QTest::newRow("failed command, no text") << true << QString() << 255 << false;
         QTest::newRow("an answer without the state") << true << "Can't find service: window\n"
-                                                    << 0 << false;
+                                                     << 0 << false;
         QTest::newRow("a state of another kind") << true << "interactiveState=\n" << 0 << false;
     }
     // One run of the watch: a Power press only when a real answer differs
@@ -309,7 +326,8 @@ private slots:
         if (!screenOn) {
             ScreenOff(input);
         }
-        QVERIFY(device_.SetRules({Device::Answer(InputModule::kScreenStateCommand, out, -1, exitCode)}));
+        QVERIFY(device_.SetRules(
+            {Device::Answer(InputModule::kScreenStateCommand, out, -1, exitCode)}));
         device_.Record().Clear();
         input.CheckScreenState();
         const QStringList press{"1/0/0/Power/", "1/1/0/Power/"};

@@ -152,8 +152,8 @@ private slots:
     // No writable stored folder: the desktop; no desktop either: nothing.
     void folderFallsBackToTheDesktop()
     {
-        QVERIFY(device_.Ui()->SetValue("/Settting/screenshot.savelocation",
-                                       folder_.path() + "/gone"));
+        QVERIFY(
+            device_.Ui()->SetValue("/Settting/screenshot.savelocation", folder_.path() + "/gone"));
         InputModule input(&capabilities_, &view_);
         LogCapture log;
         QCOMPARE(input.GetScreenshotSaveLocation(), QString());

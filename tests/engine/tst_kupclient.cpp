@@ -112,8 +112,9 @@ private slots:
             client.ExecuteShell("dumpsys window policy | grep interactiveState", 3000);
         QCOMPARE(awake.exitCode, 0);
         QVERIFY(awake.out.contains("interactiveState=INTERACTIVE_STATE_AWAKE"));
-        QCOMPARE(host.EndedCalls().last(),
-                 (QStringList{"-t", kTarget, "shell", "dumpsys window policy | grep interactiveState"}));
+        QCOMPARE(
+            host.EndedCalls().last(),
+            (QStringList{"-t", kTarget, "shell", "dumpsys window policy | grep interactiveState"}));
         QCOMPARE(errors.count(), 0);
         QCOMPARE(boxes.Count(), 0);
     }
@@ -124,7 +125,8 @@ private slots:
         Host host;
         QVERIFY(host.MakeSdk());
         QVERIFY(host.WriteRunFile(OwnPid(), kSerial));
-        QVERIFY(host.SetRules({QJsonObject{{"command", "list"}, {"untilKill", true},
+        QVERIFY(host.SetRules({QJsonObject{{"command", "list"},
+                                           {"untilKill", true},
                                            {"action", "print"},
                                            {"stdout", "List of targets attached\n"}}}));
         QVERIFY(ConfigManager::GetInstance()->LoadRuntimeConfig(static_cast<int>(OwnPid())));
@@ -144,8 +146,10 @@ private slots:
         Host host;
         QVERIFY(host.MakeSdk());
         QVERIFY(host.WriteRunFile(OwnPid(), kSerial));
-        QVERIFY(host.SetRules({QJsonObject{{"command", "list"}, {"action", "print"},
-                                           {"stdout", "List of targets attached\nemulator-55561\tdevice\n"}}}));
+        QVERIFY(host.SetRules(
+            {QJsonObject{{"command", "list"},
+                         {"action", "print"},
+                         {"stdout", "List of targets attached\nemulator-55561\tdevice\n"}}}));
         QVERIFY(ConfigManager::GetInstance()->LoadRuntimeConfig(static_cast<int>(OwnPid())));
         ModalBoxCloser boxes;
         KupClient client;
@@ -163,8 +167,9 @@ private slots:
     {
         Host host;
         QVERIFY(host.MakeSdk());
-        QVERIFY(Host::Write(host.LocalAppData() + QStringLiteral("/Temp/ovm/running/pid_%1.ini").arg(OwnPid()),
-                            "other=1\n"));
+        QVERIFY(Host::Write(
+            host.LocalAppData() + QStringLiteral("/Temp/ovm/running/pid_%1.ini").arg(OwnPid()),
+            "other=1\n"));
         QVERIFY(ConfigManager::GetInstance()->LoadRuntimeConfig(static_cast<int>(OwnPid())));
         ModalBoxCloser boxes;
         LogCapture log;
@@ -173,8 +178,9 @@ private slots:
         emit SignalStation::GetInstance()->OnGrpcInit(true);
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0), (QVariantList{"ERROR", "KUP_RUN_ABNORMAL"}));
-        QVERIFY2(log.Texts().contains("[Warning] Get kup port failed: 0 ."), qPrintable(log.Texts().join('\n')));
-        QTest::qWait(300);  // room for a discovery, which must not come
+        QVERIFY2(log.Texts().contains("[Warning] Get kup port failed: 0 ."),
+                 qPrintable(log.Texts().join('\n')));
+        QTest::qWait(300);                 // room for a discovery, which must not come
         QVERIFY(host.Record().isEmpty());  // no discovery
     }
 
@@ -218,35 +224,37 @@ private slots:
         result = client.ExecuteShell("service check settings", 3000);
         QCOMPARE(result.exitCode, -1);
         QCOMPARE(result.out, QString("failed"));
-        QCOMPARE(result.err, QString("Failure [ Can't Find Device, May Be Kup Is Not Normal Running "));
+        QCOMPARE(result.err,
+                 QString("Failure [ Can't Find Device, May Be Kup Is Not Normal Running "));
         QCOMPARE(host.EndedCalls().size(), calls);  // the tool was not started
     }
 
     void dropTable_data()
     {
-        QTest::addColumn<QStringList>("items");   // "name", "name/" for a folder, "name=size" sparse
-        QTest::addColumn<QString>("error");       // KupProcessError code, or empty
+        QTest::addColumn<QStringList>("items");  // "name", "name/" for a folder, "name=size" sparse
+        QTest::addColumn<QString>("error");      // KupProcessError code, or empty
         QTest::addColumn<QStringList>("opened");  // OpenProcessDlg texts
         QTest::addColumn<QStringList>("sends");   // guest paths sent
         QTest::addColumn<int>("installs");
-        QTest::addColumn<int>("pendingPushes");   // as the check left them
+        QTest::addColumn<int>("pendingPushes");  // as the check left them
 
-        QTest::newRow("empty") << QStringList{} << "DRAG_FILE_EMPTY" << QStringList{} << QStringList{} << 0 << 0;
+        QTest::newRow("empty") << QStringList{} << "DRAG_FILE_EMPTY" << QStringList{}
+                               << QStringList{} << 0 << 0;
         QTest::newRow("packages") << QStringList{"a.apk", "b.bnd"} << "" << QStringList{"APP"}
                                   << QStringList{} << 2 << 0;
         QTest::newRow("capital APK is a file") << QStringList{"C.APK"} << "" << QStringList{"File"}
                                                << QStringList{"/sdcard/Download/C.APK"} << 0 << 1;
-        QTest::newRow("mixed") << QStringList{"a.bnd", "t.txt"} << "SELECT_FILES_ERR" << QStringList{}
-                               << QStringList{} << 0 << 0;
-        QTest::newRow("folder and file") << QStringList{"dir/", "f.txt"} << "" << QStringList{"File"}
-                                         << QStringList{"/sdcard/Download/dir", "/sdcard/Download/f.txt"}
-                                         << 0 << 2;
-        QTest::newRow("exactly the limit") << QStringList{"limit.img=3221225472"} << ""
-                                           << QStringList{"File"}
-                                           << QStringList{"/sdcard/Download/limit.img"} << 0 << 1;
-        QTest::newRow("second too large") << QStringList{"a.txt", "big.img=3221225473", "missing.txt"}
-                                          << "DRAG_FILE_TOO_LARGE" << QStringList{} << QStringList{}
-                                          << 0 << 2;
+        QTest::newRow("mixed") << QStringList{"a.bnd", "t.txt"} << "SELECT_FILES_ERR"
+                               << QStringList{} << QStringList{} << 0 << 0;
+        QTest::newRow("folder and file")
+            << QStringList{"dir/", "f.txt"} << "" << QStringList{"File"}
+            << QStringList{"/sdcard/Download/dir", "/sdcard/Download/f.txt"} << 0 << 2;
+        QTest::newRow("exactly the limit")
+            << QStringList{"limit.img=3221225472"} << "" << QStringList{"File"}
+            << QStringList{"/sdcard/Download/limit.img"} << 0 << 1;
+        QTest::newRow("second too large")
+            << QStringList{"a.txt", "big.img=3221225473", "missing.txt"} << "DRAG_FILE_TOO_LARGE"
+            << QStringList{} << QStringList{} << 0 << 2;
     }
 
     void dropTable()
@@ -311,7 +319,8 @@ private slots:
         QCOMPARE(Installs(host), installs);
         QCOMPARE(client.PendingPushes(), pendingPushes);
         for (const QString& guest : sends) {
-            QVERIFY2(QFileInfo::exists(host.StateDir() + "/guest-files" + guest), qPrintable(guest));
+            QVERIFY2(QFileInfo::exists(host.StateDir() + "/guest-files" + guest),
+                     qPrintable(guest));
         }
         if (items.contains("dir/")) {
             QFile note(host.StateDir() + "/guest-files/sdcard/Download/dir/inner/note.txt");
@@ -332,8 +341,8 @@ private slots:
         ModalBoxCloser boxes;
         KupClient client;
         QVERIFY(FoundDevice(host, client));
-        QVERIFY(host.SetRules({QJsonObject{{"command", "send"}, {"contains", "slow.txt"},
-                                           {"action", "delay"}, {"ms", 3000}}}));
+        QVERIFY(host.SetRules({QJsonObject{
+            {"command", "send"}, {"contains", "slow.txt"}, {"action", "delay"}, {"ms", 3000}}}));
         const QString files = host.Root() + "/drop";
         for (const char* name : {"slow.txt", "fast.txt", "later.txt"}) {
             QVERIFY(Host::Write(files + "/" + name, name));
@@ -343,7 +352,7 @@ private slots:
         client.AppFileProcess(Urls(files, {"fast.txt"}));
 
         QVERIFY(TestSupport::WaitFor([&] { return Sends(host).size() == 1; }, 10000));
-        QTest::qWait(300);  // room for an early close, which must not come
+        QTest::qWait(300);           // room for an early close, which must not come
         QCOMPARE(close.count(), 0);  // the slow push is still running
         QVERIFY(TestSupport::WaitForSignals(close, 1, 10000));
         QCOMPARE(Sends(host).size(), 2);
@@ -365,25 +374,51 @@ private slots:
         QTest::addColumn<QString>("code");   // empty: no error at all
         QTest::addColumn<QString>("extra");  // empty: KupProcessError
 
-        QTest::newRow("success") << 0 << "Success\n" << "" << "" << "";
+        QTest::newRow("success") << 0 << "Success\n"
+                                 << ""
+                                 << ""
+                                 << "";
         QTest::newRow("failure code and reason")
-            << 1 << "" << "Failure [INSTALL_FAILED_OLDER_SDK: needs a newer guest]"
-            << "KUP_EXECUTE_FAIL" << "Failure [INSTALL_FAILED_OLDER_SDK ]";
-        QTest::newRow("text before the failure")
-            << 1 << "" << "kup: Failure [CODE: reason]" << "KUP_EXECUTE_FAIL" << "Failure [CODE ]";
-        QTest::newRow("last colon inside the reason")
-            << 1 << "" << "Failure [CODE: a: b]" << "KUP_EXECUTE_FAIL" << "Failure [CODE: a ]";
-        QTest::newRow("colon only before the failure")
-            << 1 << "" << "kup: Failure [CODE]" << "KUP_EXECUTE_FAIL" << "Failure [CODE] ]";
-        QTest::newRow("empty install path") << -1 << "failed" << "Failure [ EMPTY FILE "
-                                            << "KUP_EXECUTE_FAIL" << "Failure [ EMPTY FILE  ]";
-        QTest::newRow("empty send path") << -1 << "failed" << "Failure [ EMPTY FILE ]"
-                                         << "KUP_EXECUTE_FAIL" << "Failure [ EMPTY FILE ] ]";
-        QTest::newRow("error on standard output with exit 0")
-            << 0 << "pushing\nerror: disk full\n" << "" << "KUP_EXECUTE_FAIL" << "error: disk full\n";
-        QTest::newRow("failed word with exit 0") << 0 << "push failed" << "" << "FILE_PATH_ERR" << "";
-        QTest::newRow("exit 1 and nothing said") << 1 << "" << "" << "FILE_PATH_ERR" << "";
-        QTest::newRow("did not start") << -1 << "" << "" << "FILE_PATH_ERR" << "";
+            << 1 << ""
+            << "Failure [INSTALL_FAILED_OLDER_SDK: needs a newer guest]"
+            << "KUP_EXECUTE_FAIL"
+            << "Failure [INSTALL_FAILED_OLDER_SDK ]";
+        QTest::newRow("text before the failure") << 1 << ""
+                                                 << "kup: Failure [CODE: reason]"
+                                                 << "KUP_EXECUTE_FAIL"
+                                                 << "Failure [CODE ]";
+        QTest::newRow("last colon inside the reason") << 1 << ""
+                                                      << "Failure [CODE: a: b]"
+                                                      << "KUP_EXECUTE_FAIL"
+                                                      << "Failure [CODE: a ]";
+        QTest::newRow("colon only before the failure") << 1 << ""
+                                                       << "kup: Failure [CODE]"
+                                                       << "KUP_EXECUTE_FAIL"
+                                                       << "Failure [CODE] ]";
+        QTest::newRow("empty install path") << -1 << "failed"
+                                            << "Failure [ EMPTY FILE "
+                                            << "KUP_EXECUTE_FAIL"
+                                            << "Failure [ EMPTY FILE  ]";
+        QTest::newRow("empty send path") << -1 << "failed"
+                                         << "Failure [ EMPTY FILE ]"
+                                         << "KUP_EXECUTE_FAIL"
+                                         << "Failure [ EMPTY FILE ] ]";
+        QTest::newRow("error on standard output with exit 0") << 0 << "pushing\nerror: disk full\n"
+                                                              << ""
+                                                              << "KUP_EXECUTE_FAIL"
+                                                              << "error: disk full\n";
+        QTest::newRow("failed word with exit 0") << 0 << "push failed"
+                                                 << ""
+                                                 << "FILE_PATH_ERR"
+                                                 << "";
+        QTest::newRow("exit 1 and nothing said") << 1 << ""
+                                                 << ""
+                                                 << "FILE_PATH_ERR"
+                                                 << "";
+        QTest::newRow("did not start") << -1 << ""
+                                       << ""
+                                       << "FILE_PATH_ERR"
+                                       << "";
     }
 
     void failureTexts()
@@ -439,7 +474,8 @@ private slots:
         client.AppFileProcess(Urls(host.Root() + "/drop", {"a.apk"}));
         QVERIFY(TestSupport::WaitForSignals(close, 1, 10000));
         QCOMPARE(extra.count(), 1);
-        QCOMPARE(extra.at(0), (QVariantList{"ERROR", "KUP_EXECUTE_FAIL", "Failure [ Can't Find Kup  ]"}));
+        QCOMPARE(extra.at(0),
+                 (QVariantList{"ERROR", "KUP_EXECUTE_FAIL", "Failure [ Can't Find Kup  ]"}));
     }
 
     // An install found later (device check at install time) still goes through.
@@ -457,8 +493,8 @@ private slots:
         QCOMPARE(result.exitCode, 0);
         QVERIFY(result.out.contains("Success"));
         QVERIFY(client.IsDeviceFound());
-        const QList<QStringList> expected{{"kill"}, List(),
-                                          {"-t", kTarget, "app", "install", host.Root() + "/drop/a.apk"}};
+        const QList<QStringList> expected{
+            {"kill"}, List(), {"-t", kTarget, "app", "install", host.Root() + "/drop/a.apk"}};
         QCOMPARE(host.EndedCalls(), expected);
     }
 
@@ -471,14 +507,16 @@ private slots:
         QVERIFY(host.SetRules({QJsonObject{{"command", "install"}, {"action", "hang"}}}));
         QVERIFY(Host::Write(host.Root() + "/drop/a.apk", "pkg"));
         client->AppFileProcess(Urls(host.Root() + "/drop", {"a.apk"}));
-        QVERIFY(TestSupport::WaitFor([&] {
-            for (const QJsonObject& line : host.Record()) {
-                if (line.value("event").toString() == "hang") {
-                    return true;
+        QVERIFY(TestSupport::WaitFor(
+            [&] {
+                for (const QJsonObject& line : host.Record()) {
+                    if (line.value("event").toString() == "hang") {
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, 10000));
+                return false;
+            },
+            10000));
         client.reset();
         QVERIFY(client == nullptr);
     }

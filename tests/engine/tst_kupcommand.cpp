@@ -25,7 +25,10 @@ bool MakeTool(const QString& path)
 // PATH for the duration of a test.
 class SearchPath {
 public:
-    explicit SearchPath(const QString& path) : saved_(qgetenv("PATH")) { qputenv("PATH", path.toUtf8()); }
+    explicit SearchPath(const QString& path) : saved_(qgetenv("PATH"))
+    {
+        qputenv("PATH", path.toUtf8());
+    }
     ~SearchPath() { qputenv("PATH", saved_); }
 
 private:
@@ -49,26 +52,45 @@ private slots:
 
         const QString sh = "sh";
         QTest::newRow("success") << sh << QStringList{"-c", "printf 'hello\\n'"} << 3000 << 0
-                                 << "hello\n" << "" << "";
-        QTest::newRow("exit 1 with text") << sh << QStringList{"-c", "printf ' oops \\n'; exit 1"}
-                                          << 3000 << 1 << " oops \n" << "" << "output msg: oops";
-        QTest::newRow("exit 1 with blanks only") << sh << QStringList{"-c", "printf '   \\n'; exit 1"}
-                                                 << 3000 << 1 << "   \n" << "" << "";
-        QTest::newRow("error text only") << sh << QStringList{"-c", "echo bad >&2; exit 3"} << 3000
-                                         << 3 << "" << "bad\n" << "";
+                                 << "hello\n"
+                                 << ""
+                                 << "";
+        QTest::newRow("exit 1 with text")
+            << sh << QStringList{"-c", "printf ' oops \\n'; exit 1"} << 3000 << 1 << " oops \n"
+            << ""
+            << "output msg: oops";
+        QTest::newRow("exit 1 with blanks only")
+            << sh << QStringList{"-c", "printf '   \\n'; exit 1"} << 3000 << 1 << "   \n"
+            << ""
+            << "";
+        QTest::newRow("error text only")
+            << sh << QStringList{"-c", "echo bad >&2; exit 3"} << 3000 << 3 << ""
+            << "bad\n"
+            << "";
         QTest::newRow("utf-8") << sh << QStringList{"-c", "printf '\\303\\244'"} << 3000 << 0
-                               << QString::fromUtf8("\xc3\xa4") << "" << "";
-        QTest::newRow("no limit (0)") << sh << QStringList{"-c", "sleep 0.2; echo done"} << 0 << 0
-                                      << "done\n" << "" << "";
-        QTest::newRow("no limit (-1)") << sh << QStringList{"-c", "sleep 0.2; echo done"} << -1 << 0
-                                       << "done\n" << "" << "";
-        QTest::newRow("missing program") << "/nonexistent/kup" << QStringList{"list", "targets"}
-                                         << 3000 << -1 << "" << "" << "";
-        QTest::newRow("crash") << sh << QStringList{"-c", "echo before; kill -ABRT $$"} << 3000 << -1
-                               << "before\n" << "" << "";
+                               << QString::fromUtf8("\xc3\xa4") << ""
+                               << "";
+        QTest::newRow("no limit (0)")
+            << sh << QStringList{"-c", "sleep 0.2; echo done"} << 0 << 0 << "done\n"
+            << ""
+            << "";
+        QTest::newRow("no limit (-1)")
+            << sh << QStringList{"-c", "sleep 0.2; echo done"} << -1 << 0 << "done\n"
+            << ""
+            << "";
+        QTest::newRow("missing program")
+            << "/nonexistent/kup" << QStringList{"list", "targets"} << 3000 << -1 << ""
+            << ""
+            << "";
+        QTest::newRow("crash") << sh << QStringList{"-c", "echo before; kill -ABRT $$"} << 3000
+                               << -1 << "before\n"
+                               << ""
+                               << "";
         // Nothing is written to the child: an interactive command sees its
         // input end at once instead of waiting out its limit.
-        QTest::newRow("input closed") << "cat" << QStringList{} << 20000 << 0 << "" << "" << "";
+        QTest::newRow("input closed") << "cat" << QStringList{} << 20000 << 0 << ""
+                                      << ""
+                                      << "";
     }
 
     void runnerResults()
@@ -117,7 +139,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         CommandResult result;
-        QThread* runner = QThread::create([&] { result = RunCommand("sleep", {"30"}, -1, &cancel); });
+        QThread* runner =
+            QThread::create([&] { result = RunCommand("sleep", {"30"}, -1, &cancel); });
         runner->start();
         QVERIFY(TestSupport::WaitFor([&] { return runner->isFinished(); }, 10000));
         delete runner;
@@ -129,7 +152,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("copies");  // subfolders of the folder that hold the tool
         QTest::addColumn<QString>("expected");
-        QTest::newRow("toolchains wins over both") << QStringList{"toolchains", "tools", "."} << "toolchains";
+        QTest::newRow("toolchains wins over both")
+            << QStringList{"toolchains", "tools", "."} << "toolchains";
         QTest::newRow("tools wins over the folder") << QStringList{"tools", "."} << "tools";
         QTest::newRow("the folder itself") << QStringList{"."} << ".";
         QTest::newRow("nowhere") << QStringList{} << "";
@@ -152,7 +176,8 @@ private slots:
             QCOMPARE(found, QString());
             QCOMPARE(log.Count("kup not found in"), 1);
         } else {
-            QCOMPARE(found, QDir::toNativeSeparators(QDir::cleanPath(folder + "/" + expected + "/kup")));
+            QCOMPARE(found,
+                     QDir::toNativeSeparators(QDir::cleanPath(folder + "/" + expected + "/kup")));
             QCOMPARE(log.Count("kup not found in"), 0);
         }
     }
@@ -178,10 +203,18 @@ private slots:
         QTest::addColumn<QString>("onPath");  // relative to the root; empty: not on the path
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");  // "@" + path relative to the root
-        QTest::newRow("in a toolchains folder") << "other/toolchains" << "kup" << "@other/toolchains/kup";
-        QTest::newRow("in a tools folder") << "other/tools" << "kup" << "@other/tools/kup";
-        QTest::newRow("elsewhere") << "bin/deep" << "kup" << "kup";
-        QTest::newRow("not found") << "" << "" << "";
+        QTest::newRow("in a toolchains folder") << "other/toolchains"
+                                                << "kup"
+                                                << "@other/toolchains/kup";
+        QTest::newRow("in a tools folder") << "other/tools"
+                                           << "kup"
+                                           << "@other/tools/kup";
+        QTest::newRow("elsewhere") << "bin/deep"
+                                   << "kup"
+                                   << "kup";
+        QTest::newRow("not found") << ""
+                                   << ""
+                                   << "";
     }
 
     void searchPathFallback()

@@ -54,8 +54,10 @@ private slots:
         QTest::addColumn<bool>("deadRunFile");
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("engine running") << true << false << QStringList{} << QStringList{"emulator-5556"};
-        QTest::newRow("engine gone, run file left") << false << true << QStringList{} << QStringList{};
+        QTest::newRow("engine running")
+            << true << false << QStringList{} << QStringList{"emulator-5556"};
+        QTest::newRow("engine gone, run file left")
+            << false << true << QStringList{} << QStringList{};
         QTest::newRow("extra targets") << true << true << QStringList{"emulator-6000"}
                                        << QStringList{"emulator-5556", "emulator-6000"};
         QTest::newRow("nothing") << false << false << QStringList{} << QStringList{};
@@ -95,8 +97,8 @@ private slots:
                                         << "error: target 'emulator-5999' not found";
         QTest::newRow("no command") << QStringList{} << 2 << "usage: kup";
         QTest::newRow("unknown word") << QStringList{"devices"} << 2 << "usage: kup";
-        QTest::newRow("install without a package") << QStringList{"-t", kTarget, "app", "install"} << 2
-                                                   << "usage: kup";
+        QTest::newRow("install without a package")
+            << QStringList{"-t", kTarget, "app", "install"} << 2 << "usage: kup";
     }
 
     void refusedCommandLines()
@@ -133,28 +135,33 @@ private slots:
         QTest::newRow("asleep") << true << false << QStringList{} << policy << 0
                                 << "    interactiveState=INTERACTIVE_STATE_SLEEP\n";
         QTest::newRow("not booted") << false << false << QStringList{} << policy << 1 << "";
-        QTest::newRow("launcher focused") << true << true << QStringList{} << focus << 0 << launcher;
+        QTest::newRow("launcher focused")
+            << true << true << QStringList{} << focus << 0 << launcher;
         QTest::newRow("started activity focused")
             << true << true << QStringList{"am start com.example.app/.Main"} << focus << 0
             << "  mCurrentFocus=Window{5e2a1c0 u0 com.example.app/com.example.app.Main}\n";
         QTest::newRow("focused app force-stopped")
-            << true << true << QStringList{"am start com.example.app/.Main", "am force-stop com.example.app"}
+            << true << true
+            << QStringList{"am start com.example.app/.Main", "am force-stop com.example.app"}
             << focus << 0 << "  mCurrentFocus=null\n";
         QTest::newRow("launcher restarted")
             << true << true
             << QStringList{"am force-stop com.marlek.android.launcher",
                            "am start com.marlek.android.launcher/.hublo.HubloLauncher"}
             << focus << 0 << launcher;
-        QTest::newRow("start answer") << true << true << QStringList{}
-                                      << "am start com.marlek.android.launcher/.hublo.HubloLauncher" << 0
-                                      << "Starting: Intent { cmp=com.marlek.android.launcher/.hublo.HubloLauncher }\n";
-        QTest::newRow("settings service") << true << true << QStringList{} << "service check settings" << 0
-                                          << "Service settings: found\n";
-        QTest::newRow("settings service before boot") << false << false << QStringList{}
-                                                      << "service check settings" << 0
-                                                      << "Service settings: not found\n";
-        QTest::newRow("setting never set") << true << true << QStringList{}
-                                           << "settings get system mk_is_screen_off_auto" << 0 << "null\n";
+        QTest::newRow("start answer")
+            << true << true << QStringList{}
+            << "am start com.marlek.android.launcher/.hublo.HubloLauncher" << 0
+            << "Starting: Intent { cmp=com.marlek.android.launcher/.hublo.HubloLauncher }\n";
+        QTest::newRow("settings service")
+            << true << true << QStringList{} << "service check settings" << 0
+            << "Service settings: found\n";
+        QTest::newRow("settings service before boot")
+            << false << false << QStringList{} << "service check settings" << 0
+            << "Service settings: not found\n";
+        QTest::newRow("setting never set")
+            << true << true << QStringList{} << "settings get system mk_is_screen_off_auto" << 0
+            << "null\n";
         QTest::newRow("setting put")
             << true << true
             << QStringList{"settings put system mk_is_screen_off_auto 0",
@@ -162,8 +169,8 @@ private slots:
             << "settings get system screen_off_timeout" << 0 << "2147483647\n";
         QTest::newRow("unknown command") << true << true << QStringList{} << "reboot" << 127 << "";
         // Text is never handed to a real shell.
-        QTest::newRow("no shell behind it") << true << true << QStringList{}
-                                            << "service check settings; touch /tmp/x" << 127 << "";
+        QTest::newRow("no shell behind it")
+            << true << true << QStringList{} << "service check settings; touch /tmp/x" << 127 << "";
     }
 
     void guestShell()
@@ -230,9 +237,11 @@ private slots:
         QTest::addColumn<QString>("err");
         QTest::newRow("package") << "good.apk" << QByteArray("pkg") << 0 << "";
         QTest::newRow("bundle") << "good.bnd" << QByteArray("pkg") << 0 << "";
-        QTest::newRow("missing") << "" << QByteArray() << 1 << "Failure [INSTALL_FAILED_INVALID_URI: no such file]\n";
-        QTest::newRow("not a package") << "notes.txt" << QByteArray("x") << 1
-                                       << "Failure [INSTALL_FAILED_INVALID_APK: not a package file]\n";
+        QTest::newRow("missing") << "" << QByteArray() << 1
+                                 << "Failure [INSTALL_FAILED_INVALID_URI: no such file]\n";
+        QTest::newRow("not a package")
+            << "notes.txt" << QByteArray("x") << 1
+            << "Failure [INSTALL_FAILED_INVALID_APK: not a package file]\n";
         QTest::newRow("empty") << "empty.apk" << QByteArray() << 1
                                << "Failure [INSTALL_PARSE_FAILED_NOT_APK: empty package]\n";
     }
@@ -272,16 +281,25 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("stored");  // under guest-files, empty when refused
         QTest::addColumn<QString>("out");     // part of the standard output
-        QTest::newRow("file") << "a.txt" << "/sdcard/Download/a.txt" << 0 << "sdcard/Download/a.txt" << "pushed";
-        QTest::newRow("folder with its content") << "dir/" << "/sdcard/Download/dir" << 0
-                                                 << "sdcard/Download/dir/sub/b.txt" << "2 file(s) pushed";
-        QTest::newRow("into an existing folder") << "a.txt" << "/sdcard/Download/" << 0
-                                                 << "sdcard/Download/a.txt" << "pushed";
-        QTest::newRow("missing local file") << "-" << "/sdcard/Download/x" << 1 << ""
+        QTest::newRow("file") << "a.txt"
+                              << "/sdcard/Download/a.txt" << 0 << "sdcard/Download/a.txt"
+                              << "pushed";
+        QTest::newRow("folder with its content")
+            << "dir/"
+            << "/sdcard/Download/dir" << 0 << "sdcard/Download/dir/sub/b.txt"
+            << "2 file(s) pushed";
+        QTest::newRow("into an existing folder")
+            << "a.txt"
+            << "/sdcard/Download/" << 0 << "sdcard/Download/a.txt"
+            << "pushed";
+        QTest::newRow("missing local file") << "-"
+                                            << "/sdcard/Download/x" << 1 << ""
                                             << "error: cannot stat";
-        QTest::newRow("guest path leaving its root") << "a.txt" << "/sdcard/../../outside" << 1 << ""
+        QTest::newRow("guest path leaving its root") << "a.txt"
+                                                     << "/sdcard/../../outside" << 1 << ""
                                                      << "error: invalid guest path";
-        QTest::newRow("relative guest path") << "a.txt" << "sdcard/a.txt" << 1 << ""
+        QTest::newRow("relative guest path") << "a.txt"
+                                             << "sdcard/a.txt" << 1 << ""
                                              << "error: invalid guest path";
     }
 
@@ -298,7 +316,8 @@ private slots:
         QVERIFY(Host::Write(host.Root() + "/src/dir/one.txt", "one"));
         QVERIFY(Host::Write(host.Root() + "/src/dir/sub/b.txt", "beta"));
         QDir().mkpath(host.StateDir() + "/guest-files/sdcard/Download");
-        const QString path = local == "-" ? host.Root() + "/src/none" : host.Root() + "/src/" + local;
+        const QString path =
+            local == "-" ? host.Root() + "/src/none" : host.Root() + "/src/" + local;
         const CommandResult r = Kup({"-t", kTarget, "file", "send", QDir::cleanPath(path), guest});
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.out.contains(out), qPrintable(Dump(r)));
@@ -308,7 +327,8 @@ private slots:
             QVERIFY(!QFileInfo::exists(host.Root() + "/outside"));
             return;
         }
-        QVERIFY2(QFileInfo(host.StateDir() + "/guest-files/" + stored).isFile(), qPrintable(stored));
+        QVERIFY2(QFileInfo(host.StateDir() + "/guest-files/" + stored).isFile(),
+                 qPrintable(stored));
         QCOMPARE(pushed.size(), 1);
         QCOMPARE(pushed.at(0).toObject().value("guest").toString(), guest);
     }
@@ -327,7 +347,8 @@ private slots:
             QVERIFY(file.seek(1 << 20));
             file.write("data in the middle");
         }
-        const CommandResult r = Kup({"-t", kTarget, "file", "send", big, "/sdcard/Download/big.img"});
+        const CommandResult r =
+            Kup({"-t", kTarget, "file", "send", big, "/sdcard/Download/big.img"});
         QVERIFY2(r.exitCode == 0, qPrintable(Dump(r)));
         const QString stored = host.StateDir() + "/guest-files/sdcard/Download/big.img";
         QCOMPARE(QFileInfo(stored).size(), qint64(3221225472));
@@ -349,29 +370,42 @@ private slots:
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
 
-        const QStringList awake{"-t", kTarget, "shell", "dumpsys window policy | grep interactiveState"};
+        const QStringList awake{"-t", kTarget, "shell",
+                                "dumpsys window policy | grep interactiveState"};
         const QString awakeOut = "    interactiveState=INTERACTIVE_STATE_AWAKE\n";
-        QTest::newRow("fail") << QJsonArray{QJsonObject{{"command", "shell"}, {"action", "fail"},
+        QTest::newRow("fail") << QJsonArray{QJsonObject{{"command", "shell"},
+                                                        {"action", "fail"},
                                                         {"stderr", "Failure [BOOM: rule]"}}}
-                              << awake << 1 << "" << "Failure [BOOM: rule]";
-        QTest::newRow("print") << QJsonArray{QJsonObject{{"command", "shell"}, {"contains", "interactive"},
-                                                         {"action", "print"}, {"stdout", "given\n"}}}
-                               << awake << 0 << "given\n" << "";
-        QTest::newRow("fail with exit code") << QJsonArray{QJsonObject{{"command", "*"}, {"action", "fail"},
-                                                                       {"exitCode", 7}}}
-                                             << awake << 7 << "" << "";
+                              << awake << 1 << ""
+                              << "Failure [BOOM: rule]";
+        QTest::newRow("print") << QJsonArray{QJsonObject{{"command", "shell"},
+                                                         {"contains", "interactive"},
+                                                         {"action", "print"},
+                                                         {"stdout", "given\n"}}}
+                               << awake << 0 << "given\n"
+                               << "";
+        QTest::newRow("fail with exit code")
+            << QJsonArray{QJsonObject{{"command", "*"}, {"action", "fail"}, {"exitCode", 7}}}
+            << awake << 7 << ""
+            << "";
         QTest::newRow("other command untouched")
-            << QJsonArray{QJsonObject{{"command", "install"}, {"action", "fail"}}} << awake << 0 << awakeOut << "";
+            << QJsonArray{QJsonObject{{"command", "install"}, {"action", "fail"}}} << awake << 0
+            << awakeOut << "";
         QTest::newRow("equals must match whole")
-            << QJsonArray{QJsonObject{{"command", "shell"}, {"equals", "dumpsys"}, {"action", "fail"}}}
+            << QJsonArray{QJsonObject{
+                   {"command", "shell"}, {"equals", "dumpsys"}, {"action", "fail"}}}
             << awake << 0 << awakeOut << "";
         QTest::newRow("other target untouched")
-            << QJsonArray{QJsonObject{{"target", "emulator-5554"}, {"action", "fail"}}} << awake << 0 << awakeOut << "";
+            << QJsonArray{QJsonObject{{"target", "emulator-5554"}, {"action", "fail"}}} << awake
+            << 0 << awakeOut << "";
         QTest::newRow("first matching rule")
             << QJsonArray{QJsonObject{{"command", "list"}, {"action", "fail"}},
-                          QJsonObject{{"command", "shell"}, {"action", "print"}, {"stdout", "second\n"}},
-                          QJsonObject{{"command", "shell"}, {"action", "print"}, {"stdout", "third\n"}}}
-            << awake << 0 << "second\n" << "";
+                          QJsonObject{
+                              {"command", "shell"}, {"action", "print"}, {"stdout", "second\n"}},
+                          QJsonObject{
+                              {"command", "shell"}, {"action", "print"}, {"stdout", "third\n"}}}
+            << awake << 0 << "second\n"
+            << "";
         QTest::newRow("delay then normal")
             << QJsonArray{QJsonObject{{"command", "shell"}, {"action", "delay"}, {"ms", 100}}}
             << awake << 0 << awakeOut << "";
@@ -398,9 +432,14 @@ private slots:
     {
         Host host;
         QVERIFY(Booted(host));
-        QVERIFY(host.SetRules({QJsonObject{{"id", "twice"}, {"command", "shell"}, {"times", 2},
-                                           {"action", "print"}, {"stdout", "ruled\n"}},
-                               QJsonObject{{"command", "list"}, {"untilKill", true}, {"action", "print"},
+        QVERIFY(host.SetRules({QJsonObject{{"id", "twice"},
+                                           {"command", "shell"},
+                                           {"times", 2},
+                                           {"action", "print"},
+                                           {"stdout", "ruled\n"}},
+                               QJsonObject{{"command", "list"},
+                                           {"untilKill", true},
+                                           {"action", "print"},
                                            {"stdout", "List of targets attached\n"}}}));
         QCOMPARE(Shell("service check settings").out, QString("ruled\n"));
         QCOMPARE(Shell("service check settings").out, QString("ruled\n"));
@@ -409,15 +448,17 @@ private slots:
 
         QCOMPARE(Kup({"list", "targets"}).out, QString("List of targets attached\n"));
         Kup({"kill"});
-        QCOMPARE(Kup({"list", "targets"}).out, QString("List of targets attached\nemulator-5556\tdevice\n"));
+        QCOMPARE(Kup({"list", "targets"}).out,
+                 QString("List of targets attached\nemulator-5556\tdevice\n"));
     }
 
     void crashAndHang()
     {
         Host host;
         QVERIFY(Booted(host));
-        QVERIFY(host.SetRules({QJsonObject{{"id", "boom"}, {"command", "install"}, {"action", "crash"}},
-                               QJsonObject{{"id", "stuck"}, {"command", "send"}, {"action", "hang"}}}));
+        QVERIFY(
+            host.SetRules({QJsonObject{{"id", "boom"}, {"command", "install"}, {"action", "crash"}},
+                           QJsonObject{{"id", "stuck"}, {"command", "send"}, {"action", "hang"}}}));
         QVERIFY(Host::Write(host.Root() + "/a.apk", "pkg"));
         CommandResult r = Kup({"-t", kTarget, "app", "install", host.Root() + "/a.apk"});
         QCOMPARE(r.exitCode, -1);
@@ -432,10 +473,10 @@ private slots:
         };
         std::atomic_bool cancel{false};
         std::thread send([&] {
-            r = RunCommand(Host::ConnectorProgram(),
-                           {"-t", kTarget, "file", "send", host.Root() + "/a.apk",
-                            "/sdcard/Download/a.apk"},
-                           60000, &cancel);
+            r = RunCommand(
+                Host::ConnectorProgram(),
+                {"-t", kTarget, "file", "send", host.Root() + "/a.apk", "/sdcard/Download/a.apk"},
+                60000, &cancel);
         });
         const bool hangs = QTest::qWaitFor([&] { return events().contains("hang:stuck"); }, 20000);
         cancel = true;

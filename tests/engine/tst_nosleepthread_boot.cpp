@@ -68,8 +68,9 @@ private slots:
             10000));
         QCOMPARE(device_.Record().Calls("EmulatorRefreshSubWind").size(), 1);
         QCOMPARE(device_.Requests("setPhysicalModel").size(), 1);
-        QCOMPARE(device_.Requests("setPhysicalModel").first().value("value").toObject().value("data"),
-                 QJsonValue(QJsonArray{0, 0, 0}));
+        QCOMPARE(
+            device_.Requests("setPhysicalModel").first().value("value").toObject().value("data"),
+            QJsonValue(QJsonArray{0, 0, 0}));
 
         // Another announcement of the connection makes no second watcher.
         NoSleepThread* watcher = screen->Watcher();

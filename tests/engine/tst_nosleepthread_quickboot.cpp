@@ -62,15 +62,14 @@ private slots:
         QTest::addColumn<QString>("chargeState");
         QTest::addColumn<QString>("focusedPackage");
         QTest::addColumn<QStringList>("reload");
-        const QStringList rest{
-            "am force-stop com.android.settings", "am force-stop " + kLauncher,
-            "am start " + kLauncher + "/.hublo.HubloLauncher"};
+        const QStringList rest{"am force-stop com.android.settings", "am force-stop " + kLauncher,
+                               "am start " + kLauncher + "/.hublo.HubloLauncher"};
         // The title is the guest's text: a command in it must never run.
-        QTest::newRow("charging, a crafted window title")
-            << "Charging" << "x; reboot" << rest;
+        QTest::newRow("charging, a crafted window title") << "Charging"
+                                                          << "x; reboot" << rest;
         QTest::newRow("discharging, an app in front")
-            << "Discharging" << "com.example.notes"
-            << QStringList{"am force-stop com.example.notes"} + rest;
+            << "Discharging"
+            << "com.example.notes" << QStringList{"am force-stop com.example.notes"} + rest;
         QTest::newRow("charging, the launcher in front") << "Charging" << kLauncher << rest;
     }
     void followUp()

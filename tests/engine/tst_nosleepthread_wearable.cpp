@@ -29,8 +29,7 @@ private:
     // Until the screen-off check has run count times since from.
     bool WaitForGets(int from, int count, int timeoutMs = 10000) const
     {
-        return QTest::qWaitFor([&] { return CommandsSince(from).count(kGet) >= count; },
-                               timeoutMs);
+        return QTest::qWaitFor([&] { return CommandsSince(from).count(kGet) >= count; }, timeoutMs);
     }
 
     void SetStoredScreenOff(const QJsonValue& value)
@@ -64,7 +63,8 @@ private slots:
         QTest::addColumn<QStringList>("puts");
         QTest::newRow("not set (null): both settings put")
             << QJsonValue(QJsonValue::Undefined) << QStringList{kPutAuto, kPutTimeout};
-        QTest::newRow("10 counts as holding 1") << QJsonValue("10") << QStringList{kPutAuto, kPutTimeout};
+        QTest::newRow("10 counts as holding 1")
+            << QJsonValue("10") << QStringList{kPutAuto, kPutTimeout};
         QTest::newRow("already off: nothing put") << QJsonValue("0") << QStringList{};
     }
     // The settings service is missing twice, then found; then one check.
@@ -94,8 +94,14 @@ private slots:
         QCOMPARE(commands.count(kGet), 1);
         QStringList put = commands.mid(commands.indexOf(kGet) + 1);
         QCOMPARE(put, puts);
-        QCOMPARE(device_.Guest().Read().value("settings").toObject().value("system").toObject()
-                     .value("mk_is_screen_off_auto").toString(),
+        QCOMPARE(device_.Guest()
+                     .Read()
+                     .value("settings")
+                     .toObject()
+                     .value("system")
+                     .toObject()
+                     .value("mk_is_screen_off_auto")
+                     .toString(),
                  puts.isEmpty() ? stored.toString() : QString("0"));
     }
 

@@ -25,8 +25,9 @@ public:
     explicit PortBlock(int count)
     {
         for (int attempt = 0; attempt < 50 && start_ < 0; ++attempt) {
-            const int start = kBlockFloor + int(QRandomGenerator::global()->bounded(
-                                                kBlockCeiling - kBlockFloor - count));
+            const int start =
+                kBlockFloor +
+                int(QRandomGenerator::global()->bounded(kBlockCeiling - kBlockFloor - count));
             servers_.clear();
             bool all = true;
             for (int port = start; port < start + count && all; ++port) {

@@ -51,8 +51,8 @@ QString DescribeField(const FieldDescriptor* field)
     }
     // Only the packing the schema states, not proto3's own.
     if (field->options().has_packed()) {
-        type += field->options().packed() ? QStringLiteral(" (packed)")
-                                           : QStringLiteral(" (unpacked)");
+        type +=
+            field->options().packed() ? QStringLiteral(" (packed)") : QStringLiteral(" (unpacked)");
     }
     if (field->containing_oneof()) {
         type += QStringLiteral(" (oneof)");
@@ -207,95 +207,66 @@ void TestProtocol::declaresEveryMessageField_data()
     const auto row = [&index](const char* message, const QStringList& fields) {
         QTest::newRow(message) << index++ << fields;
     };
-        row("RecordParam", {
-            "1 fileName string", "2 width int32", "3 height int32", "4 videoBitrate int32",
-            "5 timeLimit int32", "6 fps int32", "7 displayId int32", "8 endFileName string"});
-        row("VmRunState", {
-            "1 state VmRunState.RunState"});
-        row("ParameterValue", {
-            "1 data repeated float (packed)"});
-        row("PhysicalModelValue", {
-            "1 target PhysicalModelValue.PhysicalType", "2 status PhysicalModelValue.State",
-            "3 value ParameterValue"});
-        row("SensorValue", {
-            "1 target SensorValue.SensorType", "2 status SensorValue.State",
-            "3 value ParameterValue"});
-        row("LogMessage", {
-            "1 contents string", "2 start int64", "3 next int64", "4 sort LogMessage.LogType",
-            "5 entries repeated LogcatEntry"});
-        row("LogcatEntry", {
-            "1 timestamp uint64", "2 pid uint32", "3 tid uint32", "4 level LogcatEntry.LogLevel",
-            "5 tag string", "6 msg string"});
-        row("VmConfiguration", {
-            "1 hypervisorType VmConfiguration.VmHypervisorType", "2 numberOfCpuCores int32",
-            "3 ramSizeBytes int64"});
-        row("ClipData", {
-            "1 text string"});
-        row("Touch", {
-            "1 x int32", "2 y int32", "3 identifier int32", "4 pressure int32",
-            "5 touch_major int32", "6 touch_minor int32"});
-        row("TouchEvent", {
-            "1 touches repeated Touch", "2 device int32"});
-        row("MouseEvent", {
-            "1 x int32", "2 y int32", "3 buttons int32", "4 device int32"});
-        row("KeyboardEvent", {
-            "1 codeType KeyboardEvent.KeyCodeType", "2 eventType KeyboardEvent.KeyEventType",
-            "3 keyCode int32", "4 key string", "5 text string"});
-        row("Fingerprint", {
-            "1 isTouching bool", "2 touchId int32"});
-        row("GpsState", {
-            "1 passiveUpdate bool", "2 latitude double", "3 longitude double", "4 speed double",
-            "5 bearing double", "6 altitude double", "7 satellites int32", "8 accuracy double"});
-        row("BatteryState", {
-            "1 hasBattery bool", "2 isPresent bool", "3 charger BatteryState.BatteryCharger",
-            "4 chargeLevel int32", "5 health BatteryState.BatteryHealth",
-            "6 status BatteryState.BatteryStatus"});
-        row("NetworkState", {
-            "1 type NetworkState.NetworkType", "2 strength NetworkState.NetworkStrength"});
-        row("ImageFormat", {
-            "1 format ImageFormat.ImgFormat", "2 rotation Rotation", "3 width uint32",
-            "4 height uint32", "5 display uint32"});
-        row("Image", {
-            "1 format ImageFormat", "2 width uint32", "3 height uint32", "4 image bytes",
-            "5 seq uint32"});
-        row("Rotation", {
-            "1 rotation Rotation.SkinRotation", "2 xAxis double", "3 yAxis double",
-            "4 zAxis double"});
-        row("PhoneCall", {
-            "1 operation PhoneCall.Operation", "2 number string"});
-        row("PhoneResponse", {
-            "1 response PhoneResponse.Response"});
-        row("Entry", {
-            "1 key string", "2 value string"});
-        row("EntryList", {
-            "1 entry repeated Entry"});
-        row("EmulatorStatus", {
-            "1 version string", "2 uptime uint64", "3 booted bool", "4 vmConfig VmConfiguration",
-            "5 hardwareConfig EntryList"});
-        row("AudioFormat", {
-            "1 samplingRate uint64", "2 channels AudioFormat.Channels",
-            "3 format AudioFormat.SampleFormat"});
-        row("AudioPacket", {
-            "1 format AudioFormat", "2 timestamp uint64", "3 audio bytes"});
-        row("SmsMessage", {
-            "1 srcAddress string", "2 text string"});
-        row("EmulatorState", {
-            "1 emulatorStatus EmulatorState.Status"});
-        row("QemuState", {
-            "1 qemuStatus QemuState.Status"});
-        row("SnapshotParam", {
-            "1 fileName string", "2 snapshotIsValid bool", "3 logicalName string",
-            "4 displayWidget int32", "5 creationTime int64", "6 snapshotIsParent bool",
-            "7 description string", "8 folderSize uint64", "9 imagePath string",
-            "10 retValue int32"});
-        row("SaveSnapshotOnExitParam", {
-            "1 saveCmd int32", "2 metricsReport int32"});
-        row("VirtualSceneInfo", {
-            "1 posterName string", "2 filename string", "3 scale float", "4 state bool"});
-        row("VirtualSceneKey", {
-            "1 key VirtualSceneKey.Key"});
-        row("Point", {
-            "1 x int32", "2 y int32"});
+    row("RecordParam",
+        {"1 fileName string", "2 width int32", "3 height int32", "4 videoBitrate int32",
+         "5 timeLimit int32", "6 fps int32", "7 displayId int32", "8 endFileName string"});
+    row("VmRunState", {"1 state VmRunState.RunState"});
+    row("ParameterValue", {"1 data repeated float (packed)"});
+    row("PhysicalModelValue", {"1 target PhysicalModelValue.PhysicalType",
+                               "2 status PhysicalModelValue.State", "3 value ParameterValue"});
+    row("SensorValue", {"1 target SensorValue.SensorType", "2 status SensorValue.State",
+                        "3 value ParameterValue"});
+    row("LogMessage", {"1 contents string", "2 start int64", "3 next int64",
+                       "4 sort LogMessage.LogType", "5 entries repeated LogcatEntry"});
+    row("LogcatEntry", {"1 timestamp uint64", "2 pid uint32", "3 tid uint32",
+                        "4 level LogcatEntry.LogLevel", "5 tag string", "6 msg string"});
+    row("VmConfiguration", {"1 hypervisorType VmConfiguration.VmHypervisorType",
+                            "2 numberOfCpuCores int32", "3 ramSizeBytes int64"});
+    row("ClipData", {"1 text string"});
+    row("Touch", {"1 x int32", "2 y int32", "3 identifier int32", "4 pressure int32",
+                  "5 touch_major int32", "6 touch_minor int32"});
+    row("TouchEvent", {"1 touches repeated Touch", "2 device int32"});
+    row("MouseEvent", {"1 x int32", "2 y int32", "3 buttons int32", "4 device int32"});
+    row("KeyboardEvent",
+        {"1 codeType KeyboardEvent.KeyCodeType", "2 eventType KeyboardEvent.KeyEventType",
+         "3 keyCode int32", "4 key string", "5 text string"});
+    row("Fingerprint", {"1 isTouching bool", "2 touchId int32"});
+    row("GpsState",
+        {"1 passiveUpdate bool", "2 latitude double", "3 longitude double", "4 speed double",
+         "5 bearing double", "6 altitude double", "7 satellites int32", "8 accuracy double"});
+    row("BatteryState",
+        {"1 hasBattery bool", "2 isPresent bool", "3 charger BatteryState.BatteryCharger",
+         "4 chargeLevel int32", "5 health BatteryState.BatteryHealth",
+         "6 status BatteryState.BatteryStatus"});
+    row("NetworkState",
+        {"1 type NetworkState.NetworkType", "2 strength NetworkState.NetworkStrength"});
+    row("ImageFormat", {"1 format ImageFormat.ImgFormat", "2 rotation Rotation", "3 width uint32",
+                        "4 height uint32", "5 display uint32"});
+    row("Image", {"1 format ImageFormat", "2 width uint32", "3 height uint32", "4 image bytes",
+                  "5 seq uint32"});
+    row("Rotation",
+        {"1 rotation Rotation.SkinRotation", "2 xAxis double", "3 yAxis double", "4 zAxis double"});
+    row("PhoneCall", {"1 operation PhoneCall.Operation", "2 number string"});
+    row("PhoneResponse", {"1 response PhoneResponse.Response"});
+    row("Entry", {"1 key string", "2 value string"});
+    row("EntryList", {"1 entry repeated Entry"});
+    row("EmulatorStatus", {"1 version string", "2 uptime uint64", "3 booted bool",
+                           "4 vmConfig VmConfiguration", "5 hardwareConfig EntryList"});
+    row("AudioFormat", {"1 samplingRate uint64", "2 channels AudioFormat.Channels",
+                        "3 format AudioFormat.SampleFormat"});
+    row("AudioPacket", {"1 format AudioFormat", "2 timestamp uint64", "3 audio bytes"});
+    row("SmsMessage", {"1 srcAddress string", "2 text string"});
+    row("EmulatorState", {"1 emulatorStatus EmulatorState.Status"});
+    row("QemuState", {"1 qemuStatus QemuState.Status"});
+    row("SnapshotParam",
+        {"1 fileName string", "2 snapshotIsValid bool", "3 logicalName string",
+         "4 displayWidget int32", "5 creationTime int64", "6 snapshotIsParent bool",
+         "7 description string", "8 folderSize uint64", "9 imagePath string", "10 retValue int32"});
+    row("SaveSnapshotOnExitParam", {"1 saveCmd int32", "2 metricsReport int32"});
+    row("VirtualSceneInfo",
+        {"1 posterName string", "2 filename string", "3 scale float", "4 state bool"});
+    row("VirtualSceneKey", {"1 key VirtualSceneKey.Key"});
+    row("Point", {"1 x int32", "2 y int32"});
 }
 
 void TestProtocol::declaresEveryMessageField()
@@ -324,65 +295,48 @@ void TestProtocol::declaresEveryEnumValue_data()
         const QString message = QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0);
         QTest::newRow(name) << perMessage[message]++ << values;
     };
-        row("VmRunState.RunState", {
-            "UNKNOWN=0", "RUNNING=1", "RESTORE_VM=2", "PAUSED=3", "SAVE_VM=4", "SHUTDOWN=5",
-            "TERMINATE=7", "RESET=9", "INTERNAL_ERROR=10"});
-        row("PhysicalModelValue.State", {
-            "OK=0", "NO_SERVICE=-3", "DISABLED=-2", "UNKNOWN=-1"});
-        row("PhysicalModelValue.PhysicalType", {
-            "POSITION=0", "ROTATION=1", "MAGNETIC_FIELD=2", "TEMPERATURE=3", "PROXIMITY=4",
-            "LIGHT=5", "PRESSURE=6", "HUMIDITY=7", "VELOCITY=8", "AMBIENT_MOTION=9",
-            "HINGE_ANGLE0=10", "HINGE_ANGLE1=11", "HINGE_ANGLE2=12", "ROLLABLE0=13",
-            "ROLLABLE1=14", "ROLLABLE2=15", "POSTURE=16", "HEART_RATE=17", "STEP_COUNTER=18"});
-        row("SensorValue.State", {
-            "OK=0", "NO_SERVICE=-3", "DISABLED=-2", "UNKNOWN=-1"});
-        row("SensorValue.SensorType", {
-            "ACCELERATION=0", "GYROSCOPE=1", "MAGNETIC_FIELD=2", "ORIENTATION=3", "TEMPERATURE=4",
-            "PROXIMITY=5", "LIGHT=6", "PRESSURE=7", "HUMIDITY=8", "MAGNETIC_FIELD_UNCALIBRATED=9",
-            "GYROSCOPE_UNCALIBRATED=10", "HINGE_ANGLE0=11", "HINGE_ANGLE1=12", "HINGE_ANGLE2=13",
-            "HEART_RATE=14", "STEP_COUNTER=15"});
-        row("LogMessage.LogType", {
-            "Text=0", "Parsed=1"});
-        row("LogcatEntry.LogLevel", {
-            "UNKNOWN=0", "DEFAULT=1", "VERBOSE=2", "DEBUG=3", "INFO=4", "WARN=5", "ERR=6",
-            "FATAL=7", "SILENT=8"});
-        row("VmConfiguration.VmHypervisorType", {
-            "UNKNOWN=0", "NONE=1", "KVM=2", "HAXM=3", "HVF=4", "WHPX=5", "GVM=6"});
-        row("KeyboardEvent.KeyCodeType", {
-            "Usb=0", "Evdev=1", "XKB=2", "Win=3", "Mac=4"});
-        row("KeyboardEvent.KeyEventType", {
-            "keydown=0", "keyup=1", "keypress=2", "keyrotaryInput=3"});
-        row("BatteryState.BatteryStatus", {
-            "UNKNOWN=0", "CHARGING=1", "DISCHARGING=2", "NOT_CHARGING=3", "FULL=4"});
-        row("BatteryState.BatteryCharger", {
-            "NONE=0", "AC=1", "USB=2", "WIRELESS=3"});
-        row("BatteryState.BatteryHealth", {
-            "GOOD=0", "FAILED=1", "DEAD=2", "OVERVOLTAGE=3", "OVERHEATED=4"});
-        row("NetworkState.NetworkType", {
-            "GSM=0", "HSCSD=1", "GPRS=2", "EDGE=3", "UMTS=4", "HSDPA=5", "LTE=6", "FULL=7",
-            "FIVEG=8"});
-        row("NetworkState.NetworkStrength", {
-            "NONE=0", "POOR=1", "MODERATE=2", "GOOD=3", "GREAT=4"});
-        row("ImageFormat.ImgFormat", {
-            "PNG=0", "RGBA8888=1", "RGB888=2"});
-        row("Rotation.SkinRotation", {
-            "PORTRAIT=0", "LANDSCAPE=1", "REVERSE_PORTRAIT=2", "REVERSE_LANDSCAPE=3"});
-        row("PhoneCall.Operation", {
-            "InitCall=0", "AcceptCall=1", "RejectCallExplicit=2", "RejectCallBusy=3",
-            "DisconnectCall=4", "PlaceCallOnHold=5", "TakeCallOffHold=6"});
-        row("PhoneResponse.Response", {
-            "OK=0", "BadOperation=1", "BadNumber=2", "InvalidAction=3", "ActionFailed=4",
-            "RadioOff=5"});
-        row("AudioFormat.SampleFormat", {
-            "AUD_FMT_U8=0", "AUD_FMT_S16=1"});
-        row("AudioFormat.Channels", {
-            "Mono=0", "Stereo=1"});
-        row("EmulatorState.Status", {
-            "IsConnected=0", "IsDisConnected=1"});
-        row("QemuState.Status", {
-            "IsConnected=0", "IsDisConnected=1"});
-        row("VirtualSceneKey.Key", {
-            "W=0", "A=1", "S=2", "D=3", "Q=4", "E=5", "Count=6"});
+    row("VmRunState.RunState", {"UNKNOWN=0", "RUNNING=1", "RESTORE_VM=2", "PAUSED=3", "SAVE_VM=4",
+                                "SHUTDOWN=5", "TERMINATE=7", "RESET=9", "INTERNAL_ERROR=10"});
+    row("PhysicalModelValue.State", {"OK=0", "NO_SERVICE=-3", "DISABLED=-2", "UNKNOWN=-1"});
+    row("PhysicalModelValue.PhysicalType",
+        {"POSITION=0", "ROTATION=1", "MAGNETIC_FIELD=2", "TEMPERATURE=3", "PROXIMITY=4", "LIGHT=5",
+         "PRESSURE=6", "HUMIDITY=7", "VELOCITY=8", "AMBIENT_MOTION=9", "HINGE_ANGLE0=10",
+         "HINGE_ANGLE1=11", "HINGE_ANGLE2=12", "ROLLABLE0=13", "ROLLABLE1=14", "ROLLABLE2=15",
+         "POSTURE=16", "HEART_RATE=17", "STEP_COUNTER=18"});
+    row("SensorValue.State", {"OK=0", "NO_SERVICE=-3", "DISABLED=-2", "UNKNOWN=-1"});
+    row("SensorValue.SensorType",
+        {"ACCELERATION=0", "GYROSCOPE=1", "MAGNETIC_FIELD=2", "ORIENTATION=3", "TEMPERATURE=4",
+         "PROXIMITY=5", "LIGHT=6", "PRESSURE=7", "HUMIDITY=8", "MAGNETIC_FIELD_UNCALIBRATED=9",
+         "GYROSCOPE_UNCALIBRATED=10", "HINGE_ANGLE0=11", "HINGE_ANGLE1=12", "HINGE_ANGLE2=13",
+         "HEART_RATE=14", "STEP_COUNTER=15"});
+    row("LogMessage.LogType", {"Text=0", "Parsed=1"});
+    row("LogcatEntry.LogLevel", {"UNKNOWN=0", "DEFAULT=1", "VERBOSE=2", "DEBUG=3", "INFO=4",
+                                 "WARN=5", "ERR=6", "FATAL=7", "SILENT=8"});
+    row("VmConfiguration.VmHypervisorType",
+        {"UNKNOWN=0", "NONE=1", "KVM=2", "HAXM=3", "HVF=4", "WHPX=5", "GVM=6"});
+    row("KeyboardEvent.KeyCodeType", {"Usb=0", "Evdev=1", "XKB=2", "Win=3", "Mac=4"});
+    row("KeyboardEvent.KeyEventType", {"keydown=0", "keyup=1", "keypress=2", "keyrotaryInput=3"});
+    row("BatteryState.BatteryStatus",
+        {"UNKNOWN=0", "CHARGING=1", "DISCHARGING=2", "NOT_CHARGING=3", "FULL=4"});
+    row("BatteryState.BatteryCharger", {"NONE=0", "AC=1", "USB=2", "WIRELESS=3"});
+    row("BatteryState.BatteryHealth",
+        {"GOOD=0", "FAILED=1", "DEAD=2", "OVERVOLTAGE=3", "OVERHEATED=4"});
+    row("NetworkState.NetworkType", {"GSM=0", "HSCSD=1", "GPRS=2", "EDGE=3", "UMTS=4", "HSDPA=5",
+                                     "LTE=6", "FULL=7", "FIVEG=8"});
+    row("NetworkState.NetworkStrength", {"NONE=0", "POOR=1", "MODERATE=2", "GOOD=3", "GREAT=4"});
+    row("ImageFormat.ImgFormat", {"PNG=0", "RGBA8888=1", "RGB888=2"});
+    row("Rotation.SkinRotation",
+        {"PORTRAIT=0", "LANDSCAPE=1", "REVERSE_PORTRAIT=2", "REVERSE_LANDSCAPE=3"});
+    row("PhoneCall.Operation",
+        {"InitCall=0", "AcceptCall=1", "RejectCallExplicit=2", "RejectCallBusy=3",
+         "DisconnectCall=4", "PlaceCallOnHold=5", "TakeCallOffHold=6"});
+    row("PhoneResponse.Response", {"OK=0", "BadOperation=1", "BadNumber=2", "InvalidAction=3",
+                                   "ActionFailed=4", "RadioOff=5"});
+    row("AudioFormat.SampleFormat", {"AUD_FMT_U8=0", "AUD_FMT_S16=1"});
+    row("AudioFormat.Channels", {"Mono=0", "Stereo=1"});
+    row("EmulatorState.Status", {"IsConnected=0", "IsDisConnected=1"});
+    row("QemuState.Status", {"IsConnected=0", "IsDisConnected=1"});
+    row("VirtualSceneKey.Key", {"W=0", "A=1", "S=2", "D=3", "Q=4", "E=5", "Count=6"});
 }
 
 void TestProtocol::declaresEveryEnumValue()

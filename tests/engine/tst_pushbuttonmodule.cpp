@@ -30,8 +30,7 @@ class FakeShell {
 public:
     FakeShell(TestSupport::ModuleEngine& engine, QList<CommandResult> answers)
         : engine_(engine), answers_(std::move(answers))
-    {
-    }
+    {}
 
     PushButtonModule::ShellRunner Runner()
     {
@@ -182,18 +181,19 @@ private slots:
         QTest::addColumn<int>("wakePresses");
         QTest::addColumn<bool>("warned");
         QTest::newRow("awake") << QList<CommandResult>{Answer(kAwake)} << 0 << false;
-        QTest::newRow("waking") << QList<CommandResult>{Answer("interactiveState=INTERACTIVE_STATE_WAKING")}
+        QTest::newRow("waking") << QList<CommandResult>{Answer(
+                                       "interactiveState=INTERACTIVE_STATE_WAKING")}
                                 << 0 << false;
         QTest::newRow("command did not run")
             << QList<CommandResult>{Answer("failed", -1)} << 0 << false;
-        QTest::newRow("case differs") << QList<CommandResult>{Answer("interactive_state_sleep")} << 0
-                                      << false;
-        QTest::newRow("asleep once") << QList<CommandResult>{Answer(kAsleep), Answer(kAwake)} << 1
-                                     << false;
+        QTest::newRow("case differs")
+            << QList<CommandResult>{Answer("interactive_state_sleep")} << 0 << false;
+        QTest::newRow("asleep once")
+            << QList<CommandResult>{Answer(kAsleep), Answer(kAwake)} << 1 << false;
         QTest::newRow("asleep twice")
             << QList<CommandResult>{Answer(kAsleep), Answer(kAsleep), Answer(kAwake)} << 2 << false;
-        QTest::newRow("stays asleep") << QList<CommandResult>{Answer(kAsleep)}
-                                      << PushButtonModule::kMaxWakeAttempts << true;
+        QTest::newRow("stays asleep")
+            << QList<CommandResult>{Answer(kAsleep)} << PushButtonModule::kMaxWakeAttempts << true;
     }
     void wakesASleepingGuest()
     {

@@ -92,8 +92,9 @@ private slots:
             const QString key = QStringLiteral("Key%1").arg((i / 2) % 7);
             QVERIFY2(requests.at(i).value("eventType").toInt() == i % 2 &&
                          requests.at(i).value("key").toString() == key,
-                     qPrintable(QStringLiteral("call %1: %2").arg(i).arg(
-                         QString::fromUtf8(TestSupport::Text(requests.at(i))))));
+                     qPrintable(QStringLiteral("call %1: %2")
+                                    .arg(i)
+                                    .arg(QString::fromUtf8(TestSupport::Text(requests.at(i))))));
         }
     }
 

@@ -64,7 +64,8 @@ void TestSnapshotModule::initTestCase()
     engine_ = std::make_unique<InProcessEngine>();
     QVERIFY(engine_->IsStarted());
     QVERIFY(engine_->WaitBooted());
-    EmulatorClient::GetInstance()->SetChannel(EmulatorClient::CreateChannel(engine_->Engine().Port()));
+    EmulatorClient::GetInstance()->SetChannel(
+        EmulatorClient::CreateChannel(engine_->Engine().Port()));
 }
 
 void TestSnapshotModule::init()
@@ -127,8 +128,8 @@ void TestSnapshotModule::reportsParamsWithRequestedName()
     module.GetSnapshotFolderSize(snapshot);
     module.GetSnapshotImagePath(snapshot);
     WaitForTasks();
-    QVERIFY(QTest::qWaitFor([&] { return params.count() && info.count() && size.count() &&
-                                         path.count(); }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return params.count() && info.count() && size.count() && path.count(); }, 5000));
 
     const QList<QVariant> p = params.first();
     QVERIFY(p.at(0).toLongLong() > 0);
@@ -137,7 +138,8 @@ void TestSnapshotModule::reportsParamsWithRequestedName()
     QCOMPARE(p.at(3).value<std::string>(), std::string("known"));  // the requested file name
     QCOMPARE(info.first().at(1).toULongLong(), 4096ull);
     QCOMPARE(size.first().at(0).toULongLong(), 4096ull);
-    QVERIFY(QString::fromStdString(path.first().at(0).value<std::string>()).endsWith("screenshot.png"));
+    QVERIFY(
+        QString::fromStdString(path.first().at(0).value<std::string>()).endsWith("screenshot.png"));
     QVERIFY(SameRecord(snapshot, before));
 }
 

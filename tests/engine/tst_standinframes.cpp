@@ -64,8 +64,8 @@ private slots:
     {
         QTest::addColumn<Change>("change");
         QTest::addColumn<int>("renders");
-        QTest::newRow("left alone") << Change([](InProcessEngine&, FrameMapping&) { return true; })
-                                    << 0;
+        QTest::newRow("left alone")
+            << Change([](InProcessEngine&, FrameMapping&) { return true; }) << 0;
         QTest::newRow("rotation") << Change([](InProcessEngine& engine, FrameMapping&) {
             return engine.Client().EmulatorRotateLeft() == 0;
         }) << 1;
@@ -77,10 +77,12 @@ private slots:
             << 1;
         // The engine keeps the block it mapped: a picture lost from it is
         // copied again from the frame it has, without a render.
-        QTest::newRow("the frame buffer cleared") << Change([](InProcessEngine&, FrameMapping& block) {
-            std::memset(block.Data(), 0, size_t(block.Size()));
-            return true;
-        }) << 0;
+        QTest::newRow("the frame buffer cleared")
+            << Change([](InProcessEngine&, FrameMapping& block) {
+                   std::memset(block.Data(), 0, size_t(block.Size()));
+                   return true;
+               })
+            << 0;
     }
     void rendersOnlyOnChange()
     {

@@ -99,8 +99,7 @@ public:
 
     QString RunFile() const
     {
-        return device_.Root() + QString("/localappdata/Temp/ovm/running/pid_%1.ini")
-                                    .arg(pid_);
+        return device_.Root() + QString("/localappdata/Temp/ovm/running/pid_%1.ini").arg(pid_);
     }
     QString SnapshotFile() const
     {
@@ -173,8 +172,7 @@ void TestStandinProcess::recordsItsStart()
                           {"STANDIN_ENGINE_SAVE_MS", "soon"},
                           {"SECRET_TOKEN", "hunter2"}});
     QVERIFY(engine.Device().IsValid());
-    QVERIFY(engine.Start({"-gpu", "swiftshader_indirect", "-no-snapshot", "-debug", "1",
-                          "-what"}));
+    QVERIFY(engine.Start({"-gpu", "swiftshader_indirect", "-no-snapshot", "-debug", "1", "-what"}));
     QVERIFY(engine.WaitRunning());
 
     const QList<QJsonObject> starts = engine.Events("start");
@@ -307,8 +305,8 @@ void TestStandinProcess::savesSnapshotOnShutdown_data()
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<bool>("saved");
     QTest::newRow("quick boot") << QStringList() << true;
-    QTest::newRow("no snapshot")
-        << QStringList{"-gpu", "swiftshader_indirect", "-no-snapshot"} << false;
+    QTest::newRow("no snapshot") << QStringList{"-gpu", "swiftshader_indirect", "-no-snapshot"}
+                                 << false;
 }
 
 void TestStandinProcess::savesSnapshotOnShutdown()
@@ -366,7 +364,8 @@ void TestStandinProcess::endsOnTermination()
 
 void TestStandinProcess::listensLate()
 {
-    EngineProcess engine({{"STANDIN_ENGINE_LISTEN_DELAY_MS", "800"}, {"STANDIN_ENGINE_BOOT_MS", "0"}});
+    EngineProcess engine(
+        {{"STANDIN_ENGINE_LISTEN_DELAY_MS", "800"}, {"STANDIN_ENGINE_BOOT_MS", "0"}});
     QVERIFY(engine.Start());
     int state = 42;
     QCOMPARE(engine.Client().GetVmState(state), -1);
@@ -386,10 +385,12 @@ void TestStandinProcess::neverReachesRunning()
 {
     EngineProcess engine({{"STANDIN_ENGINE_NEVER_RUNNING", "1"}, {"STANDIN_ENGINE_BOOT_MS", "50"}});
     QVERIFY(engine.Start());
-    QVERIFY(TestSupport::WaitFor([&] {
-        int state = 0;
-        return engine.Client().GetVmState(state) == 0;
-    }, 5000));
+    QVERIFY(TestSupport::WaitFor(
+        [&] {
+            int state = 0;
+            return engine.Client().GetVmState(state) == 0;
+        },
+        5000));
     QTest::qWait(500);  // room for RUNNING, which must not come
     int state = 42;
     QCOMPARE(engine.Client().GetVmState(state), 0);
@@ -431,7 +432,8 @@ void TestStandinProcess::misbehavesOnShutdown()
 
 void TestStandinProcess::crashesOnRequest()
 {
-    EngineProcess engine({{"STANDIN_ENGINE_CRASH_AFTER_MS", "400"}, {"STANDIN_ENGINE_BOOT_MS", "0"}});
+    EngineProcess engine(
+        {{"STANDIN_ENGINE_CRASH_AFTER_MS", "400"}, {"STANDIN_ENGINE_BOOT_MS", "0"}});
     QVERIFY(engine.Start());
     // The crash time counts from the start: a loaded machine may crash the
     // engine before it has served a call, so no RUNNING is waited for.
@@ -459,8 +461,7 @@ void TestStandinProcess::endsByItselfWithExitCode()
     QVERIFY(engine.Elapsed() >= 500);
     QVERIFY(!QFile::exists(engine.SnapshotFile()));
     QVERIFY(!QFile::exists(engine.RunFile()));
-    QCOMPARE(engine.Events("exit").last().value("reason").toString(),
-             QStringLiteral("exit-after"));
+    QCOMPARE(engine.Events("exit").last().value("reason").toString(), QStringLiteral("exit-after"));
 }
 
 void TestStandinProcess::failsAndDelaysGivenCalls()
@@ -507,9 +508,9 @@ void TestStandinProcess::meetsTheConnectorWithoutStateFolder()
     QProcess connector;
     connector.setProcessEnvironment(engine.Environment());
     const auto awake = [&] {
-        connector.start(TestSupport::AppDir() + "/tools/kup",
-                        {"-t", "emulator-5554", "shell",
-                         "dumpsys window policy | grep interactiveState"});
+        connector.start(
+            TestSupport::AppDir() + "/tools/kup",
+            {"-t", "emulator-5554", "shell", "dumpsys window policy | grep interactiveState"});
         return connector.waitForFinished(10000) &&
                connector.readAllStandardOutput().contains("INTERACTIVE_STATE_AWAKE");
     };

@@ -35,8 +35,8 @@ QByteArray WindowRecord(qint32 windowId, qint32 width, qint32 height, double rot
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadWrite);
     QDataStream out(&buffer);
-    out << windowId << qint32(2) << qint32(3) << width << height << width << height
-        << float(1.0) << float(rotation) << true;
+    out << windowId << qint32(2) << qint32(3) << width << height << width << height << float(1.0)
+        << float(rotation) << true;
     return bytes;
 }
 }  // namespace
@@ -85,14 +85,22 @@ void TestStandinService::namesSwitchesItCannotUse_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
-    QTest::newRow("negative time") << "STANDIN_ENGINE_BOOT_MS" << "-5";
-    QTest::newRow("not a number") << "STANDIN_ENGINE_CRASH_AFTER_MS" << "soon";
-    QTest::newRow("not a mode") << "STANDIN_ENGINE_SHUTDOWN" << "maybe";
-    QTest::newRow("not a yes or no") << "STANDIN_ENGINE_HEARTBEAT_FAIL" << "perhaps";
-    QTest::newRow("unknown status") << "STANDIN_ENGINE_FAIL" << "getGps:BOGUS";
-    QTest::newRow("OK is no fault") << "STANDIN_ENGINE_FAIL" << "getGps:OK";
-    QTest::newRow("delay without time") << "STANDIN_ENGINE_DELAY" << "getGps";
-    QTest::newRow("camera word") << "STANDIN_ENGINE_CAMERA_EVENTS" << "1,yes";
+    QTest::newRow("negative time") << "STANDIN_ENGINE_BOOT_MS"
+                                   << "-5";
+    QTest::newRow("not a number") << "STANDIN_ENGINE_CRASH_AFTER_MS"
+                                  << "soon";
+    QTest::newRow("not a mode") << "STANDIN_ENGINE_SHUTDOWN"
+                                << "maybe";
+    QTest::newRow("not a yes or no") << "STANDIN_ENGINE_HEARTBEAT_FAIL"
+                                     << "perhaps";
+    QTest::newRow("unknown status") << "STANDIN_ENGINE_FAIL"
+                                    << "getGps:BOGUS";
+    QTest::newRow("OK is no fault") << "STANDIN_ENGINE_FAIL"
+                                    << "getGps:OK";
+    QTest::newRow("delay without time") << "STANDIN_ENGINE_DELAY"
+                                        << "getGps";
+    QTest::newRow("camera word") << "STANDIN_ENGINE_CAMERA_EVENTS"
+                                 << "1,yes";
 }
 
 void TestStandinService::namesSwitchesItCannotUse()
@@ -161,9 +169,8 @@ void TestStandinService::guestStateLosesNoConcurrentChange()
         writers << QtConcurrent::run([path = dir.path()] {
             Standin::GuestState state(path);
             for (int i = 0; i < kIncrements; ++i) {
-                const bool ok = state.Update([](QJsonObject& s) {
-                    s.insert("count", s.value("count").toInt() + 1);
-                });
+                const bool ok = state.Update(
+                    [](QJsonObject& s) { s.insert("count", s.value("count").toInt() + 1); });
                 if (!ok) {
                     return false;
                 }

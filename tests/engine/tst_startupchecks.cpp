@@ -46,9 +46,12 @@ public:
         ok_ = host.MakeSdk() && host.WriteKey() &&
               Host::Write(host.SdkDir() + "/" + kImageDir + "/kernel-ranchu", "kernel") &&
               Host::Write(dir + "/config.ini", QByteArray("image.sysdir.1=") + kImageDir + "/\n") &&
-              Host::Write(dir + "/config.bak", "backup") && Host::Write(dir + "/userdata.img", "data") &&
-              Host::Write(dir + "/Emulator.log", "log") && Host::Write(dir + "/marlek-settings.cfg", "") &&
-              Host::Write(dir + "/hardware-qemu.ini", "orvaneos.sdk.root = " + host.SdkDir().toUtf8() + "\n") &&
+              Host::Write(dir + "/config.bak", "backup") &&
+              Host::Write(dir + "/userdata.img", "data") &&
+              Host::Write(dir + "/Emulator.log", "log") &&
+              Host::Write(dir + "/marlek-settings.cfg", "") &&
+              Host::Write(dir + "/hardware-qemu.ini",
+                          "orvaneos.sdk.root = " + host.SdkDir().toUtf8() + "\n") &&
               Host::Write(host.DeviceDir() + "/kvm", "");
         SetOvmHome(Home());
         g_ovmName = QStringLiteral("Dev1");
@@ -90,8 +93,9 @@ private slots:
             codes << entry.errorCode;
             types << entry.type;
         }
-        QCOMPARE(codes, (QStringList{"COMMAND_ERR", "DEVICE_NOT_EXIST", "SDK_MISSING", "INVALID_IMAGE",
-                                     "SDK_PATH_CHANGED", "VIDEO_CONTROLLER_ERR", "ADBKEY_MISSING_ERROR"}));
+        QCOMPARE(codes,
+                 (QStringList{"COMMAND_ERR", "DEVICE_NOT_EXIST", "SDK_MISSING", "INVALID_IMAGE",
+                              "SDK_PATH_CHANGED", "VIDEO_CONTROLLER_ERR", "ADBKEY_MISSING_ERROR"}));
         QCOMPARE(types, (QList<int>{2, 3, 4, 7, 9, 10, 11}));
     }
 
@@ -112,16 +116,25 @@ private slots:
         QTest::addColumn<QString>("shown");  // a row text of the box
         QTest::addColumn<QString>("logged");
 
-        QTest::newRow("invalid options") << "options" << 2 << "command_err_info" << "";
-        QTest::newRow("no device name") << "name" << 2 << "command_err_info" << "Command Error!";
-        QTest::newRow("accelerator") << "accelerator" << 1 << "haxm_install_err_info" << "";
-        QTest::newRow("no config.bak") << "config.bak" << 3 << "device_not_exist_info" << "No Local Emulator Found";
-        QTest::newRow("no userdata.img") << "userdata.img" << 3 << "device_not_exist_info" << "No Local Emulator Found";
-        QTest::newRow("no SDK") << "sdk" << 4 << "sdk_missing_cause" << "Invalid Sdk Root Path!";
-        QTest::newRow("no system image") << "image" << 7 << "invalid_image_cause" << "Invalid System-image Path!";
-        QTest::newRow("SDK moved") << "sdkroot" << 9 << "sdk_path_changed_cause" << "Sdk dir change error!";
-        QTest::newRow("video controllers") << "video" << 10 << "video_controller_fail_info"
-                                           << "more than one video controller may not be compatible!";
+        QTest::newRow("invalid options") << "options" << 2 << "command_err_info"
+                                         << "";
+        QTest::newRow("no device name") << "name" << 2 << "command_err_info"
+                                        << "Command Error!";
+        QTest::newRow("accelerator") << "accelerator" << 1 << "haxm_install_err_info"
+                                     << "";
+        QTest::newRow("no config.bak") << "config.bak" << 3 << "device_not_exist_info"
+                                       << "No Local Emulator Found";
+        QTest::newRow("no userdata.img") << "userdata.img" << 3 << "device_not_exist_info"
+                                         << "No Local Emulator Found";
+        QTest::newRow("no SDK") << "sdk" << 4 << "sdk_missing_cause"
+                                << "Invalid Sdk Root Path!";
+        QTest::newRow("no system image") << "image" << 7 << "invalid_image_cause"
+                                         << "Invalid System-image Path!";
+        QTest::newRow("SDK moved") << "sdkroot" << 9 << "sdk_path_changed_cause"
+                                   << "Sdk dir change error!";
+        QTest::newRow("video controllers")
+            << "video" << 10 << "video_controller_fail_info"
+            << "more than one video controller may not be compatible!";
     }
 
     void firstFailureEndsTheChecks()
@@ -149,11 +162,13 @@ private slots:
         } else if (change == "image") {
             QVERIFY(QFile::remove(device.host.SdkDir() + "/" + kImageDir + "/kernel-ranchu"));
         } else if (change == "sdkroot") {
-            QVERIFY(Host::Write(device.Folder() + "/hardware-qemu.ini",
-                                "orvaneos.sdk.root = " + device.host.Root().toUtf8() + "/elsewhere\n"));
+            QVERIFY(
+                Host::Write(device.Folder() + "/hardware-qemu.ini",
+                            "orvaneos.sdk.root = " + device.host.Root().toUtf8() + "/elsewhere\n"));
         } else if (change == "video") {
-            SetVideoControllerLister(std::make_unique<FakeLister>(
-                "Name=AMD Radeon 520\r\nStatus=OK\r\nName=Intel UHD Graphics 620\r\nStatus=OK\r\n"));
+            SetVideoControllerLister(
+                std::make_unique<FakeLister>("Name=AMD Radeon 520\r\nStatus=OK\r\nName=Intel UHD "
+                                             "Graphics 620\r\nStatus=OK\r\n"));
         }
 
         TestSupport::LogCapture log;
@@ -163,7 +178,8 @@ private slots:
         QVERIFY2(boxes.Shown(shown), qPrintable(boxes.Boxes().value(0).join('|')));
         QCOMPARE(fake->calls.isEmpty(), change == "options");
         if (!logged.isEmpty()) {
-            QVERIFY2(log.Texts().contains("[Warning] " + logged), qPrintable(log.Texts().join('\n')));
+            QVERIFY2(log.Texts().contains("[Warning] " + logged),
+                     qPrintable(log.Texts().join('\n')));
         }
         if (change == "sdkroot") {
             QVERIFY(boxes.Shown(device.host.SdkDir()));  // the SDK folder as the extra text
@@ -225,8 +241,10 @@ private slots:
         QTest::addColumn<bool>("unchanged");
         QTest::newRow("no file") << QByteArray() << true;
         QTest::newRow("same folder") << QByteArray("orvaneos.sdk.root = @\n") << true;
-        QTest::newRow("same folder, trailing slash") << QByteArray("orvaneos.sdk.root = @/\n") << true;
-        QTest::newRow("quoted for the INI reader") << QByteArray("orvaneos.sdk.root=\"@\"\n") << true;
+        QTest::newRow("same folder, trailing slash")
+            << QByteArray("orvaneos.sdk.root = @/\n") << true;
+        QTest::newRow("quoted for the INI reader")
+            << QByteArray("orvaneos.sdk.root=\"@\"\n") << true;
         QTest::newRow("written on Windows") << QByteArray("orvaneos.sdk.root = \\@\n") << true;
         QTest::newRow("other folder") << QByteArray("orvaneos.sdk.root = @/../other\n") << false;
         QTest::newRow("empty value") << QByteArray("orvaneos.sdk.root = \n") << false;
@@ -261,14 +279,20 @@ private slots:
         QTest::addColumn<bool>("compatible");
         QTest::newRow("nothing") << "" << true;
         QTest::newRow("one Radeon 520") << "Name=AMD Radeon 520\r\nStatus=OK\r\n" << true;
-        QTest::newRow("four pieces") << "Name=AMD Radeon 520\r\nStatus=OK\r\nName=Intel\r\nStatus=OK" << true;
+        QTest::newRow("four pieces")
+            << "Name=AMD Radeon 520\r\nStatus=OK\r\nName=Intel\r\nStatus=OK" << true;
         QTest::newRow("two, Radeon 520 working")
-            << "Name=AMD Radeon 520\r\nStatus=OK\r\nName=Intel UHD\r\nStatus=OK\r\n" << false;
+            << "Name=AMD Radeon 520\r\nStatus=OK\r\nName=Intel UHD\r\nStatus=OK\r\n"
+            << false;
         QTest::newRow("two, Radeon 520 second")
-            << "Name=Intel UHD\r\nStatus=OK\r\nName=AMD Radeon 520\r\nStatus=OK\r\n" << false;
+            << "Name=Intel UHD\r\nStatus=OK\r\nName=AMD Radeon 520\r\nStatus=OK\r\n"
+            << false;
         QTest::newRow("two, Radeon 520 not working")
-            << "Name=AMD Radeon 520\r\nStatus=Error\r\nName=Intel UHD\r\nStatus=OK\r\n" << true;
-        QTest::newRow("case differs") << "Name=AMD radeon 520\r\nStatus=OK\r\nName=Intel\r\nStatus=OK\r\n" << true;
+            << "Name=AMD Radeon 520\r\nStatus=Error\r\nName=Intel UHD\r\nStatus=OK\r\n"
+            << true;
+        QTest::newRow("case differs")
+            << "Name=AMD radeon 520\r\nStatus=OK\r\nName=Intel\r\nStatus=OK\r\n"
+            << true;
         QTest::newRow("Radeon 520 last, no follower")
             << "Status=OK\r\nName=Intel\r\nStatus=OK\r\nName=AMD Radeon 520" << true;
     }
@@ -292,9 +316,11 @@ private slots:
         QVERIFY(Host::Write(pci + "/0000:00:1f.0/class", "0x060100\n"));
         QVERIFY(Host::Write(pci + "/0000:00:1f.0/driver/bind", ""));
         const QString lspci =
-            "0000:00:02.0 \"VGA compatible controller\" \"Intel Corporation\" \"UHD Graphics 620\" -r07 "
+            "0000:00:02.0 \"VGA compatible controller\" \"Intel Corporation\" \"UHD Graphics 620\" "
+            "-r07 "
             "\"Lenovo\" \"Device 2258\"\n"
-            "0000:00:1f.0 \"ISA bridge\" \"Intel Corporation\" \"Sunrise Point LPC\" -r21 \"Lenovo\" \"x\"\n";
+            "0000:00:1f.0 \"ISA bridge\" \"Intel Corporation\" \"Sunrise Point LPC\" -r21 "
+            "\"Lenovo\" \"x\"\n";
         QCOMPARE(BuildVideoControllerListing(pci, lspci),
                  QString("Name=Intel Corporation UHD Graphics 620\r\nStatus=OK\r\n"
                          "Name=PCI device 1002:6987\r\nStatus=Error\r\n"));
@@ -313,8 +339,9 @@ private slots:
         QTest::newRow("one") << (bridge + QStringList{"0x030000"}) << false
                              << QString("Name=PCI device 8086:0001\r\nStatus=Error\r\n");
         QTest::newRow("two") << (bridge + QStringList{"0x030000", "0x038000"}) << true
-                             << QString("Name=Intel Corporation UHD Graphics 620\r\nStatus=Error\r\n"
-                                        "Name=AMD Radeon 520\r\nStatus=Error\r\n");
+                             << QString(
+                                    "Name=Intel Corporation UHD Graphics 620\r\nStatus=Error\r\n"
+                                    "Name=AMD Radeon 520\r\nStatus=Error\r\n");
     }
 
     void lspciAskedOnlyForTwoControllers()
@@ -328,14 +355,16 @@ private slots:
             const QString device = pci + QStringLiteral("/0000:0%1:00.0").arg(i);
             QVERIFY(Host::Write(device + "/class", classes.at(i).toUtf8() + "\n"));
             QVERIFY(Host::Write(device + "/vendor", "0x8086\n"));
-            QVERIFY(Host::Write(device + "/device", QStringLiteral("0x%1\n").arg(i, 4, 10, QChar('0')).toUtf8()));
+            QVERIFY(Host::Write(device + "/device",
+                                QStringLiteral("0x%1\n").arg(i, 4, 10, QChar('0')).toUtf8()));
         }
         const QString calls = dir.filePath("lspci-calls");
         const QString tool = dir.filePath("bin/lspci");
-        QVERIFY(Host::Write(tool, "#!/bin/sh\necho \"$@\" >> '" + calls.toUtf8() +
-                                      "'\n"
-                                      "echo '0000:01:00.0 \"VGA\" \"Intel Corporation\" \"UHD Graphics 620\"'\n"
-                                      "echo '0000:02:00.0 \"Display\" \"AMD\" \"Radeon 520\"'\n"));
+        QVERIFY(Host::Write(
+            tool, "#!/bin/sh\necho \"$@\" >> '" + calls.toUtf8() +
+                      "'\n"
+                      "echo '0000:01:00.0 \"VGA\" \"Intel Corporation\" \"UHD Graphics 620\"'\n"
+                      "echo '0000:02:00.0 \"Display\" \"AMD\" \"Radeon 520\"'\n"));
         QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::ExeOwner));
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", dir.filePath("bin").toUtf8() + ":" + path);
@@ -361,7 +390,8 @@ private slots:
         ModalBoxCloser boxes;
         QCOMPARE(RunStartupChecks(Valid()), 11);
         QVERIFY(boxes.Shown("adbkey_missing_error"));
-        const QList<QStringList> failed{{"kill"}, {"list", "targets"}, {"list", "targets"}, {"kill"}};
+        const QList<QStringList> failed{
+            {"kill"}, {"list", "targets"}, {"list", "targets"}, {"kill"}};
         QCOMPARE(device.host.EndedCalls(), failed);
 
         QVERIFY(QFile::remove(device.host.RecordPath()));
@@ -374,7 +404,8 @@ private slots:
 
         QVERIFY(QFile::remove(device.host.KeyPath()));
         QVERIFY(QFile::remove(device.host.RecordPath()));
-        QVERIFY(device.host.SetRules({QJsonObject{{"command", "list"}, {"action", "hang"}}}, false));
+        QVERIFY(
+            device.host.SetRules({QJsonObject{{"command", "list"}, {"action", "hang"}}}, false));
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(RunStartupChecks(Valid()), 11);
@@ -394,7 +425,12 @@ private slots:
         ModalBoxCloser boxes;
         CheckRuntimeEnv watcher;
         std::atomic_int probes{0};
-        watcher.InitDiskCheckThread([&probes] { ++probes; return false; }, 20);
+        watcher.InitDiskCheckThread(
+            [&probes] {
+                ++probes;
+                return false;
+            },
+            20);
         QVERIFY(watcher.IsWatching());
         QVERIFY(TestSupport::WaitFor([&] { return boxes.Count() == 1; }, 10000));
         QVERIFY(boxes.Shown("no_enough_disk_space_cause"));
@@ -412,7 +448,12 @@ private slots:
         ModalBoxCloser boxes;
         CheckRuntimeEnv watcher;
         std::atomic_int probes{0};
-        watcher.InitDiskCheckThread([&probes] { ++probes; return true; }, 20);
+        watcher.InitDiskCheckThread(
+            [&probes] {
+                ++probes;
+                return true;
+            },
+            20);
         QVERIFY(TestSupport::WaitFor([&] { return probes >= 3; }, 10000));
         QVERIFY(watcher.IsWatching());
         watcher.Stop();

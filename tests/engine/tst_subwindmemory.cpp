@@ -81,21 +81,45 @@ private slots:
     {
         QTest::addColumn<SubWindInfo>("info");
         QTest::addColumn<QByteArray>("hex");
-        QTest::newRow("worked example")
-            << Record(1234, 1080, 2340, 90.0f)
-            << QByteArray("000004d2" "00000002" "00000003" "00000438" "00000924" "00000438"
-                          "00000924" "3ff0000000000000" "4056800000000000" "01");
-        QTest::newRow("rotation 270, screen off")
-            << Record(0, 2340, 1080, 270.0f)
-            << QByteArray("00000000" "00000002" "00000003" "00000924" "00000438" "00000924"
-                          "00000438" "3ff0000000000000" "4070e00000000000" "01");
+        QTest::newRow("worked example") << Record(1234, 1080, 2340, 90.0f)
+                                        << QByteArray(
+                                               "000004d2"
+                                               "00000002"
+                                               "00000003"
+                                               "00000438"
+                                               "00000924"
+                                               "00000438"
+                                               "00000924"
+                                               "3ff0000000000000"
+                                               "4056800000000000"
+                                               "01");
+        QTest::newRow("rotation 270, screen off") << Record(0, 2340, 1080, 270.0f)
+                                                  << QByteArray(
+                                                         "00000000"
+                                                         "00000002"
+                                                         "00000003"
+                                                         "00000924"
+                                                         "00000438"
+                                                         "00000924"
+                                                         "00000438"
+                                                         "3ff0000000000000"
+                                                         "4070e00000000000"
+                                                         "01");
         SubWindInfo high = Record(qint32(0x80000001u), 1, 4096, 0.0f);
         high.flag = false;
         high.x = -1;
-        QTest::newRow("bit 31 of the handle, negative x, flag off")
-            << high
-            << QByteArray("80000001" "ffffffff" "00000003" "00000001" "00001000" "00000001"
-                          "00001000" "3ff0000000000000" "0000000000000000" "00");
+        QTest::newRow("bit 31 of the handle, negative x, flag off") << high
+                                                                    << QByteArray(
+                                                                           "80000001"
+                                                                           "ffffffff"
+                                                                           "00000003"
+                                                                           "00000001"
+                                                                           "00001000"
+                                                                           "00000001"
+                                                                           "00001000"
+                                                                           "3ff0000000000000"
+                                                                           "0000000000000000"
+                                                                           "00");
     }
     void bytesOnTheWire()
     {

@@ -25,8 +25,8 @@ private slots:
         TestSupport::ModuleEngine engine;
         QVERIFY(engine.IsReady());
         EmulatorUiController* ui = EmulatorUiController::GetInstance();
-        const QList<QObject*> modules{ui->GetBatteryModule(),      ui->GetGpsModule(),
-                                      ui->GetBugReportModule(),    ui->GetNetworkModule(),
+        const QList<QObject*> modules{ui->GetBatteryModule(),       ui->GetGpsModule(),
+                                      ui->GetBugReportModule(),     ui->GetNetworkModule(),
                                       ui->GetVirtualSensorModule(), ui->GetRemoteControlModule()};
         for (QObject* module : modules) {
             QVERIFY(module);
@@ -53,10 +53,12 @@ private slots:
         QVERIFY(engine.WaitForCalls("setNetwork", 1));
         QVERIFY(engine.WaitForCalls("setSensor", 1));
         // The battery panel replays the stored level on the same signal, first.
-        QVERIFY(QTest::qWaitFor([&] {
-            const QList<QJsonObject> sent = engine.Requests("setBattery");
-            return !sent.isEmpty() && sent.last().value("chargeLevel").toInt() == 81;
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QList<QJsonObject> sent = engine.Requests("setBattery");
+                return !sent.isEmpty() && sent.last().value("chargeLevel").toInt() == 81;
+            },
+            10000));
         QCOMPARE(engine.Requests("setGps").first().value("latitude").toDouble(), 11.0);
         QCOMPARE(engine.Requests("sendKey").first().value("eventType").toInt(), 1);
         QCOMPARE(engine.Requests("setNetwork").first().value("strength").toInt(), 3);

@@ -22,11 +22,11 @@ private slots:
 
 namespace {
 const QStringList kAllNames = {
-    "action-rotate-left", "action-rotate-right", "action-battery",    "action-gps",
-    "action-network",     "action-remotecontrol", "action-sound-up",  "action-sound-down",
-    "action-power",       "action-back",         "action-home",       "action-overview",
-    "action-bug-report",  "action-screenshot",   "action-virtualsensor", "action-record",
-    "action-snapshot",    "action-pushbutton",   "action-zoom"};
+    "action-rotate-left", "action-rotate-right",  "action-battery",       "action-gps",
+    "action-network",     "action-remotecontrol", "action-sound-up",      "action-sound-down",
+    "action-power",       "action-back",          "action-home",          "action-overview",
+    "action-bug-report",  "action-screenshot",    "action-virtualsensor", "action-record",
+    "action-snapshot",    "action-pushbutton",    "action-zoom"};
 }
 
 void TestVirtualDeviceCapabilities::switchesItsActions_data()
@@ -34,9 +34,9 @@ void TestVirtualDeviceCapabilities::switchesItsActions_data()
     QTest::addColumn<Setter>("set");
     QTest::addColumn<Getter>("get");
     QTest::addColumn<QStringList>("names");
-#define ROW(Flag, ...)                                                                  \
-    QTest::newRow(#Flag) << Setter([](VirtualDeviceCapabilities& c, bool on) {          \
-        c.Set##Flag##Capable(on);                                                       \
+#define ROW(Flag, ...)                                                                     \
+    QTest::newRow(#Flag) << Setter([](VirtualDeviceCapabilities& c, bool on) {             \
+        c.Set##Flag##Capable(on);                                                          \
     }) << Getter([](const VirtualDeviceCapabilities& c) { return c.Is##Flag##Capable(); }) \
                          << QStringList{__VA_ARGS__}
     ROW(Rotate, "action-rotate-left", "action-rotate-right");
@@ -88,7 +88,8 @@ void TestVirtualDeviceCapabilities::knowsNoOtherName()
     VirtualDeviceCapabilities capabilities;
     capabilities.SetRotateCapable(true);
     capabilities.SetZoomCapable(true);
-    for (const char* name : {"", "action-settings", "action-help", "Action-Zoom", "action-rotate"}) {
+    for (const char* name :
+         {"", "action-settings", "action-help", "Action-Zoom", "action-rotate"}) {
         QVERIFY2(!capabilities.IsCapable(name), name);
     }
 }

@@ -26,18 +26,18 @@ private slots:
         QTest::addColumn<Publish>("publish");
         QTest::addColumn<int>("target");
         QTest::addColumn<QList<double>>("values");
-        QTest::newRow("heart rate") << Publish([](auto& m) { m.PublishHeartRate(72); }) << 14
-                                    << QList<double>{72, 0, 0};
+        QTest::newRow("heart rate")
+            << Publish([](auto& m) { m.PublishHeartRate(72); }) << 14 << QList<double>{72, 0, 0};
         QTest::newRow("step counter, negative")
             << Publish([](auto& m) { m.PublishStepCounter(-5); }) << 15 << QList<double>{-5, 0, 0};
         QTest::newRow("humidity") << Publish([](auto& m) { m.PublishHumidity(40.5); }) << 8
                                   << QList<double>{40.5, 0, 0};
-        QTest::newRow("proximity") << Publish([](auto& m) { m.PublishProximity(1); }) << 5
-                                   << QList<double>{1, 0, 0};
+        QTest::newRow("proximity")
+            << Publish([](auto& m) { m.PublishProximity(1); }) << 5 << QList<double>{1, 0, 0};
         QTest::newRow("light") << Publish([](auto& m) { m.PublishLight(12000); }) << 6
                                << QList<double>{12000, 0, 0};
-        QTest::newRow("temperature") << Publish([](auto& m) { m.PublishTemperature(-20.25); })
-                                     << 4 << QList<double>{-20.25, 0, 0};
+        QTest::newRow("temperature") << Publish([](auto& m) { m.PublishTemperature(-20.25); }) << 4
+                                     << QList<double>{-20.25, 0, 0};
         QTest::newRow("pressure") << Publish([](auto& m) { m.PublishPressure(1013.25); }) << 7
                                   << QList<double>{1013.25, 0, 0};
         QTest::newRow("magnetic field")
@@ -46,8 +46,8 @@ private slots:
         QTest::newRow("acceleration")
             << Publish([](auto& m) { m.PublishAcceleration(0, 9.75, 0.5); }) << 0
             << QList<double>{0, 9.75, 0.5};
-        QTest::newRow("gyroscope") << Publish([](auto& m) { m.PublishGyroscope(1, 2, 3); }) << 1
-                                   << QList<double>{1, 2, 3};
+        QTest::newRow("gyroscope")
+            << Publish([](auto& m) { m.PublishGyroscope(1, 2, 3); }) << 1 << QList<double>{1, 2, 3};
     }
     void sendsTypeAndValues()
     {
@@ -66,7 +66,8 @@ private slots:
             data.append(value);
         }
         QCOMPARE(requests.first(),
-                 (QJsonObject{{"target", target}, {"status", 0}, {"value", QJsonObject{{"data", data}}}}));
+                 (QJsonObject{
+                     {"target", target}, {"status", 0}, {"value", QJsonObject{{"data", data}}}}));
     }
 
     // A dragged slider: every value reaches the engine in turn, the last one stays.
@@ -83,8 +84,9 @@ private slots:
         const QList<QJsonObject> requests = engine_.Requests("setSensor");
         QCOMPARE(requests.size(), kSteps);
         for (int i = 0; i < kSteps; ++i) {
-            QCOMPARE(requests.at(i).value("value").toObject().value("data").toArray().at(0).toDouble(),
-                     double(i + 1));
+            QCOMPARE(
+                requests.at(i).value("value").toObject().value("data").toArray().at(0).toDouble(),
+                double(i + 1));
         }
         SensorValueClient light;
         light.target = VirtualSensorModule::LIGHT;

@@ -63,10 +63,8 @@ private:
 
 struct Stepper {
     explicit Stepper(float level, bool readable = true)
-        : log(MakeLog(level, readable)),
-          thread(nullptr, std::make_unique<FakeHostVolume>(log))
-    {
-    }
+        : log(MakeLog(level, readable)), thread(nullptr, std::make_unique<FakeHostVolume>(log))
+    {}
     static std::shared_ptr<HostLog> MakeLog(float level, bool readable)
     {
         auto log = std::make_shared<HostLog>();

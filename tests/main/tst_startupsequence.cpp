@@ -43,7 +43,8 @@ private:
         if (QWidget* modal = QApplication::activeModalWidget()) {
             QStringList rows;
             if (qobject_cast<MsgBox*>(modal)) {
-                for (QLabel* row : modal->findChildren<QLabel*>(QStringLiteral("LabelWarningMsg"))) {
+                for (QLabel* row :
+                     modal->findChildren<QLabel*>(QStringLiteral("LabelWarningMsg"))) {
                     rows << row->text();
                 }
             } else {

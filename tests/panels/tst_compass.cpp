@@ -35,8 +35,8 @@ bool WriteTheme(const QString& folder, const QColor& arrow, const QColor& disabl
 {
     return Dot(Qt::white, 5, 50).save(folder + QLatin1String(Compass::kBackgroundImage), "PNG") &&
            Dot(arrow, 28, 6).save(folder + QLatin1String(Compass::kArrowImage), "PNG") &&
-           Dot(disabledArrow, 28, 6).save(folder + QLatin1String(Compass::kDisabledArrowImage),
-                                          "PNG");
+           Dot(disabledArrow, 28, 6)
+               .save(folder + QLatin1String(Compass::kDisabledArrowImage), "PNG");
 }
 
 using TestSupport::Drawn;

@@ -222,8 +222,8 @@ void TestGpsTrackPlayer::bearingFollowsTheLeg()
     player.Init();
     player.SetTrack(&track);
     QSignalSpy moved(&player, &GpsTrackPlayer::waypointChanged);
-    const QList<QPair<qint64, float>> expected = {
-        {-5000, 0.0f}, {500, 0.0f}, {1000, 90.0f}, {1999, 90.0f}, {2000, 180.0f}, {9000, 180.0f}};
+    const QList<QPair<qint64, float>> expected = {{-5000, 0.0f}, {500, 0.0f},    {1000, 90.0f},
+                                                  {1999, 90.0f}, {2000, 180.0f}, {9000, 180.0f}};
     for (const auto& step : expected) {
         player.Seek(step.first);
         QCOMPARE(player.CurrentWaypoint().bearing, step.second);

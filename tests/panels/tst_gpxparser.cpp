@@ -146,13 +146,14 @@ void TestGpxParser::errorCodes_data()
     QTest::newRow("3 version 2.0") << Gpx(kPointA, "2.0") << 3 << kRefused << false;
     QTest::newRow("3 version 0.9") << Gpx(kPointA, "0.9") << 3 << kRefused << false;
     QTest::newRow("3 pre-release of 1.0") << Gpx(kPointA, "1.0-beta1") << 3 << kRefused << false;
-    QTest::newRow("3 no version")
-        << QByteArray("<gpx><trk><trkseg>" + kPointA + "</trkseg></trk></gpx>") << 3 << kRefused
-        << false;
+    QTest::newRow("3 no version") << QByteArray("<gpx><trk><trkseg>" + kPointA +
+                                                "</trkseg></trk></gpx>")
+                                  << 3 << kRefused << false;
 
     QTest::newRow("4 waypoints and routes only")
-        << QByteArray("<gpx version=\"1.1\"><wpt lat=\"1\" lon=\"2\"/><rte><rtept lat=\"1\" "
-                      "lon=\"2\"/></rte></gpx>")
+        << QByteArray(
+               "<gpx version=\"1.1\"><wpt lat=\"1\" lon=\"2\"/><rte><rtept lat=\"1\" "
+               "lon=\"2\"/></rte></gpx>")
         << 4 << kRefused << false;
     QTest::newRow("4 empty root") << QByteArray("<gpx version=\"1.1\"/>") << 4 << kRefused << false;
 
@@ -168,8 +169,7 @@ void TestGpxParser::errorCodes_data()
         << QByteArray("<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"1\"</trkseg>") << 5
         << kRefused << true;
     QTest::newRow("5 cut inside an element before the first point")
-        << QByteArray("<gpx version=\"1.1\"><trk><trkseg><extensions><x>") << 5 << kRefused
-        << true;
+        << QByteArray("<gpx version=\"1.1\"><trk><trkseg><extensions><x>") << 5 << kRefused << true;
 
     QTest::newRow("6 track without segment")
         << QByteArray("<gpx version=\"1.1\"><trk><name>x</name></trk></gpx>") << 6 << kRefused
@@ -177,8 +177,8 @@ void TestGpxParser::errorCodes_data()
     QTest::newRow("6 no altitude")
         << Gpx("<trkpt lat=\"1\" lon=\"2\"><time>2021-03-01T10:00:00Z</time></trkpt>") << 6
         << kRefused << false;
-    QTest::newRow("6 no time")
-        << Gpx("<trkpt lat=\"1\" lon=\"2\"><ele>3</ele></trkpt>") << 6 << kRefused << false;
+    QTest::newRow("6 no time") << Gpx("<trkpt lat=\"1\" lon=\"2\"><ele>3</ele></trkpt>") << 6
+                               << kRefused << false;
     QTest::newRow("6 latitude no number")
         << Gpx(kPointA + Point("north", "2", "3", "2021-03-01T10:00:01Z")) << 6 << kRefused
         << false;
@@ -195,8 +195,8 @@ void TestGpxParser::errorCodes_data()
         << Gpx(Point("1", "2", "high", "2021-03-01T10:00:01Z")) << 6 << kRefused << false;
     QTest::newRow("6 altitude overflows")
         << Gpx(Point("1", "2", "1e400", "2021-03-01T10:00:01Z")) << 6 << kRefused << false;
-    QTest::newRow("6 time no date") << Gpx(Point("1", "2", "3", "yesterday")) << 6 << kRefused
-                                    << false;
+    QTest::newRow("6 time no date")
+        << Gpx(Point("1", "2", "3", "yesterday")) << 6 << kRefused << false;
     QTest::newRow("6 time no such day")
         << Gpx(Point("1", "2", "3", "2021-02-30T10:00:00Z")) << 6 << kRefused << false;
     QTest::newRow("6 one bad point among good ones")
@@ -261,8 +261,8 @@ void TestGpxParser::goodTrackIsSortedAndTimed()
 void TestGpxParser::numbersIgnoreTheHostLocale()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const Outcome outcome = Parse(Gpx(Point("48.137154", "-11.5755", "519.5",
-                                            "2021-03-01T10:00:00Z")));
+    const Outcome outcome =
+        Parse(Gpx(Point("48.137154", "-11.5755", "519.5", "2021-03-01T10:00:00Z")));
     QVERIFY(outcome.track);
     QCOMPARE(outcome.track->size(), 1);
     QCOMPARE(outcome.track->at(0).latitude, 48.137154);
@@ -276,14 +276,16 @@ void TestGpxParser::fileCutOffKeepsThePointsBeforeTheCut_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<int>("points");
     // The document breaks off inside the third point.
-    QTest::newRow("after its time") << QByteArray("<trkpt lat=\"0\" lon=\"1\"><ele>2</ele><time>"
-                                                  "2021-03-01T09:00:00Z</time>")
+    QTest::newRow("after its time") << QByteArray(
+                                           "<trkpt lat=\"0\" lon=\"1\"><ele>2</ele><time>"
+                                           "2021-03-01T09:00:00Z</time>")
                                     << 5 << 3;
-    QTest::newRow("inside its time") << QByteArray("<trkpt lat=\"0\" lon=\"1\"><ele>2</ele><time>"
-                                                   "2021-03-01T09:0")
+    QTest::newRow("inside its time") << QByteArray(
+                                            "<trkpt lat=\"0\" lon=\"1\"><ele>2</ele><time>"
+                                            "2021-03-01T09:0")
                                      << 6 << kRefused;
-    QTest::newRow("before its altitude") << QByteArray("<trkpt lat=\"0\" lon=\"1\">") << 6
-                                         << kRefused;
+    QTest::newRow("before its altitude")
+        << QByteArray("<trkpt lat=\"0\" lon=\"1\">") << 6 << kRefused;
     QTest::newRow("inside its tag") << QByteArray("<trkpt lat=\"0\" lo") << 5 << 2;
 }
 
@@ -293,8 +295,7 @@ void TestGpxParser::fileCutOffKeepsThePointsBeforeTheCut()
     QFETCH(int, error);
     QFETCH(int, points);
     LogCapture log;
-    const Outcome outcome =
-        Parse("<gpx version=\"1.1\"><trk><trkseg>" + kPointB + kPointA + tail);
+    const Outcome outcome = Parse("<gpx version=\"1.1\"><trk><trkseg>" + kPointB + kPointA + tail);
     QCOMPARE(outcome.error, error);
     if (points == kRefused) {
         QVERIFY(!outcome.track);
@@ -337,18 +338,18 @@ void TestGpxParser::hostileEntitiesEndQuickly()
     LogCapture log;
     QElapsedTimer clock;
     clock.start();
-    const Outcome bomb = Parse("<?xml version=\"1.0\"?>" + laughs +
-                               "<gpx version=\"1.1\"><trk><trkseg>" + kPointA + "&l9;" + kPointB +
-                               "</trkseg></trk></gpx>");
+    const Outcome bomb =
+        Parse("<?xml version=\"1.0\"?>" + laughs + "<gpx version=\"1.1\"><trk><trkseg>" + kPointA +
+              "&l9;" + kPointB + "</trkseg></trk></gpx>");
     QVERIFY(bomb.track);
     QCOMPARE(bomb.error, 5);
     QCOMPARE(bomb.track->size(), 1);
 
     const QString secret = WriteFile(QStringLiteral("secret.txt"), "12345");
-    const Outcome external = Parse(
-        "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() +
-        "\">]><gpx version=\"1.1\"><trk><trkseg>" +
-        Point("1", "2", "&x;", "2021-03-01T10:00:00Z") + "</trkseg></trk></gpx>");
+    const Outcome external =
+        Parse("<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY x SYSTEM \"file://" +
+              secret.toUtf8() + "\">]><gpx version=\"1.1\"><trk><trkseg>" +
+              Point("1", "2", "&x;", "2021-03-01T10:00:00Z") + "</trkseg></trk></gpx>");
     QVERIFY(!external.track);
     QCOMPARE(external.error, 6);
     QVERIFY(clock.elapsed() < 30000);
@@ -372,9 +373,8 @@ void TestGpxParser::refusalsAreLogged_data()
     QTest::newRow("bad altitude") << Gpx(Point("1", "2", "1.2.3", "2021-03-01T10:00:00Z"))
                                   << QStringList{QStringLiteral("Invalid altitude 1.2.3")};
     // A bad time ends the point: its missing altitude is not reported.
-    QTest::newRow("bad time")
-        << Gpx("<trkpt lat=\"1\" lon=\"2\"><time>soon</time></trkpt>")
-        << QStringList{QStringLiteral("Invalid time soon")};
+    QTest::newRow("bad time") << Gpx("<trkpt lat=\"1\" lon=\"2\"><time>soon</time></trkpt>")
+                              << QStringList{QStringLiteral("Invalid time soon")};
 }
 
 void TestGpxParser::refusalsAreLogged()

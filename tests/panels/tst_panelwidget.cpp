@@ -108,9 +108,10 @@ private slots:
         QVERIFY(!panel.deep->isEnabled());
         QVERIFY(!panel.deep->parentWidget()->isEnabled());
         QVERIFY(!panel.Separator()->isEnabled());
-        for (QWidget* kept : {static_cast<QWidget*>(panel.Switch()), static_cast<QWidget*>(panel.Label()),
-                              panel.Header(), Child(&panel, "frameTitle"), Child(&panel, "buttonClose"),
-                              Child(&panel, "LabelTitle"), Child(&panel, "frameMainContent")}) {
+        for (QWidget* kept :
+             {static_cast<QWidget*>(panel.Switch()), static_cast<QWidget*>(panel.Label()),
+              panel.Header(), Child(&panel, "frameTitle"), Child(&panel, "buttonClose"),
+              Child(&panel, "LabelTitle"), Child(&panel, "frameMainContent")}) {
             QVERIFY2(kept->isEnabled(), qPrintable(kept->objectName()));
         }
 
@@ -203,7 +204,8 @@ private slots:
         panel->deep->setText(QStringLiteral("kept"));
         QSignalSpy visible(panel, &Panel::VisibleChanged);
 
-        QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("buttonClose")), Qt::LeftButton);
+        QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("buttonClose")),
+                          Qt::LeftButton);
         QVERIFY(!panel->isVisible());
         QCOMPARE(visible.count(), 1);
         QCOMPARE(visible.first().first().toBool(), false);
@@ -222,16 +224,16 @@ private slots:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QSizeF>("millimetres");
         QTest::addColumn<int>("constraint");
-        QTest::newRow("the screen drawn for") << QRect(0, 0, 1920, 1080) << QSizeF(527.0, 296.0)
-                                             << int(QLayout::SetFixedSize);
+        QTest::newRow("the screen drawn for")
+            << QRect(0, 0, 1920, 1080) << QSizeF(527.0, 296.0) << int(QLayout::SetFixedSize);
         QTest::newRow("same size elsewhere on the desktop")
             << QRect(1920, 0, 1920, 1080) << QSizeF(527.0, 296.0) << int(QLayout::SetFixedSize);
-        QTest::newRow("half a millimetre wider") << QRect(0, 0, 1920, 1080) << QSizeF(527.5, 296.0)
-                                                << int(QLayout::SetMinAndMaxSize);
+        QTest::newRow("half a millimetre wider")
+            << QRect(0, 0, 1920, 1080) << QSizeF(527.5, 296.0) << int(QLayout::SetMinAndMaxSize);
         QTest::newRow("a hair taller") << QRect(0, 0, 1920, 1080) << QSizeF(527.0, 296.0000001)
-                                      << int(QLayout::SetMinAndMaxSize);
-        QTest::newRow("other pixels") << QRect(0, 0, 1920, 1200) << QSizeF(527.0, 296.0)
-                                     << int(QLayout::SetMinAndMaxSize);
+                                       << int(QLayout::SetMinAndMaxSize);
+        QTest::newRow("other pixels")
+            << QRect(0, 0, 1920, 1200) << QSizeF(527.0, 296.0) << int(QLayout::SetMinAndMaxSize);
         QTest::newRow("no screen") << QRect() << QSizeF() << int(QLayout::SetMinAndMaxSize);
     }
     void sizeConstraint()

@@ -61,9 +61,8 @@ private slots:
         QFETCH(bool, inside);
         QCOMPARE(dial_->IsInCenter(point), inside);
         Send(dial_.get(), QEvent::MouseButtonPress, point, Qt::LeftButton);
-        QCOMPARE(dial_->GetArrowPath(),
-                 QStringLiteral(":/light/powerbutton-arrow") +
-                     (inside ? QStringLiteral("-pressed") : QString()));
+        QCOMPARE(dial_->GetArrowPath(), QStringLiteral(":/light/powerbutton-arrow") +
+                                            (inside ? QStringLiteral("-pressed") : QString()));
         Send(dial_.get(), QEvent::MouseButtonRelease, point, Qt::NoButton);
         QCOMPARE(dial_->GetArrowPath(), QStringLiteral(":/light/powerbutton-arrow"));
         const QStringList expected =

@@ -29,7 +29,8 @@ QTextCharFormat FormatOfBlock(QPlainTextEdit* view, int number)
 QString EmbeddedNotice()
 {
     QFile file(QString::fromLatin1(OssLicenseController::kLicenseFile));
-    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()) : QString();
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll())
+                                                            : QString();
 }
 
 }  // namespace
@@ -40,7 +41,8 @@ class TestWidgetAbout : public QObject {
 private slots:
     void initTestCase()
     {
-        device = std::make_unique<TestSupport::DeviceFolder>(QStringLiteral("light"), QStringLiteral("en"));
+        device = std::make_unique<TestSupport::DeviceFolder>(QStringLiteral("light"),
+                                                             QStringLiteral("en"));
         QVERIFY(device->IsValid());
         ThemeController::Init(0);
     }
@@ -66,7 +68,9 @@ private slots:
         auto* os = information->findChild<QLabel*>(QStringLiteral("osVerLabel"));
         auto* build = information->findChild<QLabel*>(QStringLiteral("buildVerLabel"));
         QCOMPARE(os->text(), QStringLiteral("OrvaneOS Emulator 3.0 Beta3"));
-        QCOMPARE(build->text(), QStringLiteral("Build Version: OrvaneOS Emulator 3.0.1.3, built on March 24, 2022"));
+        QCOMPARE(
+            build->text(),
+            QStringLiteral("Build Version: OrvaneOS Emulator 3.0.1.3, built on March 24, 2022"));
         for (QLabel* label : {os, build}) {
             QCOMPARE(label->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
             QVERIFY(qAbs(label->geometry().center().x() - information->width() / 2) <= 1);
@@ -86,13 +90,13 @@ private slots:
         QCOMPARE(view->toPlainText(), notice);
 
         // The components the program ships with or links, each with its licence.
-        for (const char* component : {"Qt 5", "gRPC", "Protocol Buffers", "zlib", "minizip", "Abseil",
-                                      "c-ares", "RE2", "OpenSSL", "ALSA"}) {
+        for (const char* component : {"Qt 5", "gRPC", "Protocol Buffers", "zlib", "minizip",
+                                      "Abseil", "c-ares", "RE2", "OpenSSL", "ALSA"}) {
             QVERIFY2(notice.contains(QLatin1String(component)), component);
         }
-        for (const char* licence : {"GNU LESSER GENERAL PUBLIC LICENSE", "Apache License",
-                                    "Permission is hereby granted", "Redistribution and use in source",
-                                    "This software is provided 'as-is'"}) {
+        for (const char* licence :
+             {"GNU LESSER GENERAL PUBLIC LICENSE", "Apache License", "Permission is hereby granted",
+              "Redistribution and use in source", "This software is provided 'as-is'"}) {
             QVERIFY2(notice.contains(QLatin1String(licence)), licence);
         }
         // Its layout: the rule in line 10, empty lines between the headings.

@@ -47,7 +47,8 @@ struct Bench {
     // What reached the disk, read apart from the process-wide settings.
     QVariant Stored(const QString& key) const
     {
-        return QSettings(device.Folder() + QStringLiteral("/marlek-settings.cfg"), QSettings::IniFormat)
+        return QSettings(device.Folder() + QStringLiteral("/marlek-settings.cfg"),
+                         QSettings::IniFormat)
             .value(key);
     }
     QString StateText() const
@@ -104,13 +105,20 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<int>("shown");
         QTest::addColumn<bool>("charging");
-        QTest::newRow("charging at 50") << "50" << "Charging" << 50 << true;
-        QTest::newRow("discharging at 37") << "37" << "Discharging" << 37 << false;
-        QTest::newRow("empty and discharging shows 1") << "0" << "Discharging" << 1 << false;
-        QTest::newRow("empty and charging stays 0") << "0" << "Charging" << 0 << true;
-        QTest::newRow("fresh device") << "" << "" << 100 << false;
-        QTest::newRow("stored level out of range") << "150" << "Charging" << 100 << true;
-        QTest::newRow("unknown state") << "20" << "charging" << 20 << false;
+        QTest::newRow("charging at 50") << "50"
+                                        << "Charging" << 50 << true;
+        QTest::newRow("discharging at 37") << "37"
+                                           << "Discharging" << 37 << false;
+        QTest::newRow("empty and discharging shows 1") << "0"
+                                                       << "Discharging" << 1 << false;
+        QTest::newRow("empty and charging stays 0") << "0"
+                                                    << "Charging" << 0 << true;
+        QTest::newRow("fresh device") << ""
+                                      << "" << 100 << false;
+        QTest::newRow("stored level out of range") << "150"
+                                                   << "Charging" << 100 << true;
+        QTest::newRow("unknown state") << "20"
+                                       << "charging" << 20 << false;
     }
     void guestStartReplaysTheStoredState()
     {
@@ -163,13 +171,14 @@ private slots:
     void theSliderPathSendsALevelOnce()
     {
         Bench bench(&caps, QStringLiteral("60"), QStringLiteral("Discharging"));
-        emit SignalStation::GetInstance()->OsStartIsOk();  // value handler sends 60, then the replay
+        emit SignalStation::GetInstance()
+            ->OsStartIsOk();  // value handler sends 60, then the replay
         bench.slider->setValue(30);
         bench.slider->setValue(60);
         bench.slider->setValue(0);  // shown and sent as 1
         bench.slider->setValue(1);  // sent already
         QCOMPARE(Sent(bench), QStringList({Record(false, 60), Record(false, 60), Record(false, 30),
-                                          Record(false, 60), Record(false, 1)}));
+                                           Record(false, 60), Record(false, 1)}));
     }
 
     void editingStoresInRange()
@@ -222,7 +231,8 @@ private slots:
         QCOMPARE(bench.Stored("Battery/charge.state").toString(),
                  QString(charging ? "Charging" : "Discharging"));
         int position = 0;
-        QCOMPARE(bench.edit->validator()->validate(text, position) == QValidator::Acceptable, accepted);
+        QCOMPARE(bench.edit->validator()->validate(text, position) == QValidator::Acceptable,
+                 accepted);
     }
 
     void chargingSwitchTakesTheTypedLevelFirst()
@@ -292,7 +302,7 @@ private slots:
         // The replay first: the slider's move to 80 sends with the status held
         // until then, the replay itself with the stored one.
         QCOMPARE(Sent(bench), QStringList({Record(false, 80), Record(true, 80), Record(false, 80),
-                                          Record(true, 80), Record(true, 80)}));
+                                           Record(true, 80), Record(true, 80)}));
     }
 
     // The watcher's pulses after a quick boot end with the stored state: each
@@ -312,9 +322,9 @@ private slots:
         QCOMPARE(bench.slider->value(), 1);
         // After the replay (charging at 0): the lift to 1 goes out through the
         // slider too, with the pulse's status.
-        QCOMPARE(Sent(bench), QStringList({Record(true, 0), Record(true, 0), Record(false, 1),
-                                          Record(false, 1), Record(true, 1), Record(false, 1),
-                                          Record(true, 1)}));
+        QCOMPARE(Sent(bench),
+                 QStringList({Record(true, 0), Record(true, 0), Record(false, 1), Record(false, 1),
+                              Record(true, 1), Record(false, 1), Record(true, 1)}));
         QCOMPARE(bench.Stored("Battery/charge.state").toString(), QStringLiteral("Charging"));
     }
 
@@ -338,7 +348,8 @@ private slots:
             bench.slider->setSliderPosition(bench.slider->sliderPosition() == 20 ? 21 : 20);
             QVERIFY(tip->isVisible());
             const int arrowX = tip->pos().x() + 30;
-            QVERIFY2(arrowX >= sliderLeft.x() && arrowX <= right, qPrintable(QString::number(arrowX)));
+            QVERIFY2(arrowX >= sliderLeft.x() && arrowX <= right,
+                     qPrintable(QString::number(arrowX)));
             bench.slider->setSliderDown(false);
         }
         QVERIFY(tip->isVisible());
@@ -361,9 +372,11 @@ private slots:
         bench.panel->RetranslateUi();
         QCOMPARE(gauge->text(), QCoreApplication::translate("WidgetBattery", "Charging level"));
         QVERIFY(gauge->text() != gaugeBefore);
-        QCOMPARE(header->text(), QCoreApplication::translate("WidgetBattery", "battery.widget.activation.title"));
+        QCOMPARE(header->text(),
+                 QCoreApplication::translate("WidgetBattery", "battery.widget.activation.title"));
         QVERIFY(bench.StateText() != stateBefore);
-        QVERIFY(bench.StateText().endsWith(QCoreApplication::translate("WidgetBattery", "charging")));
+        QVERIFY(
+            bench.StateText().endsWith(QCoreApplication::translate("WidgetBattery", "charging")));
     }
 
 private:
@@ -376,7 +389,8 @@ private:
     {
         QStringList sent;
         for (const QJsonObject& request : engine.Requests(QStringLiteral("setBattery"))) {
-            const bool charging = request.value("charger").toInt() == 1 && request.value("status").toInt() == 1;
+            const bool charging =
+                request.value("charger").toInt() == 1 && request.value("status").toInt() == 1;
             sent << Record(charging, request.value("chargeLevel").toInt());
         }
         return sent;

@@ -26,7 +26,6 @@
 #include "tests/support/Translation.h"
 #include "tests/support/ZipReader.h"
 
-
 using TestSupport::ReadZip;
 using TestSupport::WaitFor;
 using TestSupport::ZipEntry;
@@ -209,7 +208,8 @@ void TestWidgetBugReport::saveWritesTheArchive()
     const QMap<QString, QByteArray> entries = Entries(path);
     QStringList expected = {"details.json"};
     if (logs) {
-        expected << "Emulator.log" << "system.log";
+        expected << "Emulator.log"
+                 << "system.log";
     }
     if (screenshot) {
         expected << "screenshot.png";
@@ -218,7 +218,8 @@ void TestWidgetBugReport::saveWritesTheArchive()
     QCOMPARE(entries.keys(), expected);
 
     const QJsonObject details = QJsonDocument::fromJson(entries.value("details.json")).object();
-    QCOMPARE(details.value("reproductionSteps").toString(), QStringLiteral("tap \"Settings\"\nthen crash"));
+    QCOMPARE(details.value("reproductionSteps").toString(),
+             QStringLiteral("tap \"Settings\"\nthen crash"));
     QCOMPARE(details.value("emulatorVersion").toString(), QStringLiteral("3.0.1.3"));
     QCOMPARE(details.value("guestOSVersion").toString(), QStringLiteral("5.0%1-beta"));
     QCOMPARE(details.value("hardwareProfileName").toString(), QStringLiteral("9"));
@@ -267,8 +268,7 @@ void TestWidgetBugReport::savedBeforeTheScreenArrivesHoldsThePlaceholder()
     panel_->show();  // no capability yet: no screenshot comes
     const QStringList shown = SaveAndAnswer(-1);
     QVERIFY(opened_.isEmpty());
-    const QImage png =
-        QImage::fromData(Entries(ArchivePath()).value("screenshot.png"), "PNG");
+    const QImage png = QImage::fromData(Entries(ArchivePath()).value("screenshot.png"), "PNG");
     QCOMPARE(png.size(), PreviewSize(QSize(760, 1573)));
     QCOMPARE(QColor(png.pixel(3, 3)), QColor(Qt::black));
 }

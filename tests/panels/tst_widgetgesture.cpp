@@ -10,7 +10,6 @@
 #include "panels/WidgetGesture.h"
 #include "tests/support/DeviceFolder.h"
 
-
 class TestWidgetGesture : public QObject {
     Q_OBJECT
 
@@ -44,13 +43,20 @@ private slots:
     {
         QTest::addColumn<QString>("clicks");  // r = raise, d = drop
         QTest::addColumn<QString>("selected");
-        QTest::newRow("raise") << "r" << "raise";
-        QTest::newRow("raise, raise") << "rr" << "";
-        QTest::newRow("raise, drop") << "rd" << "drop";
-        QTest::newRow("raise, drop, drop") << "rdd" << "";
-        QTest::newRow("raise, drop, raise") << "rdr" << "raise";
-        QTest::newRow("drop, drop, drop") << "ddd" << "drop";
-        QTest::newRow("raise, raise, drop") << "rrd" << "drop";
+        QTest::newRow("raise") << "r"
+                               << "raise";
+        QTest::newRow("raise, raise") << "rr"
+                                      << "";
+        QTest::newRow("raise, drop") << "rd"
+                                     << "drop";
+        QTest::newRow("raise, drop, drop") << "rdd"
+                                           << "";
+        QTest::newRow("raise, drop, raise") << "rdr"
+                                            << "raise";
+        QTest::newRow("drop, drop, drop") << "ddd"
+                                          << "drop";
+        QTest::newRow("raise, raise, drop") << "rrd"
+                                            << "drop";
     }
     void clicksSelectAndClear()
     {

@@ -189,8 +189,7 @@ void TestWidgetGps::guestStartRestoresAndSends_data()
     QTest::addColumn<double>("altitude");
     QTest::addColumn<double>("bearing");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("defaults") << 40.0 << 116.0 << 43.5 << 45.0
-                              << QStringList{"40", "116", "43.5"};
+    QTest::newRow("defaults") << 40.0 << 116.0 << 43.5 << 45.0 << QStringList{"40", "116", "43.5"};
     QTest::newRow("stored") << -12.25 << 116.00000001 << 10000.0 << 200.0
                             << QStringList{"-12.25", "116.00000001", "10,000"};
 }
@@ -223,10 +222,10 @@ void TestWidgetGps::guestStartRestoresAndSends()
     module.Stop();
     const QList<QJsonObject> writes = engine->Requests("setGps");
     QCOMPARE(writes.size(), 2);
-    const QJsonObject expected{{"passiveUpdate", true}, {"latitude", latitude},
+    const QJsonObject expected{{"passiveUpdate", true},  {"latitude", latitude},
                                {"longitude", longitude}, {"speed", 0.0},
-                               {"bearing", bearing},      {"altitude", altitude},
-                               {"satellites", 1},         {"accuracy", 0.0}};
+                               {"bearing", bearing},     {"altitude", altitude},
+                               {"satellites", 1},        {"accuracy", 0.0}};
     QCOMPARE(writes.first(), expected);
     QCOMPARE(writes.last().value("altitude").toDouble(), altitude);
     QCOMPARE(device->Ui()->GetGpsAltitude(), altitude);
@@ -238,13 +237,27 @@ void TestWidgetGps::finishedEditSendsAndStores_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("field");
     QTest::addColumn<double>("value");
-    QTest::newRow("latitude") << "latitudeLineEdit" << "-33.8688" << "latitude" << -33.8688;
-    QTest::newRow("latitude limit") << "latitudeLineEdit" << "90" << "latitude" << 90.0;
-    QTest::newRow("latitude comma") << "latitudeLineEdit" << "12,5" << "latitude" << 12.5;
-    QTest::newRow("longitude") << "longitudeLineEdit" << "151.2093" << "longitude" << 151.2093;
-    QTest::newRow("altitude") << "altitudeLineEdit" << "-10000" << "altitude" << -10000.0;
-    QTest::newRow("bearing") << "bearingLineEdit" << "90.5" << "bearing" << 90.5;
-    QTest::newRow("bearing top") << "bearingLineEdit" << "359.99" << "bearing" << 359.99;
+    QTest::newRow("latitude") << "latitudeLineEdit"
+                              << "-33.8688"
+                              << "latitude" << -33.8688;
+    QTest::newRow("latitude limit") << "latitudeLineEdit"
+                                    << "90"
+                                    << "latitude" << 90.0;
+    QTest::newRow("latitude comma") << "latitudeLineEdit"
+                                    << "12,5"
+                                    << "latitude" << 12.5;
+    QTest::newRow("longitude") << "longitudeLineEdit"
+                               << "151.2093"
+                               << "longitude" << 151.2093;
+    QTest::newRow("altitude") << "altitudeLineEdit"
+                              << "-10000"
+                              << "altitude" << -10000.0;
+    QTest::newRow("bearing") << "bearingLineEdit"
+                             << "90.5"
+                             << "bearing" << 90.5;
+    QTest::newRow("bearing top") << "bearingLineEdit"
+                                 << "359.99"
+                                 << "bearing" << 359.99;
 }
 
 void TestWidgetGps::finishedEditSendsAndStores()
@@ -326,9 +339,9 @@ void TestWidgetGps::switchOffDisablesTheContentAndPauses()
     GpsModule module(&capabilities);
     auto panel = MakePanel(&module);
     panel->show();
-    Load(*panel, WriteTrack(QStringLiteral("long.gpx"),
-                            Gpx(Point("1", "2", "3", "2021-03-01T10:00:00Z") +
-                                Point("1", "3", "3", "2021-03-01T11:00:00Z"))));
+    Load(*panel,
+         WriteTrack(QStringLiteral("long.gpx"), Gpx(Point("1", "2", "3", "2021-03-01T10:00:00Z") +
+                                                    Point("1", "3", "3", "2021-03-01T11:00:00Z"))));
     auto* play = Child<QPushButton>(*panel, "playPauseButton");
     play->click();
     auto* player = panel->findChild<GpsTrackPlayer*>();
@@ -358,15 +371,33 @@ void TestWidgetGps::editorsRefuseWhatCannotBecomeValid_data()
     QTest::addColumn<QString>("editor");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("latitude 95") << "latitudeLineEdit" << "95" << "9";
-    QTest::newRow("longitude 181") << "longitudeLineEdit" << "181" << "18";
-    QTest::newRow("altitude leading zeros") << "altitudeLineEdit" << "0012" << "0";
-    QTest::newRow("bearing 360") << "bearingLineEdit" << "360" << "36";
-    QTest::newRow("bearing 05") << "bearingLineEdit" << "05" << "0";
-    QTest::newRow("bearing three decimals") << "bearingLineEdit" << "12.345" << "12.34";
-    QTest::newRow("bearing 359.99") << "bearingLineEdit" << "359.99" << "359.99";
-    QTest::newRow("bearing minus") << "bearingLineEdit" << "-5" << "5";
-    QTest::newRow("bearing exponent") << "bearingLineEdit" << "1e2" << "12";
+    QTest::newRow("latitude 95") << "latitudeLineEdit"
+                                 << "95"
+                                 << "9";
+    QTest::newRow("longitude 181") << "longitudeLineEdit"
+                                   << "181"
+                                   << "18";
+    QTest::newRow("altitude leading zeros") << "altitudeLineEdit"
+                                            << "0012"
+                                            << "0";
+    QTest::newRow("bearing 360") << "bearingLineEdit"
+                                 << "360"
+                                 << "36";
+    QTest::newRow("bearing 05") << "bearingLineEdit"
+                                << "05"
+                                << "0";
+    QTest::newRow("bearing three decimals") << "bearingLineEdit"
+                                            << "12.345"
+                                            << "12.34";
+    QTest::newRow("bearing 359.99") << "bearingLineEdit"
+                                    << "359.99"
+                                    << "359.99";
+    QTest::newRow("bearing minus") << "bearingLineEdit"
+                                   << "-5"
+                                   << "5";
+    QTest::newRow("bearing exponent") << "bearingLineEdit"
+                                      << "1e2"
+                                      << "12";
 }
 
 void TestWidgetGps::editorsRefuseWhatCannotBecomeValid()
@@ -513,7 +544,8 @@ void TestWidgetGps::errorTexts_data()
     QTest::newRow("2") << 2 << "not.a.gpx.file.error";
     QTest::newRow("3") << 3 << "unsupported.gpx.version.error";
     QTest::newRow("4") << 4 << "no.track.found.error";
-    QTest::newRow("5 fills in the reader's text") << 5 << "parsing.error.Premature end of document.";
+    QTest::newRow("5 fills in the reader's text")
+        << 5 << "parsing.error.Premature end of document.";
     QTest::newRow("6") << 6 << "invalid.waypoint.error";
     QTest::newRow("unknown") << 42 << "no.error";
     QTest::newRow("negative") << -1 << "no.error";
@@ -681,7 +713,8 @@ void TestWidgetGps::retranslateUsesTheNewLanguage()
     QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [](QLabel* label) {
         return label->text() == QLatin1String("error.no.parser");
     }));
-    QCOMPARE(panel->findChild<QComboBox*>()->itemText(4), QString(QChar(0x00D7)) + QLatin1Char('5'));
+    QCOMPARE(panel->findChild<QComboBox*>()->itemText(4),
+             QString(QChar(0x00D7)) + QLatin1Char('5'));
 }
 
 void TestWidgetGps::deletedWithUnfinishedInputStoresNothing_data()

@@ -154,21 +154,26 @@ private slots:
         TestSupport::Translation chinese(QStringLiteral("cn"));
         QVERIFY(chinese.IsLoaded());
         panel->RetranslateUi();
-        QCOMPARE(header->text(), QCoreApplication::translate("WidgetNetwork", "network.widget.activation.title"));
+        QCOMPARE(header->text(),
+                 QCoreApplication::translate("WidgetNetwork", "network.widget.activation.title"));
         QVERIFY(header->text() != QStringLiteral("network.widget.activation.title"));
         QStringList labels;
-        for (QLabel* label : panel->findChild<QWidget*>(QStringLiteral("content"))->findChildren<QLabel*>()) {
+        for (QLabel* label :
+             panel->findChild<QWidget*>(QStringLiteral("content"))->findChildren<QLabel*>()) {
             labels << label->text();
         }
-        QCOMPARE(labels, QStringList({QCoreApplication::translate("WidgetNetwork", "widget.network.type"),
-                                      QCoreApplication::translate("WidgetNetwork", "widget.network.status")}));
+        QCOMPARE(
+            labels,
+            QStringList({QCoreApplication::translate("WidgetNetwork", "widget.network.type"),
+                         QCoreApplication::translate("WidgetNetwork", "widget.network.status")}));
         QCOMPARE(type->itemText(7), entry);
     }
 
 private:
     int Stored(const QString& key) const
     {
-        QSettings file(device->Folder() + QStringLiteral("/marlek-settings.cfg"), QSettings::IniFormat);
+        QSettings file(device->Folder() + QStringLiteral("/marlek-settings.cfg"),
+                       QSettings::IniFormat);
         return file.value(key, -100).toInt();
     }
 

@@ -207,9 +207,9 @@ private slots:
         QVERIFY2(marker >= 0, "no marker drawn");
         double off = std::abs(marker - expected);
         off = std::min(off, 360 - off);
-        QVERIFY2(off <= 4, qPrintable(QStringLiteral("marker at %1, dragged to %2")
-                                          .arg(marker)
-                                          .arg(expected)));
+        QVERIFY2(
+            off <= 4,
+            qPrintable(QStringLiteral("marker at %1, dragged to %2").arg(marker).arg(expected)));
         // The symbol's stem points at the marker, its open ring away from it.
         QCOMPARE(SymbolPointsToward(drawn, expected), 7);
         QCOMPARE(SymbolPointsToward(drawn, expected + 180), 0);

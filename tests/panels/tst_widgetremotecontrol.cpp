@@ -57,11 +57,16 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("image");
-        QTest::newRow("up") << "ArrowUp" << "up";
-        QTest::newRow("down") << "ArrowDown" << "down";
-        QTest::newRow("left") << "ArrowLeft" << "left";
-        QTest::newRow("right") << "ArrowRight" << "right";
-        QTest::newRow("ok") << "Enter" << "ok";
+        QTest::newRow("up") << "ArrowUp"
+                            << "up";
+        QTest::newRow("down") << "ArrowDown"
+                              << "down";
+        QTest::newRow("left") << "ArrowLeft"
+                              << "left";
+        QTest::newRow("right") << "ArrowRight"
+                               << "right";
+        QTest::newRow("ok") << "Enter"
+                            << "ok";
     }
     void pressAndReleaseSendTheKeyName()
     {

@@ -49,7 +49,8 @@ private slots:
     }
     void init()
     {
-        device = std::make_unique<TestSupport::DeviceFolder>(QStringLiteral("light"), QStringLiteral("en"));
+        device = std::make_unique<TestSupport::DeviceFolder>(QStringLiteral("light"),
+                                                             QStringLiteral("en"));
         QVERIFY(device->IsValid());
         ThemeController::Init(0);
         WidgetSettings::SetFolderChooser({});
@@ -66,8 +67,10 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("themeIndex");
         QTest::addColumn<int>("languageIndex");
-        QTest::newRow("light, English") << "light" << "en" << 0 << 0;
-        QTest::newRow("dark, Chinese") << "dark" << "cn" << 1 << 1;
+        QTest::newRow("light, English") << "light"
+                                        << "en" << 0 << 0;
+        QTest::newRow("dark, Chinese") << "dark"
+                                       << "cn" << 1 << 1;
     }
     void startsWithTheStoredChoices()
     {
@@ -97,8 +100,10 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("assets");
         QTest::addColumn<QString>("name");
-        QTest::newRow("dark") << 1 << ":/dark" << "dark";
-        QTest::newRow("light again") << 0 << ":/light" << "light";
+        QTest::newRow("dark") << 1 << ":/dark"
+                              << "dark";
+        QTest::newRow("light again") << 0 << ":/light"
+                                     << "light";
     }
     void themeChoiceAppliesAndAnnounces()
     {
@@ -135,11 +140,13 @@ private slots:
         connect(&panel, &WidgetSettings::SkinChanged, this, [&] {
             order << QStringLiteral("skin ") + Stored("Settting/language.name").toString();
         });
-        connect(&panel, &WidgetSettings::LanguageChanged, this, [&] { order << QStringLiteral("language"); });
+        connect(&panel, &WidgetSettings::LanguageChanged, this,
+                [&] { order << QStringLiteral("language"); });
         const int before = qApp->findChildren<QTranslator*>().size();
 
         Choose(Combo(panel, "LanguageComboBox"), index);
-        QCOMPARE(order, QStringList({QStringLiteral("skin ") + stored, QStringLiteral("language")}));
+        QCOMPARE(order,
+                 QStringList({QStringLiteral("skin ") + stored, QStringLiteral("language")}));
         QCOMPARE(qApp->findChildren<QTranslator*>().size(), before + 1);
         QCOMPARE(ThemeController::GetInstance()->GetThemeIndex(), 1);
         QCOMPARE(QCoreApplication::translate("WidgetSettings", "General"),
@@ -158,9 +165,10 @@ private slots:
         QCOMPARE(tabs->count(), 1);
         QCOMPARE(tabs->tabText(0), TextIn("cn", "WidgetSettings", "General"));
         using Label = QPair<const char*, const char*>;
-        for (const Label& label : {Label("LabelSkin", "settings.general.emulator window theme"),
-                                   Label("LabelScreenshotSaveLocation", "settings.general.screenshot save location"),
-                                   Label("LabelLanguage", "settings.general.select language")}) {
+        for (const Label& label :
+             {Label("LabelSkin", "settings.general.emulator window theme"),
+              Label("LabelScreenshotSaveLocation", "settings.general.screenshot save location"),
+              Label("LabelLanguage", "settings.general.select language")}) {
             const QString expected = TextIn("cn", "WidgetSettings", label.second);
             QVERIFY(expected != QLatin1String(label.second));
             QCOMPARE(panel.findChild<QLabel*>(QLatin1String(label.first))->text(), expected);
@@ -192,11 +200,12 @@ private slots:
             choice.isEmpty() || choice.startsWith('/') ? choice : folders.path() + '/' + choice;
         QString askedStart;
         QString askedCaption;
-        WidgetSettings::SetFolderChooser([&](QWidget*, const QString& caption, const QString& start) {
-            askedCaption = caption;
-            askedStart = start;
-            return chosen;
-        });
+        WidgetSettings::SetFolderChooser(
+            [&](QWidget*, const QString& caption, const QString& start) {
+                askedCaption = caption;
+                askedStart = start;
+                return chosen;
+            });
         WidgetSettings panel(nullptr);
         const QVariant before = Stored("Settting/screenshot.savelocation");
         QString boxText;
@@ -266,7 +275,8 @@ private:
     }
     QVariant Stored(const QString& key) const
     {
-        return QSettings(device->Folder() + QStringLiteral("/marlek-settings.cfg"), QSettings::IniFormat)
+        return QSettings(device->Folder() + QStringLiteral("/marlek-settings.cfg"),
+                         QSettings::IniFormat)
             .value(key);
     }
     // The text of a key in the built translation of a language alone.

@@ -57,9 +57,9 @@ void LoadSkin(const QString& type)
 bool WriteSettings(TestSupport::DeviceFolder& device, const QByteArray& sensorGroup)
 {
     return TestSupport::WriteFile(device.Folder() + QStringLiteral("/marlek-settings.cfg"),
-                                       "[Settting]\nlanguage.name=en\ntheme.name=light\n"
-                                       "[Sensor]\n" +
-                                           sensorGroup) &&
+                                  "[Settting]\nlanguage.name=en\ntheme.name=light\n"
+                                  "[Sensor]\n" +
+                                      sensorGroup) &&
            ConfigManager::GetInstance()->Load();
 }
 
@@ -128,8 +128,7 @@ private:
         QList<QPair<int, Vector>> calls;
         for (const QJsonObject& request : engine_.Requests("setSensor")) {
             Vector values;
-            for (const QJsonValue& v :
-                 request.value("value").toObject().value("data").toArray()) {
+            for (const QJsonValue& v : request.value("value").toObject().value("data").toArray()) {
                 // The record writes floats in their shortest form.
                 values << F(v.toDouble());
             }
@@ -276,29 +275,29 @@ void TestWidgetVirtualSensor::typedValueStoredAndSent_data()
     QTest::addColumn<double>("stored");
     QTest::addColumn<int>("target");
     QTest::addColumn<double>("sent");
-    QTest::newRow("heart rate") << QByteArray("mHeartRateValueBox") << "25.5" << "25.5" << 25.5
-                                << int(kHeartRate) << 25.5;
-    QTest::newRow("heart rate 255") << QByteArray("mHeartRateValueBox") << "255" << "255.0"
-                                    << 255.0 << int(kHeartRate) << 255.0;
-    QTest::newRow("pace") << QByteArray("mPaceValueBox") << "99999" << "99999" << 99999.0
-                          << int(kStepCounter) << 99999.0;
-    QTest::newRow("pace upper bound") << QByteArray("mPaceValueBox") << "100000" << "100000"
-                                      << 100000.0 << int(kStepCounter) << 100000.0;
-    QTest::newRow("humidity") << QByteArray("mHumidityValueBox") << "7" << "7.0" << 7.0
-                              << int(kHumidity) << 7.0;
+    QTest::newRow("heart rate") << QByteArray("mHeartRateValueBox") << "25.5"
+                                << "25.5" << 25.5 << int(kHeartRate) << 25.5;
+    QTest::newRow("heart rate 255") << QByteArray("mHeartRateValueBox") << "255"
+                                    << "255.0" << 255.0 << int(kHeartRate) << 255.0;
+    QTest::newRow("pace") << QByteArray("mPaceValueBox") << "99999"
+                          << "99999" << 99999.0 << int(kStepCounter) << 99999.0;
+    QTest::newRow("pace upper bound") << QByteArray("mPaceValueBox") << "100000"
+                                      << "100000" << 100000.0 << int(kStepCounter) << 100000.0;
+    QTest::newRow("humidity") << QByteArray("mHumidityValueBox") << "7"
+                              << "7.0" << 7.0 << int(kHumidity) << 7.0;
     QTest::newRow("proximity upper bound") << QByteArray("mProximityValueBox") << "10.0"
                                            << "10.0" << 10.0 << int(kProximity) << 10.0;
-    QTest::newRow("light upper bound") << QByteArray("mLightValueBox") << "40000" << "40000.0"
-                                       << 40000.0 << int(kLight) << 40000.0;
+    QTest::newRow("light upper bound") << QByteArray("mLightValueBox") << "40000"
+                                       << "40000.0" << 40000.0 << int(kLight) << 40000.0;
     QTest::newRow("temperature lower bound")
-        << QByteArray("mTemperatureValueBox") << "-273.1" << "-273.1" << -273.1
-        << int(kTemperature) << F(-273.1);
+        << QByteArray("mTemperatureValueBox") << "-273.1"
+        << "-273.1" << -273.1 << int(kTemperature) << F(-273.1);
     QTest::newRow("pressure padded to two decimals")
-        << QByteArray("mPressureValueBox") << "1013" << "1013.00" << 1013.0 << int(kPressure)
-        << 1013.0;
+        << QByteArray("mPressureValueBox") << "1013"
+        << "1013.00" << 1013.0 << int(kPressure) << 1013.0;
     QTest::newRow("pressure padded from one decimal")
-        << QByteArray("mPressureValueBox") << "1013.2" << "1013.20" << 1013.2 << int(kPressure)
-        << F(1013.2);
+        << QByteArray("mPressureValueBox") << "1013.2"
+        << "1013.20" << 1013.2 << int(kPressure) << F(1013.2);
 }
 
 void TestWidgetVirtualSensor::typedValueStoredAndSent()
@@ -527,7 +526,8 @@ void TestWidgetVirtualSensor::helpAndTextsFollowTheLanguage()
     }
     QVERIFY(endLabelKept);
 
-    const QList<QToolButton*> help = panel_->findChildren<QToolButton*>(QStringLiteral("helpButton"));
+    const QList<QToolButton*> help =
+        panel_->findChildren<QToolButton*>(QStringLiteral("helpButton"));
     QVERIFY(!help.first()->icon().isNull());
     help.first()->click();
     help.last()->click();

@@ -39,8 +39,7 @@ public:
                        QStringLiteral("[Settting]\nlanguage.name=%1\ntheme.name=%2\n")
                            .arg(language, theme)
                            .toUtf8())
-    {
-    }
+    {}
 
     DeviceFolder(const QByteArray& config, const QByteArray& settings) : name_(UniqueName())
     {

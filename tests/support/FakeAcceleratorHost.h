@@ -23,7 +23,8 @@ public:
     QStringList calls;
     int sleeps = 0;
 
-    static InstallerRun Finished(int exitCode, const QByteArray& out = {}, const QByteArray& err = {})
+    static InstallerRun Finished(int exitCode, const QByteArray& out = {},
+                                 const QByteArray& err = {})
     {
         InstallerRun run;
         run.started = true;
@@ -60,7 +61,8 @@ public:
     InstallerRun RunInstaller(const QString& scriptBase, const QStringList& arguments) override
     {
         const QString script = scriptBase.section(QLatin1Char('/'), -3);
-        calls << (QStringLiteral("run:") + script + (arguments.isEmpty() ? QString() : QLatin1Char(' ') + arguments.join(' ')));
+        calls << (QStringLiteral("run:") + script +
+                  (arguments.isEmpty() ? QString() : QLatin1Char(' ') + arguments.join(' ')));
         return arguments.contains(QStringLiteral("-v")) ? versionRun : installRun;
     }
     void SleepMs(int ms) override

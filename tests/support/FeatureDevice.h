@@ -112,8 +112,7 @@ public:
         }
         KupClient::GetInstance();  // its slot is connected when it is made
         emit SignalStation::GetInstance()->OnGrpcInit(true);
-        return QTest::qWaitFor([] { return KupClient::GetInstance()->IsDeviceFound(); },
-                               timeoutMs);
+        return QTest::qWaitFor([] { return KupClient::GetInstance()->IsDeviceFound(); }, timeoutMs);
     }
 
     // The guest shell commands the connector has answered, in the order they ended.
@@ -125,16 +124,18 @@ public:
         QSaveFile file(host_.StateDir() + QStringLiteral("/connector-rules.json"));
         const QByteArray text =
             QJsonDocument(QJsonObject{{"createKey", true}, {"rules", rules}}).toJson();
-        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
-               file.commit();
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
     }
 
     // A rule that answers one guest shell command with the given output.
     static QJsonObject Answer(const QString& command, const QString& out, int times = -1,
                               int exitCode = 0)
     {
-        QJsonObject rule{{"command", "shell"},   {"equals", command}, {"action", "print"},
-                         {"stdout", out},        {"exitCode", exitCode}};
+        QJsonObject rule{{"command", "shell"},
+                         {"equals", command},
+                         {"action", "print"},
+                         {"stdout", out},
+                         {"exitCode", exitCode}};
         if (times > 0) {
             // Hits are counted per id for the state's life: each rule its own.
             static std::atomic_int serial{0};

@@ -53,7 +53,8 @@ public:
     // An SDK with a system-image folder and the stand-in connector in toolchains.
     bool MakeSdk(bool withConnector = true) const
     {
-        if (!QDir().mkpath(SdkDir() + "/system-image") || !QDir().mkpath(SdkDir() + "/toolchains")) {
+        if (!QDir().mkpath(SdkDir() + "/system-image") ||
+            !QDir().mkpath(SdkDir() + "/toolchains")) {
             return false;
         }
         return !withConnector || QFile::copy(ConnectorProgram(), SdkDir() + "/toolchains/kup");

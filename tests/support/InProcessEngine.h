@@ -33,9 +33,8 @@ public:
     {
         static std::atomic_int serial{0};
         // Shared-memory keys are machine-wide: a name of its own per engine.
-        settings_.ovmName = QStringLiteral("EngineTest%1_%2")
-                                .arg(QCoreApplication::applicationPid())
-                                .arg(serial++);
+        settings_.ovmName =
+            QStringLiteral("EngineTest%1_%2").arg(QCoreApplication::applicationPid()).arg(serial++);
         settings_.deviceDir = dir_.path() + QStringLiteral("/device");
         settings_.stateDir = dir_.path() + QStringLiteral("/standin");
         settings_.runFilePath = dir_.path() + QStringLiteral("/running/pid_1.ini");

@@ -67,8 +67,8 @@ public:
 
     bool WaitForCalls(const QString& method, int count, int timeoutMs = 10000) const
     {
-        return QTest::qWaitFor(
-            [&] { return engine_->Record().Calls(method).size() >= count; }, timeoutMs);
+        return QTest::qWaitFor([&] { return engine_->Record().Calls(method).size() >= count; },
+                               timeoutMs);
     }
 
 private:

@@ -311,9 +311,8 @@ bool SampleDevice::WaitForEngineCalls(const QString& method, int count, int time
 qint64 SampleDevice::EnginePid() const
 {
     const QList<QJsonObject> starts = EngineEvents(QStringLiteral("start"));
-    return starts.isEmpty()
-               ? 0
-               : starts.last().value(QStringLiteral("pid")).toVariant().toLongLong();
+    return starts.isEmpty() ? 0
+                            : starts.last().value(QStringLiteral("pid")).toVariant().toLongLong();
 }
 
 QList<QStringList> SampleDevice::ConnectorCalls() const

@@ -73,7 +73,7 @@ public:
     QString Home() const;       // the device home ("-path")
     QString DeviceDir() const;  // Home() + "/" + Name()
     QString SdkDir() const;
-    QString UserHome() const;   // HOME of the processes
+    QString UserHome() const;  // HOME of the processes
 
     // HOME, TMPDIR, LOCALAPPDATA, XDG_* and the accelerator dir point inside Root();
     // QT_QPA_PLATFORM is offscreen.

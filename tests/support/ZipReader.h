@@ -82,8 +82,8 @@ inline bool UnzipTestClean(const QString& path, QString* output = nullptr)
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-t"), path});
     const bool finished = unzip.waitForFinished(30000);
-    const QString text = QString::fromLocal8Bit(unzip.readAllStandardOutput() +
-                                                unzip.readAllStandardError());
+    const QString text =
+        QString::fromLocal8Bit(unzip.readAllStandardOutput() + unzip.readAllStandardError());
     if (output) {
         *output = text;
     }

@@ -25,12 +25,14 @@ QList<Named> ToolbarIcons()
         {{"power", "rotate-left", "rotate-right", "screenshot", "sound-down", "sound-up", "zoom"},
          {"default", "disabled", "hover"}},
         {{"battery", "gesture", "gps", "network", "pushbutton", "record"},
-         {"default", "hover", "disabled", "default-checked-default", "active-default", "active-hover",
-          "active-checked-default", "active-checked-hover"}},
+         {"default", "hover", "disabled", "default-checked-default", "active-default",
+          "active-hover", "active-checked-default", "active-checked-hover"}},
         {{"remotecontrol"},
-         {"default", "hover", "disabled", "default-checked-default", "active-default", "active-checked-default"}},
+         {"default", "hover", "disabled", "default-checked-default", "active-default",
+          "active-checked-default"}},
         {{"settings"}, {"default", "hover", "default-checked-default", "active-checked-default"}},
-        {{"virtualsensor"}, {"default", "hover", "disabled", "default-checked-hover", "active-checked-default"}},
+        {{"virtualsensor"},
+         {"default", "hover", "disabled", "default-checked-hover", "active-checked-default"}},
     };
     QList<Named> icons;
     for (const auto& row : table) {
@@ -53,38 +55,65 @@ QList<Named> ToolbarIcons()
 QList<Named> OtherPictures()
 {
     QList<Named> pictures = {
-        {"Raise-wrist", {200, 132}},         {"Wrist-drop", {200, 132}},
-        {"arrow_down_preview", {10, 10}},    {"arrow_up_preview", {10, 10}},
-        {"boussole_arrow", {56, 56}},        {"boussole_arrow_disabled", {56, 56}},
-        {"boussole_background", {56, 56}},   {"boussole_background_disabled", {56, 56}},
+        {"Raise-wrist", {200, 132}},
+        {"Wrist-drop", {200, 132}},
+        {"arrow_down_preview", {10, 10}},
+        {"arrow_up_preview", {10, 10}},
+        {"boussole_arrow", {56, 56}},
+        {"boussole_arrow_disabled", {56, 56}},
+        {"boussole_background", {56, 56}},
+        {"boussole_background_disabled", {56, 56}},
         {"btn-remote-background", {200, 200}},
-        {"btn-remote-up-default", {138, 78}},   {"btn-remote-up-checked", {138, 78}},
-        {"btn-remote-down-default", {138, 78}}, {"btn-remote-down-checked", {138, 78}},
-        {"btn-remote-left-default", {78, 138}}, {"btn-remote-left-checked", {78, 138}},
-        {"btn-remote-right-default", {78, 138}}, {"btn-remote-right-checked", {78, 138}},
-        {"btn-remote-ok-default", {76, 76}},   {"btn-remote-ok-checked", {76, 76}},
-        {"btn_switch_off", {32, 16}},        {"btn_switch_off_disabled", {32, 16}},
-        {"btn_switch_on", {32, 16}},         {"btn_switch_on_disabled", {32, 16}},
-        {"charging_off", {32, 32}},          {"charging_on", {32, 32}},
-        {"checkbox-half-selected", {16, 16}}, {"checkbox-normal", {16, 16}},
-        {"checkbox-normal-disabled", {16, 16}}, {"checkbox-selected", {16, 16}},
+        {"btn-remote-up-default", {138, 78}},
+        {"btn-remote-up-checked", {138, 78}},
+        {"btn-remote-down-default", {138, 78}},
+        {"btn-remote-down-checked", {138, 78}},
+        {"btn-remote-left-default", {78, 138}},
+        {"btn-remote-left-checked", {78, 138}},
+        {"btn-remote-right-default", {78, 138}},
+        {"btn-remote-right-checked", {78, 138}},
+        {"btn-remote-ok-default", {76, 76}},
+        {"btn-remote-ok-checked", {76, 76}},
+        {"btn_switch_off", {32, 16}},
+        {"btn_switch_off_disabled", {32, 16}},
+        {"btn_switch_on", {32, 16}},
+        {"btn_switch_on_disabled", {32, 16}},
+        {"charging_off", {32, 32}},
+        {"charging_on", {32, 32}},
+        {"checkbox-half-selected", {16, 16}},
+        {"checkbox-normal", {16, 16}},
+        {"checkbox-normal-disabled", {16, 16}},
+        {"checkbox-selected", {16, 16}},
         {"checkbox-selected-disabled", {16, 16}},
-        {"close-window-default", {13, 13}},  {"close-window-hover", {13, 13}},
-        {"minimize-window-default", {13, 13}}, {"minimize-window-hover", {13, 13}},
-        {"maximize-window-default", {13, 13}, false}, {"maximize-window-hover", {13, 13}, false},
-        {"restore-window-default", {13, 13}, false}, {"restore-window-hover", {13, 13}, false},
+        {"close-window-default", {13, 13}},
+        {"close-window-hover", {13, 13}},
+        {"minimize-window-default", {13, 13}},
+        {"minimize-window-hover", {13, 13}},
+        {"maximize-window-default", {13, 13}, false},
+        {"maximize-window-hover", {13, 13}, false},
+        {"restore-window-default", {13, 13}, false},
+        {"restore-window-hover", {13, 13}, false},
         {"file_browse", {16, 16}},
-        {"gesture-btn-default", {16, 16}},   {"gesture-btn-disable", {16, 16}},
-        {"gesture-btn-selected", {16, 16}},  {"gesture-btn-selected-disable", {16, 16}},
+        {"gesture-btn-default", {16, 16}},
+        {"gesture-btn-disable", {16, 16}},
+        {"gesture-btn-selected", {16, 16}},
+        {"gesture-btn-selected-disable", {16, 16}},
         {"ov_logo", {128, 128}},
-        {"pause_default", {18, 18}},         {"pause_disabled", {18, 18}},
-        {"play_default", {18, 18}},          {"play_disabled", {18, 18}},
+        {"pause_default", {18, 18}},
+        {"pause_disabled", {18, 18}},
+        {"play_default", {18, 18}},
+        {"play_disabled", {18, 18}},
         {"play_hover", {18, 18}},
-        {"powerbutton-arrow", {140, 140}},   {"powerbutton-arrow-disable", {140, 140}},
-        {"powerbutton-arrow-pressed", {140, 140}}, {"powerbutton-background", {140, 140}},
-        {"single-choice-disabled", {16, 16}}, {"single-choice-normal", {16, 16}},
-        {"single-choice-selected", {16, 16}}, {"single-choice-selected-disabled", {16, 16}},
-        {"random_default", {20, 20}},        {"random_hover", {20, 20}},
+        {"powerbutton-arrow", {140, 140}},
+        {"powerbutton-arrow-disable", {140, 140}},
+        {"powerbutton-arrow-pressed", {140, 140}},
+        {"powerbutton-background", {140, 140}},
+        {"single-choice-disabled", {16, 16}},
+        {"single-choice-normal", {16, 16}},
+        {"single-choice-selected", {16, 16}},
+        {"single-choice-selected-disabled", {16, 16}},
+        {"random_default", {20, 20}},
+        {"random_hover", {20, 20}},
     };
     return pictures;
 }
@@ -153,17 +182,24 @@ void TestArtwork::remotePadKeysTakeClicksOnlyOnTheirShape()
         const char* name;
         QPoint origin;
     };
-    const Key keys[] = {{"up", {111, 36}}, {"down", {111, 151}}, {"left", {83, 64}},
-                        {"right", {200, 64}}, {"ok", {142, 94}}};
+    const Key keys[] = {{"up", {111, 36}},
+                        {"down", {111, 151}},
+                        {"left", {83, 64}},
+                        {"right", {200, 64}},
+                        {"ok", {142, 94}}};
     QList<QPair<QRegion, QString>> regions;
     for (const Key& key : keys) {
-        const QPixmap pixmap(QStringLiteral(":/light/btn-remote-%1-default").arg(QLatin1String(key.name)));
-        regions.append({QRegion(pixmap.mask()).translated(key.origin), QString::fromLatin1(key.name)});
+        const QPixmap pixmap(
+            QStringLiteral(":/light/btn-remote-%1-default").arg(QLatin1String(key.name)));
+        regions.append(
+            {QRegion(pixmap.mask()).translated(key.origin), QString::fromLatin1(key.name)});
     }
     const QPoint centre(180, 132);
-    const QList<QPair<QPoint, QString>> probes = {
-        {centre, "ok"}, {centre + QPoint(0, -70), "up"}, {centre + QPoint(0, 70), "down"},
-        {centre + QPoint(-70, 0), "left"}, {centre + QPoint(70, 0), "right"}};
+    const QList<QPair<QPoint, QString>> probes = {{centre, "ok"},
+                                                  {centre + QPoint(0, -70), "up"},
+                                                  {centre + QPoint(0, 70), "down"},
+                                                  {centre + QPoint(-70, 0), "left"},
+                                                  {centre + QPoint(70, 0), "right"}};
     for (const auto& probe : probes) {
         QStringList hit;
         for (const auto& region : regions) {
@@ -207,8 +243,8 @@ void TestArtwork::skinsHaveTheirSizes()
 void TestArtwork::skinFramesAreOpaqueBehindTheScreen_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::addColumn<QRect>("screen");      // where the window puts the screen, in picture pixels
-    QTest::addColumn<QPoint>("outside");    // a corner that the desktop shows through
+    QTest::addColumn<QRect>("screen");    // where the window puts the screen, in picture pixels
+    QTest::addColumn<QPoint>("outside");  // a corner that the desktop shows through
     QTest::newRow("phone") << "phone/phone" << QRect(20, 23, 1117, 2381) << QPoint(2, 2);
     QTest::newRow("tv") << "tv/tv" << QRect(17, 84, 3840, 2160) << QPoint();
     QTest::newRow("watch") << "watch/watch" << QRect(39, 90, 466, 466) << QPoint(10, 10);

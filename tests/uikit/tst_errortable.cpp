@@ -35,7 +35,8 @@ void TestErrorTable::everyRowIsFound_data()
         {NO_ENOUGH_DISK_SPACE, "no_enough_disk_space_cause", "no_enough_disk_space_solution", ""},
         {INVALID_IMAGE, "invalid_image_cause", "invalid_image_solution", ""},
         {SDK_PATH_CHANGED, "sdk_path_changed_cause.%1", "sdk_path_changed_solution", ""},
-        {GPU_DRIVER_NOT_SUPPORT, "gpu_driver_not_support_cause", "gpu_driver_not_support_solution", ""},
+        {GPU_DRIVER_NOT_SUPPORT, "gpu_driver_not_support_cause", "gpu_driver_not_support_solution",
+         ""},
         {EMULATOR_START_ERR, "", "", "emulator_start_err_info"},
         {EMULATOR_INIT_ERR, "", "", "emulator_init_err_info"},
         {HAXM_INSTALL_ERR, "", "", "haxm_install_err_info"},
@@ -127,7 +128,7 @@ void TestErrorTable::constantsAreTheirNames_data()
     ROW(SAVE_SNAPSHOT_ERROR) ROW(LOAD_SNAPSHOT_ERROR) ROW(ADBKEY_MISSING_ERROR)
     ROW(UNSUPPORTED_CPU_ERROR) ROW(ERROR) ROW(WARN) ROW(INFO)
 #undef ROW
-// clang-format on
+    // clang-format on
 }
 
 void TestErrorTable::constantsAreTheirNames()

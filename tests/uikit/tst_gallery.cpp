@@ -53,7 +53,8 @@ QImage OnBackdrop(const QImage& picture, const QColor& backdrop)
 
 class Gallery {
 public:
-    Gallery(const QString& theme, const QString& language) : prefix_(theme + '-' + language + '-') {}
+    Gallery(const QString& theme, const QString& language) : prefix_(theme + '-' + language + '-')
+    {}
 
     bool Save(const QString& name, QWidget* widget, const QColor& backdrop = QColor("#8C9BAB"))
     {
@@ -180,10 +181,11 @@ QPixmap Picture(const QString& folder, const QString& name)
 // The tool-bar icons as the tool bar shows them: each state on its own background.
 QImage ToolbarSheet(const Theme* theme)
 {
-    const QStringList actions = {"power", "sound-up", "sound-down", "rotate-left", "rotate-right",
-                                 "screenshot", "zoom", "back", "home", "overview", "help",
-                                 "battery", "gps", "network", "virtualsensor", "pushbutton", "record",
-                                 "remotecontrol", "gesture", "bug-report", "settings", "about"};
+    const QStringList actions = {
+        "power",   "sound-up",   "sound-down",    "rotate-left", "rotate-right", "screenshot",
+        "zoom",    "back",       "home",          "overview",    "help",         "battery",
+        "gps",     "network",    "virtualsensor", "pushbutton",  "record",       "remotecontrol",
+        "gesture", "bug-report", "settings",      "about"};
     struct State {
         const char* suffix;
         QColor background;
@@ -206,9 +208,11 @@ QImage ToolbarSheet(const Theme* theme)
         for (int column = 0; column < states.size(); ++column) {
             const QRect rect(150 + column * cell, row * cell, cell, cell);
             painter.fillRect(rect, states[column].background);
-            const QPixmap icon = Picture(theme->assetsDir, actions[row] + '-' + states[column].suffix);
+            const QPixmap icon =
+                Picture(theme->assetsDir, actions[row] + '-' + states[column].suffix);
             if (!icon.isNull()) {
-                painter.drawPixmap(rect.center() - QPoint(icon.width() / 2, icon.height() / 2), icon);
+                painter.drawPixmap(rect.center() - QPoint(icon.width() / 2, icon.height() / 2),
+                                   icon);
             }
         }
     }
@@ -225,16 +229,28 @@ QImage PictureSheet(const Theme* theme)
     // The remote pad: background at (80, 32), the keys at their places, ok pressed.
     const QPoint pad(0, 20);
     painter.drawPixmap(pad + QPoint(80, 32), Picture(folder, "btn-remote-background"));
-    const QList<QPair<QString, QPoint>> keys = {{"up", {111, 36}}, {"down", {111, 151}}, {"left", {83, 64}},
-                                                {"right", {200, 64}}, {"ok", {142, 94}}};
+    const QList<QPair<QString, QPoint>> keys = {{"up", {111, 36}},
+                                                {"down", {111, 151}},
+                                                {"left", {83, 64}},
+                                                {"right", {200, 64}},
+                                                {"ok", {142, 94}}};
     for (const auto& key : keys) {
         const QString state = key.first == QLatin1String("right") ? "checked" : "default";
-        painter.drawPixmap(pad + key.second, Picture(folder, "btn-remote-" + key.first + '-' + state));
+        painter.drawPixmap(pad + key.second,
+                           Picture(folder, "btn-remote-" + key.first + '-' + state));
     }
-    painter.drawPixmap(300, 40, Picture(folder, "boussole_background").scaled(112, 112, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    painter.drawPixmap(300, 40, Picture(folder, "boussole_arrow").scaled(112, 112, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    painter.drawPixmap(300, 170, Picture(folder, "boussole_background_disabled").scaled(112, 112, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    painter.drawPixmap(300, 170, Picture(folder, "boussole_arrow_disabled").scaled(112, 112, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    painter.drawPixmap(300, 40,
+                       Picture(folder, "boussole_background")
+                           .scaled(112, 112, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    painter.drawPixmap(300, 40,
+                       Picture(folder, "boussole_arrow")
+                           .scaled(112, 112, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    painter.drawPixmap(300, 170,
+                       Picture(folder, "boussole_background_disabled")
+                           .scaled(112, 112, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    painter.drawPixmap(300, 170,
+                       Picture(folder, "boussole_arrow_disabled")
+                           .scaled(112, 112, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     painter.drawPixmap(440, 20, Picture(folder, "powerbutton-background"));
     painter.drawPixmap(440, 20, Picture(folder, "powerbutton-arrow"));
     painter.drawPixmap(440, 170, Picture(folder, "powerbutton-background"));
@@ -243,7 +259,8 @@ QImage PictureSheet(const Theme* theme)
     painter.drawPixmap(600, 170, Picture(folder, "Wrist-drop"));
     painter.drawPixmap(830, 20, Picture(folder, "ov_logo"));
     int x = 820;
-    for (const char* name : {"charging_on", "charging_off", "play_default", "pause_default", "file_browse"}) {
+    for (const char* name :
+         {"charging_on", "charging_off", "play_default", "pause_default", "file_browse"}) {
         painter.drawPixmap(x, 180, Picture(folder, name));
         x += 34;
     }
@@ -323,13 +340,18 @@ void TestGallery::everyDialog()
         raise();
         return saved;
     };
-    QVERIFY(modal("error", [] { ErrorHandler::GetInstance()->Handle(SDK_PATH_CHANGED, QStringLiteral("D:/OrvaneOS/Sdk")); }));
-    QVERIFY(modal("warning", [] { WarnHandler::GetInstance()->Handle(NO_ENOUGH_DISK_SPACE, QString()); }));
-    QVERIFY(modal("connector-failure", [] {
-        MessageStation::GetInstance()->DisplayMessage(ERROR, KUP_EXECUTE_FAIL,
-                                                      QStringLiteral("Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE ]"));
+    QVERIFY(modal("error", [] {
+        ErrorHandler::GetInstance()->Handle(SDK_PATH_CHANGED, QStringLiteral("D:/OrvaneOS/Sdk"));
     }));
-    QVERIFY(modal("info-only-error", [] { ErrorHandler::GetInstance()->Handle(EMULATOR_INIT_ERR, QString()); }));
+    QVERIFY(modal("warning",
+                  [] { WarnHandler::GetInstance()->Handle(NO_ENOUGH_DISK_SPACE, QString()); }));
+    QVERIFY(modal("connector-failure", [] {
+        MessageStation::GetInstance()->DisplayMessage(
+            ERROR, KUP_EXECUTE_FAIL,
+            QStringLiteral("Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE ]"));
+    }));
+    QVERIFY(modal("info-only-error",
+                  [] { ErrorHandler::GetInstance()->Handle(EMULATOR_INIT_ERR, QString()); }));
 
     QCOMPARE(InfoHandler::GetInstance()->Handle(SELECT_FILES_ERR, QString()), 1);
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -378,8 +400,9 @@ void TestGallery::everyDialog()
     }
     {
         InfoDialog dialog(nullptr);
-        dialog.SetText(language == QLatin1String("cn") ? std::string(u8"设备已连接，可以开始调试。")
-                                                       : std::string("The device is connected and ready to debug."));
+        dialog.SetText(language == QLatin1String("cn")
+                           ? std::string(u8"设备已连接，可以开始调试。")
+                           : std::string("The device is connected and ready to debug."));
         dialog.show();
         QVERIFY(gallery.Save("info-dialog", &dialog));
     }

@@ -27,8 +27,8 @@ struct Seen {
     bool onGuiThread = false;
     bool modal = false;
     QString title;
-    QStringList rows;      // the rows as the user reads them
-    QStringList rowMarkup; // the rows as given to the labels
+    QStringList rows;       // the rows as the user reads them
+    QStringList rowMarkup;  // the rows as given to the labels
 };
 
 QString Rendered(const QString& labelText)
@@ -155,16 +155,18 @@ void TestMessageChain::stationRoutesByLevel_data()
         << "INFO" << DRAG_FILE_EMPTY << QString() << true << false << Tr("QObject", "Info")
         << QStringList{Tr("InfoHandler", "drag_file_empty_info")};
     QTest::newRow("connector failure shows the tool's text alone")
-        << "ERROR" << KUP_EXECUTE_FAIL << "Failure [INSTALL_FAILED_VERSION_DOWNGRADE ]" << true << true
-        << Tr("QObject", "Error") << QStringList{"Failure [INSTALL_FAILED_VERSION_DOWNGRADE ]"};
-    QTest::newRow("level in lower case") << "error" << SDK_MISSING << QString() << false << false
-                                         << QString() << QStringList();
+        << "ERROR" << KUP_EXECUTE_FAIL << "Failure [INSTALL_FAILED_VERSION_DOWNGRADE ]" << true
+        << true << Tr("QObject", "Error")
+        << QStringList{"Failure [INSTALL_FAILED_VERSION_DOWNGRADE ]"};
+    QTest::newRow("level in lower case")
+        << "error" << SDK_MISSING << QString() << false << false << QString() << QStringList();
     QTest::newRow("empty level") << "" << SDK_MISSING << QString() << false << false << QString()
                                  << QStringList();
     QTest::newRow("code without a row") << "ERROR" << NO_ENOUGH_LOG_DISK << QString() << false
                                         << false << QString() << QStringList();
-    QTest::newRow("unknown code") << "WARN" << "NOT_A_CODE" << QString() << false << false
-                                  << QString() << QStringList();
+    QTest::newRow("unknown code") << "WARN"
+                                  << "NOT_A_CODE" << QString() << false << false << QString()
+                                  << QStringList();
 }
 
 void TestMessageChain::stationRoutesByLevel()
@@ -177,7 +179,8 @@ void TestMessageChain::stationRoutesByLevel()
     QFETCH(QString, title);
     QFETCH(QStringList, rows);
 
-    const Seen seen = Capture([&] { MessageStation::GetInstance()->DisplayMessage(type, code, extra); });
+    const Seen seen =
+        Capture([&] { MessageStation::GetInstance()->DisplayMessage(type, code, extra); });
     QCOMPARE(seen.shown, shown);
     if (shown) {
         QCOMPARE(seen.modal, modal);
@@ -190,15 +193,17 @@ void TestMessageChain::workerThreadSignalsReachTheGuiThread()
 {
     Raiser raiser;
     // Connected by signature, as the device-connector client does.
-    QVERIFY(connect(&raiser, SIGNAL(KupProcessError(QString, QString)), MessageStation::GetInstance(),
-                    SLOT(DisplayMessage(QString, QString))));
+    QVERIFY(connect(&raiser, SIGNAL(KupProcessError(QString, QString)),
+                    MessageStation::GetInstance(), SLOT(DisplayMessage(QString, QString))));
     QVERIFY(connect(&raiser, SIGNAL(KupExtraError(QString, QString, QString)),
-                    MessageStation::GetInstance(), SLOT(DisplayMessage(QString, QString, QString))));
+                    MessageStation::GetInstance(),
+                    SLOT(DisplayMessage(QString, QString, QString))));
 
     for (const bool withExtra : {false, true}) {
         std::unique_ptr<QThread> worker(QThread::create([&raiser, withExtra] {
             if (withExtra) {
-                emit raiser.KupExtraError(ERROR, KUP_EXECUTE_FAIL, QStringLiteral("error: device offline"));
+                emit raiser.KupExtraError(ERROR, KUP_EXECUTE_FAIL,
+                                          QStringLiteral("error: device offline"));
             } else {
                 emit raiser.KupProcessError(ERROR, SELECT_FILES_ERR);
             }
@@ -257,8 +262,8 @@ void TestMessageChain::extraTextIsShownAsWritten()
 
 void TestMessageChain::infoOnlyCodeIgnoresExtraText()
 {
-    const Seen seen =
-        Capture([] { ErrorHandler::GetInstance()->Handle(EMULATOR_START_ERR, QStringLiteral("EXTRA")); });
+    const Seen seen = Capture(
+        [] { ErrorHandler::GetInstance()->Handle(EMULATOR_START_ERR, QStringLiteral("EXTRA")); });
     QCOMPARE(seen.rows, QStringList{Tr("ErrorHandler", "emulator_start_err_info")});
 }
 
@@ -302,7 +307,9 @@ void TestMessageChain::infoBoxesDoNotBlockAndDeleteThemselves()
         QVERIFY(!box->isModal());
         box->close();
     }
-    QVERIFY(QTest::qWaitFor([&] { return std::all_of(boxes.cbegin(), boxes.cend(), [](const auto& b) { return b.isNull(); }); }));
+    QVERIFY(QTest::qWaitFor([&] {
+        return std::all_of(boxes.cbegin(), boxes.cend(), [](const auto& b) { return b.isNull(); });
+    }));
     QCOMPARE(InfoHandler::GetInstance()->Handle(NO_ENOUGH_SHARED_MEMORY, QString()), 0);
 }
 

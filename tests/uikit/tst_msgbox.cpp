@@ -88,10 +88,12 @@ void TestMsgBox::flagsGiveOneStandardButton_data()
     QTest::addColumn<int>("flags");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("OK") << int(QMessageBox::Ok) << QStringList{"OK"};
-    QTest::newRow("OK and Cancel") << int(QMessageBox::Ok | QMessageBox::Cancel) << QStringList{"OK"};
-    QTest::newRow("Help first") << int(QMessageBox::Cancel | QMessageBox::Help) << QStringList{"Help"};
-    QTest::newRow("Close before Cancel") << int(QMessageBox::Cancel | QMessageBox::Close)
-                                         << QStringList{"Close"};
+    QTest::newRow("OK and Cancel")
+        << int(QMessageBox::Ok | QMessageBox::Cancel) << QStringList{"OK"};
+    QTest::newRow("Help first") << int(QMessageBox::Cancel | QMessageBox::Help)
+                                << QStringList{"Help"};
+    QTest::newRow("Close before Cancel")
+        << int(QMessageBox::Cancel | QMessageBox::Close) << QStringList{"Close"};
     QTest::newRow("Cancel") << int(QMessageBox::Cancel) << QStringList{"Cancel"};
     QTest::newRow("no known flag") << int(QMessageBox::Save | QMessageBox::Yes) << QStringList{};
     QTest::newRow("none") << int(QMessageBox::NoButton) << QStringList{};
@@ -155,7 +157,8 @@ void TestMsgBox::rolesDecideTheResult()
     QFETCH(int, result);
     MsgBox box(nullptr);
     box.AddButton(QStringLiteral("First"), QMessageBox::AcceptRole);
-    QPushButton* second = box.AddButton(QStringLiteral("Second"), static_cast<QMessageBox::ButtonRole>(role));
+    QPushButton* second =
+        box.AddButton(QStringLiteral("Second"), static_cast<QMessageBox::ButtonRole>(role));
     box.SetText(QStringLiteral("text"));
     TestSupport::OnModal([second](QWidget*) { second->click(); });
     QCOMPARE(box.exec(), result);
@@ -215,9 +218,10 @@ void TestMsgBox::helpOpensTheProjectHelpAndAccepts()
 void TestMsgBox::sizeIsFixed()
 {
     MsgBox box(QMessageBox::Ok, nullptr);
-    box.SetTexts({QStringLiteral("A rather long message that wraps over more than one line of the box, "
-                                 "since its label is only 460 pixels wide."),
-                  QStringLiteral("Second row.")});
+    box.SetTexts(
+        {QStringLiteral("A rather long message that wraps over more than one line of the box, "
+                        "since its label is only 460 pixels wide."),
+         QStringLiteral("Second row.")});
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     const QSize size = box.size();

@@ -194,7 +194,8 @@ void TestPanel::returnOnTitleButtonIsSwallowed()
 void TestPanel::longTitleIsCutToTheContent()
 {
     WidePanel panel(300);
-    const QString longTitle = QStringLiteral("A device name that is far too long to fit into the title bar");
+    const QString longTitle =
+        QStringLiteral("A device name that is far too long to fit into the title bar");
     panel.SetTitle(longTitle);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -271,8 +272,10 @@ void TestPanel::panelsShareOneLogo()
 {
     Panel first(nullptr);
     Panel second(nullptr);
-    const QPixmap logo = first.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
-    const QPixmap other = second.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
+    const QPixmap logo =
+        first.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
+    const QPixmap other =
+        second.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
     QCOMPARE(other.cacheKey(), logo.cacheKey());
     const QIcon icon = CreateMultiSizeIcon(QStringLiteral(":/icon/themes/light/logo/icon.png"));
     QCOMPARE(logo.toImage(), icon.pixmap(QSize(22, 22), QIcon::Normal).toImage());

@@ -19,7 +19,8 @@ void TestSetup::storedThemeSheetAndIcon()
     TestSupport::DeviceFolder device(QStringLiteral("dark"), QStringLiteral("cn"));
     QVERIFY(device.IsValid());
     // The test program has no translations beside it: start-up only logs that.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unable to load app translations")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("Unable to load app translations")));
     SetupApplication(*qApp);
 
     ThemeController* controller = ThemeController::GetInstance();

@@ -116,9 +116,12 @@ void TestSkin::loadFromTheDeviceConfiguration_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("layout");
     QTest::addColumn<QSize>("image");
-    QTest::newRow("phone in landscape") << "phone" << "landscape" << QSize(2421, 1165);
-    QTest::newRow("watch") << "wearable" << "portrait" << QSize(544, 646);
-    QTest::newRow("tv") << "tv" << "portrait" << QSize(3874, 2327);
+    QTest::newRow("phone in landscape") << "phone"
+                                        << "landscape" << QSize(2421, 1165);
+    QTest::newRow("watch") << "wearable"
+                           << "portrait" << QSize(544, 646);
+    QTest::newRow("tv") << "tv"
+                        << "portrait" << QSize(3874, 2327);
 }
 
 void TestSkin::loadFromTheDeviceConfiguration()
@@ -151,10 +154,18 @@ void TestSkin::decodedAheadAndKeptOutOfThePixmapCache_data()
     QTest::addColumn<QString>("started");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("pictures");
-    QTest::newRow("phone decoded ahead") << "phone" << "phone" << ":/resources/skins/phone/phone";
-    QTest::newRow("another type decoded ahead") << "tv" << "phone" << ":/resources/skins/phone/phone";
-    QTest::newRow("nothing decoded ahead") << "" << "phone" << ":/resources/skins/phone/phone";
-    QTest::newRow("unknown type decoded ahead") << "robot" << "wearable" << ":/resources/skins/watch/watch";
+    QTest::newRow("phone decoded ahead") << "phone"
+                                         << "phone"
+                                         << ":/resources/skins/phone/phone";
+    QTest::newRow("another type decoded ahead") << "tv"
+                                                << "phone"
+                                                << ":/resources/skins/phone/phone";
+    QTest::newRow("nothing decoded ahead") << ""
+                                           << "phone"
+                                           << ":/resources/skins/phone/phone";
+    QTest::newRow("unknown type decoded ahead") << "robot"
+                                                << "wearable"
+                                                << ":/resources/skins/watch/watch";
 }
 
 // The pictures are those of the files, and the 10 MB phone mask does not push

@@ -93,7 +93,8 @@ void TestSmallDialogs::progressTextsFollowTheKind()
     const char* title = app ? "app.drag.dialog.title" : "file.drag.dialog.title";
     const char* text = app ? "app.drag.dialog.text" : "file.drag.dialog.text";
     QCOMPARE(dialog.windowTitle(), QCoreApplication::translate("DragProcessDlg", title));
-    QCOMPARE(dialog.findChild<QLabel*>()->text(), QCoreApplication::translate("DragProcessDlg", text));
+    QCOMPARE(dialog.findChild<QLabel*>()->text(),
+             QCoreApplication::translate("DragProcessDlg", text));
     QVERIFY(dialog.windowTitle() != QLatin1String(title));
 
     // Opened without blocking, closed and reused.
@@ -134,7 +135,8 @@ void TestSmallDialogs::loadingBoxLayout()
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 if (qAlpha(image.pixel(x, y)) > 0) {
-                    QVERIFY2(y + offset >= 0 && y + offset < animation->height(), qPrintable(QString::number(y)));
+                    QVERIFY2(y + offset >= 0 && y + offset < animation->height(),
+                             qPrintable(QString::number(y)));
                     QVERIFY(x < animation->width());
                 }
             }
@@ -190,7 +192,8 @@ void TestSmallDialogs::tipSizeFollowsItsText()
     QVERIFY(!tip.isVisible());
     auto* label = tip.findChild<QLabel*>();
     QCOMPARE(label->size(), label->sizeHint());
-    QVERIFY(label->height() >= label->fontMetrics().height() + (lines - 1) * label->fontMetrics().lineSpacing());
+    QVERIFY(label->height() >=
+            label->fontMetrics().height() + (lines - 1) * label->fontMetrics().lineSpacing());
     QCOMPARE(tip.GetTipSize(), QSize(label->width() + 16, label->height() + 16 + 6));
     QCOMPARE(tip.size(), QSize(label->width() + 16, label->height() + 22));
 }
@@ -236,7 +239,8 @@ void TestSmallDialogs::infoDialogForm()
     dialog.show();
     help->click();
     QCOMPARE(catcher.opened,
-             QList<QUrl>{QUrl(QCoreApplication::translate("InfoDialog", "help.website"), QUrl::TolerantMode)});
+             QList<QUrl>{QUrl(QCoreApplication::translate("InfoDialog", "help.website"),
+                              QUrl::TolerantMode)});
     QVERIFY(dialog.isVisible());
     close->click();
     QVERIFY(!dialog.isVisible());

@@ -20,7 +20,8 @@ QtMessageHandler g_previous = nullptr;
 
 void Collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(QLatin1String("propagateSizeHints"))) {
+    if (type != QtDebugMsg && type != QtInfoMsg &&
+        !message.contains(QLatin1String("propagateSizeHints"))) {
         g_messages << message;
     }
     g_previous(type, context, message);
@@ -69,12 +70,16 @@ void TestStyleSheet::embeddedSheetResolves_data()
     QTest::addColumn<QString>("regular");
     QTest::addColumn<QString>("medium");
     for (int theme : {0, 1}) {
-        QTest::newRow(qPrintable(QStringLiteral("%1 en").arg(theme)))
-            << theme << "en" << "Marlek Sans" << "Marlek Sans Medium";
-        QTest::newRow(qPrintable(QStringLiteral("%1 cn").arg(theme)))
-            << theme << "cn" << "FZLanTingHeiS-R-GB" << "FZLanTingHeiS-B-GB";
+        QTest::newRow(qPrintable(QStringLiteral("%1 en").arg(theme))) << theme << "en"
+                                                                      << "Marlek Sans"
+                                                                      << "Marlek Sans Medium";
+        QTest::newRow(qPrintable(QStringLiteral("%1 cn").arg(theme))) << theme << "cn"
+                                                                      << "FZLanTingHeiS-R-GB"
+                                                                      << "FZLanTingHeiS-B-GB";
         QTest::newRow(qPrintable(QStringLiteral("%1 other language").arg(theme)))
-            << theme << "fr" << "Marlek Sans" << "Marlek Sans Medium";
+            << theme << "fr"
+            << "Marlek Sans"
+            << "Marlek Sans Medium";
     }
 }
 
@@ -90,9 +95,9 @@ void TestStyleSheet::embeddedSheetResolves()
     qApp->setStyleSheet(QString());
     g_messages.clear();
     g_previous = qInstallMessageHandler(Collect);
-    const bool applied = controller->ApplyStyleSheet(ThemeController::ThemeVariables(),
-                                                     QString::fromLatin1(ThemeController::kStyleSheetPath),
-                                                     language);
+    const bool applied = controller->ApplyStyleSheet(
+        ThemeController::ThemeVariables(), QString::fromLatin1(ThemeController::kStyleSheetPath),
+        language);
     // Parsing happens when a widget is styled.
     QLabel probe(QStringLiteral("probe"));
     probe.ensurePolished();
@@ -105,7 +110,8 @@ void TestStyleSheet::embeddedSheetResolves()
     QVERIFY(!sheet.contains(QRegularExpression(QStringLiteral("\\$[a-zA-Z0-9]+"))));
     QVERIFY(sheet.contains(QStringLiteral("font-family: \"%1\"").arg(regular)));
     QVERIFY(sheet.contains(QStringLiteral("font-family: \"%1\"").arg(medium)));
-    QVERIFY(sheet.contains(controller->GetCurrentTheme()->assetsDir + QStringLiteral("/checkbox-normal")));
+    QVERIFY(sheet.contains(controller->GetCurrentTheme()->assetsDir +
+                           QStringLiteral("/checkbox-normal")));
     QVERIFY(sheet.contains(QStringLiteral("48px")));
     // Every picture the sheet names exists in the theme folder.
     const QRegularExpression url(QStringLiteral("url\\(([^)]+)\\)"));
@@ -122,7 +128,8 @@ void TestStyleSheet::sheetUsesOnlyKnownVariables()
     QFile file(QString::fromLatin1(ThemeController::kStyleSheetPath));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString sheet = QString::fromUtf8(file.readAll());
-    const QSet<QString> fixed = {"TOOLBAR_WIDTH", "assetsDir", "marlekFontRegular", "marlekFontMedium"};
+    const QSet<QString> fixed = {"TOOLBAR_WIDTH", "assetsDir", "marlekFontRegular",
+                                 "marlekFontMedium"};
     ThemeController::GetInstance()->SetTheme(0);
     const QRegularExpression variable(QStringLiteral("\\$([a-zA-Z0-9_]+)"));
     for (auto it = variable.globalMatch(sheet); it.hasNext();) {
@@ -130,7 +137,8 @@ void TestStyleSheet::sheetUsesOnlyKnownVariables()
         if (name.startsWith(QLatin1String("TOOLBAR_WIDTH"))) {
             name = QStringLiteral("TOOLBAR_WIDTH");
         }
-        QVERIFY2(fixed.contains(name) || ThemeController::ThemeVariables().contains(name), qPrintable(name));
+        QVERIFY2(fixed.contains(name) || ThemeController::ThemeVariables().contains(name),
+                 qPrintable(name));
     }
 }
 
@@ -140,10 +148,12 @@ void TestStyleSheet::unknownVariableRefusesTheSheet()
     controller->SetTheme(0);
     const QString before = qApp->styleSheet();
     QTemporaryDir dir;
-    const QString path = WriteSheet(dir, QStringLiteral("QLabel { color: $accentColor; background: $notAKey; }"));
+    const QString path =
+        WriteSheet(dir, QStringLiteral("QLabel { color: $accentColor; background: $notAKey; }"));
     QTest::ignoreMessage(QtWarningMsg,
                          "css contains at least one variable not found in the theme: \"$notAKey\"");
-    QVERIFY(!controller->ApplyStyleSheet(ThemeController::ThemeVariables(), path, QStringLiteral("en")));
+    QVERIFY(!controller->ApplyStyleSheet(ThemeController::ThemeVariables(), path,
+                                         QStringLiteral("en")));
     QCOMPARE(qApp->styleSheet(), before);
 }
 
@@ -153,7 +163,8 @@ void TestStyleSheet::dollarWithoutNameIsKept_data()
     QTest::addColumn<QString>("applied");
     QTest::newRow("blank after the dollar") << "QLabel { color: $accentColor; } /* $ 5 */"
                                             << "QLabel { color: #3391FF; } /* $ 5 */";
-    QTest::newRow("punctuation after the dollar") << "/* $-x $. */" << "/* $-x $. */";
+    QTest::newRow("punctuation after the dollar") << "/* $-x $. */"
+                                                  << "/* $-x $. */";
     QTest::newRow("toolbar width inside a word") << "QToolButton { min-height: $TOOLBAR_WIDTHpx; }"
                                                  << "QToolButton { min-height: 48px; }";
 }
@@ -176,7 +187,8 @@ void TestStyleSheet::missingSheetAppliesEmpty()
     controller->SetTheme(0);
     QTest::ignoreMessage(QtCriticalMsg, "\":/theme/styles/none.css\" does not exist");
     QVERIFY(controller->ApplyStyleSheet(ThemeController::ThemeVariables(),
-                                        QStringLiteral(":/theme/styles/none.css"), QStringLiteral("en")));
+                                        QStringLiteral(":/theme/styles/none.css"),
+                                        QStringLiteral("en")));
     QCOMPARE(qApp->styleSheet(), QString());
     controller->SetTheme(0);
     QVERIFY(!qApp->styleSheet().isEmpty());
@@ -192,7 +204,8 @@ void TestStyleSheet::pushButtonKindsGetTheirSizes_data()
     QTest::newRow("switch") << "switch" << false << QSize() << QSize(32, 16);
     QTest::newRow("checkable") << "" << true << QSize() << QSize(32, 16);
     QTest::newRow("play and pause") << "playPause" << false << QSize() << QSize(18, 18);
-    QTest::newRow("remote-control key") << "remotecontrol" << false << QSize(78, 138) << QSize(78, 138);
+    QTest::newRow("remote-control key")
+        << "remotecontrol" << false << QSize(78, 138) << QSize(78, 138);
 }
 
 void TestStyleSheet::pushButtonKindsGetTheirSizes()

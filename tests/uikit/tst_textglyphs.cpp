@@ -94,10 +94,9 @@ private slots:
         QFont font(family);
         font.setPixelSize(14);
         const QString missing = MissingGlyphs(font, texts);
-        QVERIFY2(missing.isEmpty(),
-                 qPrintable(QStringLiteral("%1 characters without a glyph: %2")
-                                .arg(missing.size())
-                                .arg(missing.left(40))));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 characters without a glyph: %2")
+                                                   .arg(missing.size())
+                                                   .arg(missing.left(40))));
     }
 
     void powerCaptionFitsItsLabel()

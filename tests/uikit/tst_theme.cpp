@@ -81,22 +81,22 @@ void TestTheme::derivation_data()
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QColor>("base");
     QTest::addColumn<QColor>("expected");
-    QTest::newRow("disabled keeps rgb, alpha x 0.58") << "disabled" << QColor("#212121")
-                                                       << QColor(0x21, 0x21, 0x21, 147);
-    QTest::newRow("disabled of a translucent colour") << "disabled" << QColor("#7F3391FF")
-                                                       << QColor(0x33, 0x91, 0xFF, 73);
-    QTest::newRow("hover of a light colour goes to black") << "hover" << QColor("#3391FF")
-                                                           << QColor(40, 116, 204, 255);
-    QTest::newRow("hover of a dark colour goes to white") << "hover" << QColor("#1A1A1A")
-                                                          << QColor(71, 71, 71, 255);
-    QTest::newRow("pressed of a dark colour") << "pressed" << QColor("#1A1A1A")
-                                              << QColor(117, 117, 117, 255);
-    QTest::newRow("value exactly one half is light") << "hover" << QColor(128, 0, 0)
-                                                     << QColor(102, 0, 0, 255);
-    QTest::newRow("value just below one half is dark") << "hover" << QColor(127, 0, 0)
-                                                       << QColor(152, 51, 51, 255);
-    QTest::newRow("mix keeps translucency moving") << "pressed" << QColor(0, 0, 0, 0)
-                                                   << QColor(102, 102, 102, 102);
+    QTest::newRow("disabled keeps rgb, alpha x 0.58")
+        << "disabled" << QColor("#212121") << QColor(0x21, 0x21, 0x21, 147);
+    QTest::newRow("disabled of a translucent colour")
+        << "disabled" << QColor("#7F3391FF") << QColor(0x33, 0x91, 0xFF, 73);
+    QTest::newRow("hover of a light colour goes to black")
+        << "hover" << QColor("#3391FF") << QColor(40, 116, 204, 255);
+    QTest::newRow("hover of a dark colour goes to white")
+        << "hover" << QColor("#1A1A1A") << QColor(71, 71, 71, 255);
+    QTest::newRow("pressed of a dark colour")
+        << "pressed" << QColor("#1A1A1A") << QColor(117, 117, 117, 255);
+    QTest::newRow("value exactly one half is light")
+        << "hover" << QColor(128, 0, 0) << QColor(102, 0, 0, 255);
+    QTest::newRow("value just below one half is dark")
+        << "hover" << QColor(127, 0, 0) << QColor(152, 51, 51, 255);
+    QTest::newRow("mix keeps translucency moving")
+        << "pressed" << QColor(0, 0, 0, 0) << QColor(102, 102, 102, 102);
 }
 
 void TestTheme::derivation()
@@ -127,14 +127,16 @@ void TestTheme::colourTexts()
     QFETCH(QColor, expected);
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/theme.ini");
-    QVERIFY(TestSupport::WriteFile(path, QStringLiteral("[global]\nprobeColor=\"%1\"\n").arg(text).toUtf8()));
+    QVERIFY(TestSupport::WriteFile(
+        path, QStringLiteral("[global]\nprobeColor=\"%1\"\n").arg(text).toUtf8()));
     QSettings settings(path, QSettings::IniFormat);
     ThemeController::ReadThemeGroup(settings, 0);
     const bool bad = expected == QColor(Qt::magenta);
     if (bad) {
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(QStringLiteral("Invalid color for theme key \"probeColor\" : "
-                                                       "can't parse \"%1\"").arg(text)));
+        QTest::ignoreMessage(
+            QtWarningMsg, qPrintable(QStringLiteral("Invalid color for theme key \"probeColor\" : "
+                                                    "can't parse \"%1\"")
+                                         .arg(text)));
     }
     QCOMPARE(ThemeController::ReadColor(QStringLiteral("probeColor")).rgba(), expected.rgba());
 }
@@ -180,11 +182,13 @@ void TestTheme::embeddedThemesLoadWithoutWarning()
         for (const char* variant : {"Color", "DisabledColor", "HoverColor", "PressedColor"}) {
             const QString name = role + QLatin1String(variant);
             QVERIFY2(theme->property(name.toLatin1()).value<QColor>().isValid(), qPrintable(name));
-            QVERIFY2(theme->property(name.toLatin1()).value<QColor>() != QColor(Qt::magenta), qPrintable(name));
+            QVERIFY2(theme->property(name.toLatin1()).value<QColor>() != QColor(Qt::magenta),
+                     qPrintable(name));
         }
     }
     // The derived variants reach the style sheet's variables.
-    const QVariant derived = ThemeController::ThemeVariables().value(QStringLiteral("scrollBarHandleHoverColor"));
+    const QVariant derived =
+        ThemeController::ThemeVariables().value(QStringLiteral("scrollBarHandleHoverColor"));
     QVERIFY(derived.value<QColor>().isValid());
 }
 
@@ -232,13 +236,15 @@ void TestTheme::playerGroupOverridesGlobal()
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/theme.ini");
     QVERIFY(TestSupport::WriteFile(
-        path, "; comment\n[global]\naccentColor=\"#3391FF\"\nonly=\"global\"\n[launchpad]\n"
-              "[player]\naccentColor=\"#FF0000\"\n"));
+        path,
+        "; comment\n[global]\naccentColor=\"#3391FF\"\nonly=\"global\"\n[launchpad]\n"
+        "[player]\naccentColor=\"#FF0000\"\n"));
     QSettings settings(path, QSettings::IniFormat);
     ThemeController::ReadThemeGroup(settings, 0);
     ThemeController::ReadThemeGroup(settings, 1);
     QCOMPARE(ThemeController::ReadColor(QStringLiteral("accentColor")), QColor("#FF0000"));
-    QCOMPARE(ThemeController::ThemeVariables().value(QStringLiteral("only")).toString(), QStringLiteral("global"));
+    QCOMPARE(ThemeController::ThemeVariables().value(QStringLiteral("only")).toString(),
+             QStringLiteral("global"));
     ThemeController::ReadThemeGroup(settings, 2);
     QCOMPARE(ThemeController::ReadColor(QStringLiteral("accentColor")), QColor("#FF0000"));
 }
@@ -253,7 +259,9 @@ void TestTheme::missingKeysGiveMagentaAndZero()
     const QColor derived = ThemeController::ReadColorOrDerive(QStringLiteral("probeHoverColor"),
                                                               DeriveHoverColor, QColor("#1A1A1A"));
     QCOMPARE(derived, QColor(71, 71, 71));
-    QCOMPARE(ThemeController::ThemeVariables().value(QStringLiteral("probeHoverColor")).value<QColor>(), derived);
+    QCOMPARE(
+        ThemeController::ThemeVariables().value(QStringLiteral("probeHoverColor")).value<QColor>(),
+        derived);
 }
 
 void TestTheme::propertyWritesSignalOnlyChanges()
@@ -267,7 +275,8 @@ void TestTheme::propertyWritesSignalOnlyChanges()
     QCOMPARE(theme.accentColor, QColor("#123456"));
 
     // The loader's writes store the colour and emit nothing; unknown names store nothing.
-    QVERIFY(theme.SetColorQuietly(QStringLiteral("scrollBarbackgroundPressedColor"), QColor("#654321")));
+    QVERIFY(theme.SetColorQuietly(QStringLiteral("scrollBarbackgroundPressedColor"),
+                                  QColor("#654321")));
     QCOMPARE(theme.scrollBarbackgroundPressedColor, QColor("#654321"));
     QVERIFY(!theme.SetColorQuietly(QStringLiteral("scrollBarBackgroundColor"), QColor("#654321")));
     QVERIFY(!theme.SetColorQuietly(QStringLiteral("buttonRadius"), QColor("#654321")));

@@ -99,7 +99,8 @@ void TestTranslations::everyKeyHasARealText_data()
     for (const char* language : {"en", "cn"}) {
         for (const auto& context : contexts) {
             for (const QString& key : context.second) {
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(language, context.first, key)))
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1 %2 %3").arg(language, context.first, key)))
                     << QString::fromLatin1(language) << context.first << key;
             }
         }
@@ -124,7 +125,8 @@ void TestTranslations::everyKeyHasARealText()
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral("emulator_") + language,
                             QStringLiteral(EMU_APP_DIR "/translations")));
-    const QString text = translator.translate(context.toLatin1().constData(), key.toLatin1().constData());
+    const QString text =
+        translator.translate(context.toLatin1().constData(), key.toLatin1().constData());
     QCOMPARE(text, entry.translation);
 
     const bool isKey = key.contains(QLatin1Char('_')) || key.contains(QLatin1Char('.'));

@@ -89,8 +89,10 @@ void TestWidgetUtils::multiSizeIcon()
 {
     const QIcon icon = CreateMultiSizeIcon(QStringLiteral(":/icon/themes/light/logo/icon.png"));
     QList<QSize> sizes = icon.availableSizes();
-    std::sort(sizes.begin(), sizes.end(), [](const QSize& a, const QSize& b) { return a.height() < b.height(); });
-    QCOMPARE(sizes, (QList<QSize>{{16, 16}, {22, 22}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {512, 512}}));
+    std::sort(sizes.begin(), sizes.end(),
+              [](const QSize& a, const QSize& b) { return a.height() < b.height(); });
+    QCOMPARE(sizes, (QList<QSize>{
+                        {16, 16}, {22, 22}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {512, 512}}));
     QCOMPARE(icon.pixmap(22, 22).size(), QSize(22, 22));
 
     const QIcon missing = CreateMultiSizeIcon(QStringLiteral(":/no/such/picture.png"));

@@ -17,8 +17,7 @@ class ManagerSelection {
 public:
     explicit ManagerSelection(const QByteArray& display)
         : connection(xcb_connect(display.constData(), nullptr))
-    {
-    }
+    {}
     ~ManagerSelection() { xcb_disconnect(connection); }
 
     bool Take() { return SetOwner(true); }
@@ -33,8 +32,8 @@ private:
         if (window == 0) {
             const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
             window = xcb_generate_id(connection);
-            xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1,
-                              0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+            xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         }
         const char name[] = "_NET_WM_CM_S0";
         xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
@@ -91,11 +90,11 @@ private slots:
         // number once it listens, and stays up between the test's connections.
         const QSize kSize(328, 247);
         QProcess server;
-        server.start(QStringLiteral("Xvfb"),
-                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kSize.width()).arg(kSize.height()),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                      QStringLiteral("-noreset")});
+        server.start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+             QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kSize.width()).arg(kSize.height()),
+             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         QVERIFY2(server.waitForStarted(), qPrintable(server.errorString()));
         QVERIFY(QTest::qWaitFor(
             [&] { return server.canReadLine() || server.state() != QProcess::Running; }, 30000));

@@ -65,13 +65,16 @@ int AppTranslators()
 }
 
 // A small translation file compiled with the Qt tools.
-bool WriteQm(const QString& folder, const QString& language, const QList<QPair<QString, QString>>& messages)
+bool WriteQm(const QString& folder, const QString& language,
+             const QList<QPair<QString, QString>>& messages)
 {
-    QString ts = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
-                                "<TS version=\"2.1\"><context><name>WidgetAbout</name>\n");
+    QString ts = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+        "<TS version=\"2.1\"><context><name>WidgetAbout</name>\n");
     for (const auto& message : messages) {
-        ts += QStringLiteral("<message><source>%1</source><translation>%2</translation></message>\n")
-                  .arg(message.first, message.second);
+        ts +=
+            QStringLiteral("<message><source>%1</source><translation>%2</translation></message>\n")
+                .arg(message.first, message.second);
     }
     ts += QStringLiteral("</context></TS>\n");
     const QString source = QStringLiteral("%1/emulator_%2.ts").arg(folder, language);
@@ -95,7 +98,8 @@ const QString kStale = QStringLiteral("#stale#");
 QList<QAction*> ToolbarActions()
 {
     QList<QAction*> actions;
-    PlayerApi::ToolBar* toolBar = EmulatorUiController::GetInstance()->GetToolBarWidget()->GetToolBar();
+    PlayerApi::ToolBar* toolBar =
+        EmulatorUiController::GetInstance()->GetToolBarWidget()->GetToolBar();
     for (QWidget* item : toolBar->GetItems()) {
         if (auto* button = qobject_cast<QToolButton*>(item)) {
             if (button->defaultAction() && !actions.contains(button->defaultAction())) {
@@ -180,10 +184,13 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("language");
-        QTest::newRow("Chinese") << "cn" << "cn";
-        QTest::newRow("English") << "en" << "en";
+        QTest::newRow("Chinese") << "cn"
+                                 << "cn";
+        QTest::newRow("English") << "en"
+                                 << "en";
         // Only by editing the file: the getter's default, Chinese.
-        QTest::newRow("unknown") << "fr" << "cn";
+        QTest::newRow("unknown") << "fr"
+                                 << "cn";
     }
     void startUpInstallsTheStoredLanguage()
     {
@@ -207,8 +214,9 @@ private slots:
         SetTranslationsDirForTest(empty.path());
         TestSupport::LogCapture log;
         QVERIFY(!InstallAppTranslatorFor(&owner, QStringLiteral("emulator"), QStringLiteral("en")));
-        QCOMPARE(log.Count(QtWarningMsg, QStringLiteral("Unable to load app translations emulator_en from %1.")
-                                             .arg(empty.path())),
+        QCOMPARE(log.Count(QtWarningMsg,
+                           QStringLiteral("Unable to load app translations emulator_en from %1.")
+                               .arg(empty.path())),
                  1);
         QCOMPARE(owner.findChildren<QTranslator*>().size(), 1);
         QCOMPARE(About("tab.information"), TextIn("cn", "WidgetAbout", "tab.information"));
@@ -221,7 +229,8 @@ private slots:
     {
         TestSupport::DeviceFolder device(QStringLiteral("light"), QStringLiteral("en"));
         QTemporaryDir folder;
-        QVERIFY(WriteQm(folder.path(), "cn", {{"tab.information", "信息"}, {"tab.licenses", "许可"}}));
+        QVERIFY(
+            WriteQm(folder.path(), "cn", {{"tab.information", "信息"}, {"tab.licenses", "许可"}}));
         QVERIFY(WriteQm(folder.path(), "en", {{"tab.information", "Information"}}));
         SetTranslationsDirForTest(folder.path());
         const int before = AppTranslators();
@@ -242,8 +251,9 @@ private slots:
         SwitchLanguage(1);
         QCOMPARE(Stored(device, "Settting/language.name"), QStringLiteral("cn"));
         QCOMPARE(About("tab.information"), QStringLiteral("Information"));
-        QCOMPARE(log.Count(QtWarningMsg, QStringLiteral("Unable to load app translations emulator_cn from %1.")
-                                             .arg(folder.path())),
+        QCOMPARE(log.Count(QtWarningMsg,
+                           QStringLiteral("Unable to load app translations emulator_cn from %1.")
+                               .arg(folder.path())),
                  1);
         QCOMPARE(AppTranslators(), before + 3);
     }
@@ -269,8 +279,10 @@ private slots:
         QVERIFY(ui->GetNetworkPanel() && ui->GetSettingsPanel() && ui->GetAboutPanel());
         Skin::GetInstance()->Load(type, 1080, 2340, 0);
         // Each row starts in English (or with the raw keys) and switches to Chinese.
-        auto* networkHeader = ui->GetNetworkPanel()->findChild<QLabel*>(QStringLiteral("ActivationLabel"));
-        auto* settingsTabs = ui->GetSettingsPanel()->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+        auto* networkHeader =
+            ui->GetNetworkPanel()->findChild<QLabel*>(QStringLiteral("ActivationLabel"));
+        auto* settingsTabs =
+            ui->GetSettingsPanel()->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
         auto* aboutTabs = ui->GetAboutPanel()->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
         const QString rawHeader = networkHeader->text();
         const QString rawAbout = aboutTabs->tabText(1);
@@ -292,20 +304,19 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QStringList>("reread");
-        QTest::newRow("phone") << "phone"
-                               << QStringList{"toolbar", "network", "settings", "gps", "battery",
-                                              "virtual sensors", "bug report", "about",
-                                              "window buttons"};
-        QTest::newRow("tv") << "tv"
-                            << QStringList{"toolbar", "remote control", "bug report", "settings",
-                                           "about", "window buttons"};
+        QTest::newRow("phone") << "phone" << QStringList{"toolbar",    "network", "settings",
+                                                         "gps",        "battery", "virtual sensors",
+                                                         "bug report", "about",   "window buttons"};
+        QTest::newRow("tv") << "tv" << QStringList{"toolbar",  "remote control", "bug report",
+                                                   "settings", "about",          "window buttons"};
         QTest::newRow("car") << "car"
                              << QStringList{"toolbar", "bug report", "settings", "about",
                                             "window buttons"};
-        QTest::newRow("wearable")
-            << "wearable"
-            << QStringList{"toolbar", "battery", "gps", "network", "virtual sensors", "bug report",
-                           "settings", "about", "power button", "window buttons"};
+        QTest::newRow("wearable") << "wearable"
+                                  << QStringList{"toolbar",       "battery",         "gps",
+                                                 "network",       "virtual sensors", "bug report",
+                                                 "settings",      "about",           "power button",
+                                                 "window buttons"};
     }
     void retranslatesExactlyThePiecesOfTheDeviceType()
     {
@@ -350,7 +361,8 @@ private slots:
 private:
     static QString Stored(const TestSupport::DeviceFolder& device, const char* key)
     {
-        return QSettings(device.Folder() + QStringLiteral("/marlek-settings.cfg"), QSettings::IniFormat)
+        return QSettings(device.Folder() + QStringLiteral("/marlek-settings.cfg"),
+                         QSettings::IniFormat)
             .value(QLatin1String(key))
             .toString();
     }

@@ -87,7 +87,8 @@ private slots:
             << QKeySequence() << "" << false << "Power" + incompatible;
         QTest::newRow("shortcut, compatible")
             << QKeySequence(0x400002B) << "" << true << "Power (Ctrl++)";
-        QTest::newRow("own tip text") << QKeySequence(0x4000052) << "Turn" << true << "Turn (Ctrl+R)";
+        QTest::newRow("own tip text")
+            << QKeySequence(0x4000052) << "Turn" << true << "Turn (Ctrl+R)";
     }
     // SetText builds the whole tooltip.
     void toolTip()
@@ -170,7 +171,8 @@ private slots:
         QCOMPARE(IconImage(icon, QIcon::Normal), ImageOf(folder + "-default"));
         QCOMPARE(IconImage(icon, QIcon::Active), ImageOf(folder + "-hover"));
         QCOMPARE(IconImage(icon, QIcon::Disabled), ImageOf(folder + "-disabled"));
-        QVERIFY(ImageOf(":/light/battery-default") != ImageOf(":/light/battery-active-checked-default"));
+        QVERIFY(ImageOf(":/light/battery-default") !=
+                ImageOf(":/light/battery-active-checked-default"));
     }
 
     // Missing files are skipped: a name without pictures gets an empty icon,
@@ -185,7 +187,8 @@ private slots:
         back.UpdateIcon(true, true);
         QVERIFY(back.GetAction()->icon().isNull());
         back.UpdateIcon(false, false);
-        QCOMPARE(IconImage(back.GetAction()->icon(), QIcon::Normal), ImageOf(":/light/back-default"));
+        QCOMPARE(IconImage(back.GetAction()->icon(), QIcon::Normal),
+                 ImageOf(":/light/back-default"));
     }
 
     // A trigger opens the hidden panel (reset, then raised) and closes the

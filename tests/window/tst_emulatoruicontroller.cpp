@@ -81,19 +81,20 @@ private slots:
         const QByteArray size = "hw.lcd.width=720\nhw.lcd.height=1280\n";
         QTest::newRow("portrait") << size + "hw.layout=portrait\ndiagonalSize=5.5\ndeviceType=tv"
                                   << 0 << QSize(720, 1280) << 5.5 << "tv";
-        QTest::newRow("reverse_landscape") << size + "hw.layout=reverse_landscape" << 1
-                                           << QSize(1280, 720) << 6.5 << "phone";
-        QTest::newRow("reverse_portrait") << size + "hw.layout=reverse_portrait" << 2
-                                          << QSize(720, 1280) << 6.5 << "phone";
+        QTest::newRow("reverse_landscape")
+            << size + "hw.layout=reverse_landscape" << 1 << QSize(1280, 720) << 6.5 << "phone";
+        QTest::newRow("reverse_portrait")
+            << size + "hw.layout=reverse_portrait" << 2 << QSize(720, 1280) << 6.5 << "phone";
         QTest::newRow("landscape") << size + "hw.layout=landscape\ndeviceType=car" << 3
                                    << QSize(1280, 720) << 6.5 << "car";
         // Out of range or not listed: the config defaults.
         QTest::newRow("invalid values")
-            << QByteArray("hw.layout=sideways\nhw.lcd.width=100\nhw.lcd.height=9000\n"
-                          "diagonalSize=30\ndeviceType=fridge")
+            << QByteArray(
+                   "hw.layout=sideways\nhw.lcd.width=100\nhw.lcd.height=9000\n"
+                   "diagonalSize=30\ndeviceType=fridge")
             << 0 << QSize(1080, 2340) << 6.5 << "phone";
-        QTest::newRow("layout of another case") << size + "hw.layout=Landscape" << 0
-                                                << QSize(720, 1280) << 6.5 << "phone";
+        QTest::newRow("layout of another case")
+            << size + "hw.layout=Landscape" << 0 << QSize(720, 1280) << 6.5 << "phone";
     }
     void readDeviceGeometry()
     {
@@ -144,8 +145,8 @@ private slots:
         EmulatorUiController* ui = EmulatorUiController::GetInstance();
         QCOMPARE(ui->GetCapabilities()->parent(), ui);
         QCOMPARE(ui->GetDiagonalSize(), 6.5);
-        const QList<QObject*> modules{ui->GetBatteryModule(),      ui->GetGpsModule(),
-                                      ui->GetBugReportModule(),    ui->GetNetworkModule(),
+        const QList<QObject*> modules{ui->GetBatteryModule(),       ui->GetGpsModule(),
+                                      ui->GetBugReportModule(),     ui->GetNetworkModule(),
                                       ui->GetVirtualSensorModule(), ui->GetRemoteControlModule()};
         for (QObject* module : modules) {
             QVERIFY(module);
@@ -158,11 +159,11 @@ private slots:
         QCOMPARE(window->GetOrientation(), 0);
         QCOMPARE(window->GetImageWidth(), Skin::GetInstance()->GetImageWidth());
         QVERIFY(Skin::GetInstance()->IsPhone());
-        const QList<QWidget*> panels{
-            ui->GetAboutPanel(),         ui->GetBatteryPanel(),       ui->GetGpsPanel(),
-            ui->GetBugReportPanel(),     ui->GetNetworkPanel(),       ui->GetVirtualSensorPanel(),
-            ui->GetRemoteControlPanel(), ui->GetSettingsPanel(),      ui->GetPushButtonPanel(),
-            ui->GetGesturePanel()};
+        const QList<QWidget*> panels{ui->GetAboutPanel(),         ui->GetBatteryPanel(),
+                                     ui->GetGpsPanel(),           ui->GetBugReportPanel(),
+                                     ui->GetNetworkPanel(),       ui->GetVirtualSensorPanel(),
+                                     ui->GetRemoteControlPanel(), ui->GetSettingsPanel(),
+                                     ui->GetPushButtonPanel(),    ui->GetGesturePanel()};
         for (QWidget* panel : panels) {
             QVERIFY(panel);
             QCOMPARE(panel->parentWidget(), window);
@@ -212,11 +213,12 @@ private slots:
     void flagsFollowTheGuestStart()
     {
         const QStringList names = {
-            "action-rotate-left", "action-rotate-right", "action-battery", "action-gps",
-            "action-network", "action-remotecontrol", "action-sound-up", "action-sound-down",
-            "action-power", "action-back", "action-home", "action-overview", "action-bug-report",
-            "action-screenshot", "action-virtualsensor", "action-record", "action-pushbutton",
-            "action-zoom"};
+            "action-rotate-left", "action-rotate-right", "action-battery",
+            "action-gps",         "action-network",      "action-remotecontrol",
+            "action-sound-up",    "action-sound-down",   "action-power",
+            "action-back",        "action-home",         "action-overview",
+            "action-bug-report",  "action-screenshot",   "action-virtualsensor",
+            "action-record",      "action-pushbutton",   "action-zoom"};
         VirtualDeviceCapabilities* caps = EmulatorUiController::GetInstance()->GetCapabilities();
         QVERIFY(caps);
         for (const QString& name : names) {

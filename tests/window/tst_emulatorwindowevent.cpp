@@ -72,7 +72,8 @@ private:
     static void SetUp(EmulatorWindowEvent& screen, int orientation, const QSize& size)
     {
         const bool sideways = orientation % 2 == 1;
-        screen.SetDeviceInfo(sideways ? 2340 : 1080, sideways ? 1080 : 2340, orientation, kDiagonal);
+        screen.SetDeviceInfo(sideways ? 2340 : 1080, sideways ? 1080 : 2340, orientation,
+                             kDiagonal);
         screen.Setup();
         screen.resize(size);
     }
@@ -99,7 +100,8 @@ private:
     static void Mouse(EmulatorWindowEvent& screen, QEvent::Type type, const QPoint& at,
                       Qt::MouseButton button, Qt::MouseButtons held)
     {
-        QMouseEvent event(type, at, screen.viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
+        QMouseEvent event(type, at, screen.viewport()->mapToGlobal(at), button, held,
+                          Qt::NoModifier);
         QApplication::sendEvent(screen.viewport(), &event);
     }
 
@@ -180,7 +182,8 @@ private slots:
         QTest::newRow("phone") << QString(Skin::kPhone) << false << 0 << QRect(2, 3, 395, 795);
         QTest::newRow("phone, quick boot, landscape")
             << QString(Skin::kPhone) << true << 3 << QRect(2, 3, 395, 795);
-        QTest::newRow("wearable") << QString(Skin::kWearable) << false << 1 << QRect(0, 0, 400, 800);
+        QTest::newRow("wearable") << QString(Skin::kWearable) << false << 1
+                                  << QRect(0, 0, 400, 800);
     }
     void windowRecord()
     {
@@ -240,12 +243,18 @@ private slots:
         QTest::addColumn<QSize>("widget");
         QTest::addColumn<QPoint>("press");
         QTest::addColumn<QPoint>("device");
-        QTest::newRow("portrait, scales 2 and 4") << 0 << QSize(540, 585) << QPoint(100, 50) << QPoint(200, 200);
-        QTest::newRow("portrait, fractions cut") << 0 << QSize(400, 800) << QPoint(3, 7) << QPoint(8, 20);
-        QTest::newRow("reverse landscape, uniform") << 1 << QSize(390, 180) << QPoint(100, 50) << QPoint(300, 1740);
-        QTest::newRow("reverse landscape, scales 5 and 6") << 1 << QSize(468, 180) << QPoint(100, 50) << QPoint(300, 1840);
-        QTest::newRow("reverse portrait") << 2 << QSize(540, 585) << QPoint(100, 50) << QPoint(880, 2140);
-        QTest::newRow("landscape, scales 5 and 6") << 3 << QSize(468, 180) << QPoint(100, 50) << QPoint(780, 500);
+        QTest::newRow("portrait, scales 2 and 4")
+            << 0 << QSize(540, 585) << QPoint(100, 50) << QPoint(200, 200);
+        QTest::newRow("portrait, fractions cut")
+            << 0 << QSize(400, 800) << QPoint(3, 7) << QPoint(8, 20);
+        QTest::newRow("reverse landscape, uniform")
+            << 1 << QSize(390, 180) << QPoint(100, 50) << QPoint(300, 1740);
+        QTest::newRow("reverse landscape, scales 5 and 6")
+            << 1 << QSize(468, 180) << QPoint(100, 50) << QPoint(300, 1840);
+        QTest::newRow("reverse portrait")
+            << 2 << QSize(540, 585) << QPoint(100, 50) << QPoint(880, 2140);
+        QTest::newRow("landscape, scales 5 and 6")
+            << 3 << QSize(468, 180) << QPoint(100, 50) << QPoint(780, 500);
     }
     void mouseMapping()
     {
@@ -261,8 +270,8 @@ private slots:
         QTest::mousePress(screen.viewport(), Qt::LeftButton, Qt::NoModifier, press);
         QTest::mouseRelease(screen.viewport(), Qt::LeftButton, Qt::NoModifier, press);
         // Sent at once, on this thread: already recorded.
-        QCOMPARE(MouseCalls(), (QList<QVector<int>>{{device.x(), device.y(), 1},
-                                                    {device.x(), device.y(), 0}}));
+        QCOMPARE(MouseCalls(),
+                 (QList<QVector<int>>{{device.x(), device.y(), 1}, {device.x(), device.y(), 0}}));
     }
 
     // A drag with the button held: the press, each move held, then the release.
@@ -276,8 +285,8 @@ private slots:
         Mouse(screen, QEvent::MouseMove, QPoint(20, 15), Qt::NoButton, Qt::RightButton);
         Mouse(screen, QEvent::MouseMove, QPoint(30, 20), Qt::NoButton, Qt::RightButton);
         QTest::mouseRelease(screen.viewport(), Qt::RightButton, Qt::NoModifier, QPoint(30, 20));
-        QCOMPARE(MouseCalls(), (QList<QVector<int>>{
-                                   {20, 40, 1}, {40, 60, 1}, {60, 80, 1}, {60, 80, 0}}));
+        QCOMPARE(MouseCalls(),
+                 (QList<QVector<int>>{{20, 40, 1}, {40, 60, 1}, {60, 80, 1}, {60, 80, 0}}));
     }
 
     void keys_data()
@@ -287,18 +296,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("sent");
         QTest::newRow("return") << int(Qt::Key_Return) << 0 << "\r" << QStringList{"Enter"};
-        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r"
-                                      << QStringList{"Enter"};
-        QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << "\b" << QStringList{"Backspace"};
+        QTest::newRow("keypad enter")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r" << QStringList{"Enter"};
+        QTest::newRow("backspace")
+            << int(Qt::Key_Backspace) << 0 << "\b" << QStringList{"Backspace"};
         QTest::newRow("left") << int(Qt::Key_Left) << 0 << "" << QStringList{"ArrowLeft"};
         QTest::newRow("up") << int(Qt::Key_Up) << 0 << "" << QStringList{"ArrowUp"};
         QTest::newRow("right") << int(Qt::Key_Right) << 0 << "" << QStringList{"ArrowRight"};
         QTest::newRow("down") << int(Qt::Key_Down) << 0 << "" << QStringList{"ArrowDown"};
         QTest::newRow("letter") << int(Qt::Key_A) << 0 << "a" << QStringList{"a"};
-        QTest::newRow("shifted letter") << int(Qt::Key_A) << int(Qt::ShiftModifier) << "A" << QStringList{"A"};
+        QTest::newRow("shifted letter")
+            << int(Qt::Key_A) << int(Qt::ShiftModifier) << "A" << QStringList{"A"};
         QTest::newRow("accented") << int(Qt::Key_Eacute) << 0 << QString::fromUtf8("é")
                                   << QStringList{QString::fromUtf8("é")};
-        QTest::newRow("shift alone") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << "" << QStringList{};
+        QTest::newRow("shift alone")
+            << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << "" << QStringList{};
         // Without an active camera Alt is a key with no text.
         QTest::newRow("alt alone") << int(Qt::Key_Alt) << 0 << "" << QStringList{};
     }
@@ -496,8 +508,8 @@ private slots:
                 pushes << call;
             }
         }
-        QCOMPARE(pushes, (QList<QStringList>{{"-t", TestSupport::FeatureDevice::kTarget, "file", "send", file,
-                                              "/sdcard/Download/notes.txt"}}));
+        QCOMPARE(pushes, (QList<QStringList>{{"-t", TestSupport::FeatureDevice::kTarget, "file",
+                                              "send", file, "/sdcard/Download/notes.txt"}}));
         if (fails) {
             QVERIFY(QTest::qWaitFor([&] { return boxes.Count() > 0; }, 5000));
         } else {
@@ -532,7 +544,8 @@ private slots:
         QVERIFY(screen.ProcessDialog()->isVisible());
         QCOMPARE(screen.ProcessDialog()->windowTitle(), apps.windowTitle());
         // From a worker thread, as the client's closer sends it.
-        QThread* closer = QThread::create([] { emit KupClient::GetInstance()->DragProcessDlgClose(); });
+        QThread* closer =
+            QThread::create([] { emit KupClient::GetInstance()->DragProcessDlgClose(); });
         closer->start();
         QVERIFY(closer->wait(5000));
         delete closer;
@@ -579,8 +592,9 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&screen, "OnGrpcInit", Q_ARG(bool, true)));
         QVERIFY(WaitForCalls("setPhysicalModel", 1));
         QVERIFY(WaitForCalls("EmulatorRefreshSubWind", 1));
-        QCOMPARE(device_.Requests("setPhysicalModel").first().value("value").toObject().value("data"),
-                 QJsonValue(QJsonArray{0, 0, 90}));
+        QCOMPARE(
+            device_.Requests("setPhysicalModel").first().value("value").toObject().value("data"),
+            QJsonValue(QJsonArray{0, 0, 90}));
         QVERIFY(screen.Watcher());
     }
 

@@ -105,7 +105,8 @@ private slots:
         QTest::newRow("back") << "back" << QStringList{"2/GoBack"};
         QTest::newRow("home") << "home" << QStringList{"2/GoHome"};
         QTest::newRow("overview") << "overview" << QStringList{"2/AppSwitch"};
-        QTest::newRow("volume up") << "sound-up" << QStringList{"0/AudioVolumeUp", "1/AudioVolumeUp"};
+        QTest::newRow("volume up")
+            << "sound-up" << QStringList{"0/AudioVolumeUp", "1/AudioVolumeUp"};
         QTest::newRow("volume down")
             << "sound-down" << QStringList{"0/AudioVolumeDown", "1/AudioVolumeDown"};
         QTest::newRow("power") << "power" << QStringList{"0/Power", "1/Power"};
@@ -203,9 +204,9 @@ private slots:
         QCOMPARE(input_->GetOrientation(), orientation);
         const QStringList rotations{"EmulatorRotateLeft", "EmulatorRotateRight"};
         const QString call = rotations.at(name == "rotate-left" ? 0 : 1);
-        QVERIFY2(QTest::qWaitFor([&] { return device_.CallsOf(rotations) == QStringList{call}; },
-                                 10000),
-                 qPrintable(device_.CallsOf(rotations).join(',')));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return device_.CallsOf(rotations) == QStringList{call}; }, 10000),
+            qPrintable(device_.CallsOf(rotations).join(',')));
     }
 
     // Zoom mode locks the rotation keys and the power key.

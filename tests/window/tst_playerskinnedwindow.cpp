@@ -97,19 +97,19 @@ private slots:
         const QSize display(1080, 2340);
         const Margins phone{7, 10, 8, 6};
         // Fits at the divisor: the plain quotient, no diagonal and no margins.
-        QTest::newRow("phone fits") << "phone" << tall << 2.8 << 7.0 << 0 << QSize(1920, 2080)
-                                    << display << QSize(357, 714) << QRect(7, 8, 340, 700)
-                                    << phone << 0;
+        QTest::newRow("phone fits")
+            << "phone" << tall << 2.8 << 7.0 << 0 << QSize(1920, 2080) << display << QSize(357, 714)
+            << QRect(7, 8, 340, 700) << phone << 0;
         // Two passes: the first at the divisor itself, the second at 3.08.
-        QTest::newRow("phone 6.5 fitted") << "phone" << tall << 2.8 << 6.5 << 0 << QSize(1920, 800)
-                                          << display << QSize(341, 663) << QRect(7, 8, 324, 649)
-                                          << phone << 0;
-        QTest::newRow("phone 6.0 fitted") << "phone" << tall << 2.8 << 6.0 << 0 << QSize(1920, 800)
-                                          << display << QSize(346, 673) << QRect(7, 8, 329, 659)
-                                          << phone << 0;
-        QTest::newRow("phone 7.0 fitted") << "phone" << tall << 2.8 << 7.0 << 0 << QSize(1920, 800)
-                                          << display << QSize(334, 649) << QRect(7, 8, 317, 635)
-                                          << phone << 0;
+        QTest::newRow("phone 6.5 fitted")
+            << "phone" << tall << 2.8 << 6.5 << 0 << QSize(1920, 800) << display << QSize(341, 663)
+            << QRect(7, 8, 324, 649) << phone << 0;
+        QTest::newRow("phone 6.0 fitted")
+            << "phone" << tall << 2.8 << 6.0 << 0 << QSize(1920, 800) << display << QSize(346, 673)
+            << QRect(7, 8, 329, 659) << phone << 0;
+        QTest::newRow("phone 7.0 fitted")
+            << "phone" << tall << 2.8 << 7.0 << 0 << QSize(1920, 800) << display << QSize(334, 649)
+            << QRect(7, 8, 317, 635) << phone << 0;
         QTest::newRow("phone landscape fitted")
             << "phone" << wide << 2.8 << 6.5 << 3 << QSize(800, 1920) << display.transposed()
             << QSize(663, 341) << QRect(8, 7, 649, 324) << phone << 0;
@@ -131,9 +131,9 @@ private slots:
                                   << QSize(1920, 1080) << QSize(466, 466) << QSize(544, 646)
                                   << QRect(39, 90, 466, 466) << Margins{} << 0;
         // Too tall: the picture and the display shrink by 1.1 together.
-        QTest::newRow("wearable fitted") << "wearable" << QSize(544, 646) << 1.0 << 1.4 << 0
-                                         << QSize(600, 600) << QSize(466, 466) << QSize(494, 587)
-                                         << QRect(35, 81, 423, 423) << Margins{} << 0;
+        QTest::newRow("wearable fitted")
+            << "wearable" << QSize(544, 646) << 1.0 << 1.4 << 0 << QSize(600, 600)
+            << QSize(466, 466) << QSize(494, 587) << QRect(35, 81, 423, 423) << Margins{} << 0;
     }
     void initialGeometry()
     {
@@ -183,10 +183,10 @@ private slots:
             int orientation;
             QSize display;
         };
-        for (const Case& d : {Case{"phone", 0, QSize(1080, 2340)},
-                              Case{"phone", 3, QSize(1080, 2340)}, Case{"tv", 0, QSize(1920, 1080)},
-                              Case{"car", 0, QSize(1920, 1080)},
-                              Case{"wearable", 0, QSize(466, 466)}}) {
+        for (const Case& d :
+             {Case{"phone", 0, QSize(1080, 2340)}, Case{"phone", 3, QSize(1080, 2340)},
+              Case{"tv", 0, QSize(1920, 1080)}, Case{"car", 0, QSize(1920, 1080)},
+              Case{"wearable", 0, QSize(466, 466)}}) {
             QTest::addRow("%s %d", d.type, d.orientation) << d.type << d.orientation << d.display;
         }
     }
@@ -252,8 +252,8 @@ private slots:
 
         parts.window->Rotate(1, 90.0);
         QCOMPARE(parts.window->GetOrientation(), 1);
-        QCOMPARE(parts.window->size(), QSize(window.height() + kToolBarWidth,
-                                             window.width() - kToolBarWidth));
+        QCOMPARE(parts.window->size(),
+                 QSize(window.height() + kToolBarWidth, window.width() - kToolBarWidth));
         QCOMPARE(parts.window->GetBaseWindowSize(), parts.window->size());
         QCOMPARE(parts.window->GetImageWidth(), imageHeight);
         QCOMPARE(parts.window->GetImageHeight(), imageWidth);
@@ -371,8 +371,8 @@ private slots:
         Send(parts.window.get(), QEvent::MouseButtonRelease, press + QPoint(40, 5));
 
         // The width follows the cursor, the height the picture's aspect ratio.
-        const double ratio = static_cast<double>(parts.window->GetImageWidth()) /
-                             parts.window->GetImageHeight();
+        const double ratio =
+            static_cast<double>(parts.window->GetImageWidth()) / parts.window->GetImageHeight();
         const Margins m = parts.window->GetMargins();
         QSize frame;
         QSize screen;
@@ -527,8 +527,8 @@ private slots:
         parts.window->ShowMaximized();
         QCOMPARE(parts.window->size(), QSize(569, 1080));
         const QRect screen = parts.window->screen()->geometry();
-        QTRY_COMPARE(parts.window->pos(), QPoint(screen.center().x() - 569 / 2,
-                                                 screen.center().y() - 1080 / 2));
+        QTRY_COMPARE(parts.window->pos(),
+                     QPoint(screen.center().x() - 569 / 2, screen.center().y() - 1080 / 2));
         parts.window->ShowNormal();
         QCOMPARE(parts.window->size(), normal);
         QTRY_COMPARE(parts.window->pos(), QPoint(30, 20));

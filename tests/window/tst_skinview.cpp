@@ -20,7 +20,6 @@
 #include "tests/support/WindowRecord.h"
 #include "uikit/ThemeController.h"
 
-
 using TestSupport::Parts;
 using TestSupport::ReadRecord;
 

@@ -139,10 +139,10 @@ private slots:
 
     void layout_data()
     {
-        QTest::addColumn<int>("avail");         // below the overflow button
-        QTest::addColumn<QString>("plan");      // b button, s separator, _ spacer
-        QTest::addColumn<QList<int>>("tops");   // per item, from the overflow button's
-                                                // bottom; -1 hidden, spacers skipped
+        QTest::addColumn<int>("avail");        // below the overflow button
+        QTest::addColumn<QString>("plan");     // b button, s separator, _ spacer
+        QTest::addColumn<QList<int>>("tops");  // per item, from the overflow button's
+                                               // bottom; -1 hidden, spacers skipped
         QTest::newRow("no spacer") << 360 << "bsb" << QList<int>{0, 40, 41};
         QTest::newRow("one spacer takes the rest") << 360 << "bb_b" << QList<int>{0, 40, 320};
         QTest::newRow("two spacers share it") << 360 << "b_b_b" << QList<int>{0, 160, 320};
@@ -199,8 +199,8 @@ private slots:
         Actions actions;
         actions.Add(*toolBar, "a", QAction::HighPriority);
         actions.Add(*toolBar, "b", QAction::HighPriority);
-        QAction* rotate = actions.Add(*toolBar, "rotate", QAction::HighPriority,
-                                      QKeySequence(0x4000052));
+        QAction* rotate =
+            actions.Add(*toolBar, "rotate", QAction::HighPriority, QKeySequence(0x4000052));
         QAction* plain = actions.Add(*toolBar, "plain", QAction::HighPriority);
         window.ensurePolished();
         const int top = toolBar->GetOverflowButton()->height();

@@ -103,15 +103,12 @@ private slots:
         QVERIFY(device_.IsValid());
         ThemeController::Init(0);
     }
-    void init()
-    {
-        Skin::GetInstance()->Load(Skin::kPhone, 1080, 2340, 0);
-    }
+    void init() { Skin::GetInstance()->Load(Skin::kPhone, 1080, 2340, 0); }
     void cleanup()
     {
-        for (Panel* panel : std::initializer_list<Panel*>{&battery_, &gps_, &network_, &sensors_,
-                                                          &settings_, &bugReport_, &about_,
-                                                          &remote_, &pushButton_}) {
+        for (Panel* panel :
+             std::initializer_list<Panel*>{&battery_, &gps_, &network_, &sensors_, &settings_,
+                                           &bugReport_, &about_, &remote_, &pushButton_}) {
             panel->hide();
         }
     }
@@ -129,43 +126,50 @@ private slots:
                                    "about:L::1", "help:L::1"};
         const QStringList tail{"|", "back:H:Ctrl+Backspace:1", "home:H:Ctrl+Shift+H:1"};
         const QString overview = "overview:H:Ctrl+Shift+O:1";
-        const QStringList phoneStripHead{"|",           "power", "sound-up", "sound-down",
-                                         "rotate-left", "rotate-right", "|", "screenshot",
-                                         "zoom",        "|"};
+        const QStringList phoneStripHead{
+            "|", "power",      "sound-up", "sound-down", "rotate-left", "rotate-right",
+            "|", "screenshot", "zoom",     "|"};
         QTest::newRow("phone 6.0")
             << "phone" << 6.0
             << QStringList{"|"} + phoneKeys + QStringList{"|", "|"} +
                    QStringList{"battery:H::0", "gps:H::0", "network:H::0"} + phoneLow + tail +
                    QStringList{overview}
-            << phoneStripHead + QStringList{"battery", "gps", "network", "_", "back", "home",
-                                            "overview"};
-        QTest::newRow("phone 5.9")
-            << "phone" << 5.9
-            << QStringList{"|"} + phoneKeys + QStringList{"|", "|"} +
-                   QStringList{"battery:L::0", "gps:L::0", "network:L::0"} + phoneLow + tail +
-                   QStringList{overview}
-            << phoneStripHead + QStringList{"_", "back", "home", "overview"};
+            << phoneStripHead +
+                   QStringList{"battery", "gps", "network", "_", "back", "home", "overview"};
+        QTest::newRow("phone 5.9") << "phone" << 5.9
+                                   << QStringList{"|"} + phoneKeys + QStringList{"|", "|"} +
+                                          QStringList{"battery:L::0", "gps:L::0", "network:L::0"} +
+                                          phoneLow + tail + QStringList{overview}
+                                   << phoneStripHead + QStringList{"_", "back", "home", "overview"};
         const QStringList volume{"sound-up:H:Ctrl++:0", "sound-down:H:Ctrl+-:0"};
         const QStringList tvLow{"bug-report:L::0", "settings:L::1", "about:L::1", "help:L::1"};
         QTest::newRow("tv") << "tv" << 6.5
-                            << QStringList{"|"} + volume + QStringList{"|", "|", "remotecontrol:H::0"} +
-                                   tvLow + tail
-                            << QStringList{"|", "sound-up", "sound-down", "|", "screenshot", "|",
-                                           "remotecontrol", "_", "back", "home"};
+                            << QStringList{"|"} + volume +
+                                   QStringList{"|", "|", "remotecontrol:H::0"} + tvLow + tail
+                            << QStringList{"|", "sound-up",      "sound-down", "|",    "screenshot",
+                                           "|", "remotecontrol", "_",          "back", "home"};
         QTest::newRow("car") << "car" << 6.5
                              << QStringList{"|"} + volume + QStringList{"|", "|"} + tvLow + tail
-                             << QStringList{"|", "sound-up", "sound-down", "|", "screenshot", "|",
-                                            "_", "back", "home"};
-        QTest::newRow("wearable")
-            << "wearable" << 1.4
-            << QStringList{"|", "battery:H::0", "gps:H::0", "network:H::0", "pushbutton:H::0", "|",
-                           "|", "virtualsensor:L::0"} +
-                   QStringList{"bug-report:L::0", "settings:L::1", "about:L::1", "help:L::1"} +
-                   tail
-            << QStringList{"|", "battery", "gps", "network", "pushbutton", "|", "screenshot", "|",
-                           "_", "back", "home"};
+                             << QStringList{"|", "sound-up", "sound-down", "|",   "screenshot",
+                                            "|", "_",        "back",       "home"};
+        QTest::newRow("wearable") << "wearable" << 1.4
+                                  << QStringList{"|",
+                                                 "battery:H::0",
+                                                 "gps:H::0",
+                                                 "network:H::0",
+                                                 "pushbutton:H::0",
+                                                 "|",
+                                                 "|",
+                                                 "virtualsensor:L::0"} +
+                                         QStringList{"bug-report:L::0", "settings:L::1",
+                                                     "about:L::1", "help:L::1"} +
+                                         tail
+                                  << QStringList{"|",          "battery", "gps",        "network",
+                                                 "pushbutton", "|",       "screenshot", "|",
+                                                 "_",          "back",    "home"};
         QTest::newRow("none of the four")
-            << "fridge" << 6.5 << QStringList{"|", "|", "back:H:Ctrl+Backspace:1", "home:H:Ctrl+Shift+H:1"}
+            << "fridge" << 6.5
+            << QStringList{"|", "|", "back:H:Ctrl+Backspace:1", "home:H:Ctrl+Shift+H:1"}
             << QStringList{"|", "_", "back", "home"};
     }
     // Normal actions (screenshot, zoom) are buttons only, Low ones menu
@@ -196,16 +200,16 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QStringList>("gated");
         QTest::newRow("phone") << "phone"
-                               << QStringList{"battery", "gps", "network", "rotate-left",
-                                              "rotate-right", "zoom", "screenshot", "bug-report",
-                                              "virtualsensor", "power", "sound-up", "sound-down"};
+                               << QStringList{"battery",       "gps",   "network",    "rotate-left",
+                                              "rotate-right",  "zoom",  "screenshot", "bug-report",
+                                              "virtualsensor", "power", "sound-up",   "sound-down"};
         QTest::newRow("tv") << "tv"
-                            << QStringList{"remotecontrol", "screenshot", "bug-report",
-                                           "sound-up", "sound-down"};
-        QTest::newRow("wearable")
-            << "wearable"
-            << QStringList{"battery", "gps", "network", "screenshot", "bug-report",
-                           "virtualsensor", "pushbutton"};
+                            << QStringList{"remotecontrol", "screenshot", "bug-report", "sound-up",
+                                           "sound-down"};
+        QTest::newRow("wearable") << "wearable"
+                                  << QStringList{"battery",    "gps",        "network",
+                                                 "screenshot", "bug-report", "virtualsensor",
+                                                 "pushbutton"};
     }
     // Before the guest has started every gated action is disabled; on
     // OsStartIsOk each follows its flag and its tip is refreshed, whether or
@@ -238,10 +242,10 @@ private slots:
         }
         QStringList expected;
         // In the controller's own order.
-        for (const char* name : {"battery", "gps", "network", "remotecontrol", "rotate-left",
-                                 "rotate-right", "zoom", "screenshot", "bug-report",
-                                 "virtualsensor", "pushbutton", "power", "sound-up",
-                                 "sound-down"}) {
+        for (const char* name :
+             {"battery", "gps", "network", "remotecontrol", "rotate-left", "rotate-right", "zoom",
+              "screenshot", "bug-report", "virtualsensor", "pushbutton", "power", "sound-up",
+              "sound-down"}) {
             if (gated.contains(name)) {
                 expected << QString("action-") + name;
             }
@@ -293,8 +297,9 @@ private slots:
         ToolBarController controller(&toolBar, Sources(), nullptr);
         const auto image = [&](const char* name) {
             const QIcon icon = controller.GetDeviceAction(name)->GetAction()->icon();
-            return icon.pixmap(icon.availableSizes().first()).toImage().convertToFormat(
-                QImage::Format_ARGB32);
+            return icon.pixmap(icon.availableSizes().first())
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32);
         };
         const auto file = [](const QString& path) {
             return QPixmap(path).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -331,10 +336,10 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.first(), power->text() + " (Ctrl+Shift+P)");
         QVERIFY(!lines.last().startsWith("tooltip."));
-        for (const char* name : {"power", "sound-up", "sound-down", "rotate-left", "rotate-right",
-                                 "zoom", "screenshot", "battery", "gps", "network",
-                                 "virtualsensor", "bug-report", "settings", "about", "help",
-                                 "back", "home", "overview"}) {
+        for (const char* name :
+             {"power", "sound-up", "sound-down", "rotate-left", "rotate-right", "zoom",
+              "screenshot", "battery", "gps", "network", "virtualsensor", "bug-report", "settings",
+              "about", "help", "back", "home", "overview"}) {
             QVERIFY2(!controller.GetDeviceAction(name)->GetAction()->text().startsWith("toolbar."),
                      name);
         }
@@ -456,4 +461,3 @@ private:
 
 QTEST_MAIN(TestToolBarController)
 #include "tst_toolbarcontroller.moc"
-

@@ -217,9 +217,8 @@ private slots:
         WindowManagementWidget::SetEngineHooks([&] { return engineRunning; }, [&] { ++stops; });
 
         WindowManagementWidget buttons;
-        QTimer::singleShot(0, &buttons, [&] {
-            buttons.findChild<QToolButton*>("exitButton")->click();
-        });
+        QTimer::singleShot(0, &buttons,
+                           [&] { buttons.findChild<QToolButton*>("exitButton")->click(); });
         // The application's own loop, as in the real run; it ends with 1
         // when the button does not end it.
         QTimer::singleShot(engineRunning ? 200 : 5000, qApp, [] { QCoreApplication::exit(1); });

@@ -111,7 +111,8 @@ private slots:
     {
         static int serial = 0;
         // Shared-memory names are machine-wide: one of its own per case.
-        g_ovmName = QStringLiteral("ZoomTest%1_%2").arg(QCoreApplication::applicationPid()).arg(serial++);
+        g_ovmName =
+            QStringLiteral("ZoomTest%1_%2").arg(QCoreApplication::applicationPid()).arg(serial++);
     }
 
     void cleanup()
@@ -138,8 +139,9 @@ private slots:
         QVERIFY(!engine.Created());
         const QFileInfo file(QStringLiteral("/dev/shm/") + SubWindowForZoom::MappingName());
         if (file.exists()) {
-            const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+            const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup |
+                                              QFile::ExeGroup | QFile::ReadOther |
+                                              QFile::WriteOther | QFile::ExeOther;
             QCOMPARE(file.permissions() & others, QFile::Permissions());
         }
 
@@ -147,7 +149,9 @@ private slots:
         std::memcpy(engine.Data(), Gradient(kDisplay, kBlue).constData(),
                     static_cast<size_t>(kDisplay.width() * kDisplay.height() * 4));
         QVERIFY(QTest::qWaitFor(
-            [&] { return !zoom->LastImage().isNull() && IsFrame(zoom->LastImage().pixelColor(0, 0)); },
+            [&] {
+                return !zoom->LastImage().isNull() && IsFrame(zoom->LastImage().pixelColor(0, 0));
+            },
             5000));
     }
 
@@ -170,7 +174,10 @@ private slots:
 
         QVERIFY(Fill(Gradient(kDisplay, 200)));
         QVERIFY(QTest::qWaitFor(
-            [&] { return !zoom->LastImage().isNull() && zoom->LastImage().pixelColor(10, 10).blue() == 200; },
+            [&] {
+                return !zoom->LastImage().isNull() &&
+                       zoom->LastImage().pixelColor(10, 10).blue() == 200;
+            },
             5000));
     }
 
@@ -195,7 +202,8 @@ private slots:
             Wheel(*zoom, step);
             QVERIFY(WaitPainted(*zoom));
         }
-        QVERIFY2(qAbs(zoom->Factor() - factor) < 0.0001f, qPrintable(QString::number(zoom->Factor())));
+        QVERIFY2(qAbs(zoom->Factor() - factor) < 0.0001f,
+                 qPrintable(QString::number(zoom->Factor())));
         QVERIFY(QTest::qWaitFor([&] { return !zoom->LastImage().isNull(); }, 5000));
         QCOMPARE(zoom->LastImage().size(), QSize(int(kWindow.width() * zoom->Factor()),
                                                  int(kWindow.height() * zoom->Factor())));
@@ -238,7 +246,8 @@ private slots:
         Send(*zoom, QEvent::MouseMove, press + QPoint(30, 10), Qt::NoButton, Qt::LeftButton);
         QVERIFY(WaitPainted(*zoom));
         QCOMPARE(zoom->cursor().shape(), pan.isNull() ? Qt::BitmapCursor : Qt::OpenHandCursor);
-        Send(*zoom, QEvent::MouseButtonRelease, press + QPoint(30, 10), Qt::LeftButton, Qt::NoButton);
+        Send(*zoom, QEvent::MouseButtonRelease, press + QPoint(30, 10), Qt::LeftButton,
+             Qt::NoButton);
         QCOMPARE(zoom->cursor().shape(), Qt::BitmapCursor);
         // Moves after the release pan nothing.
         Send(*zoom, QEvent::MouseMove, press + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
@@ -280,16 +289,16 @@ private slots:
     // and says why.
     void unusableBlockShowsNothing_data()
     {
-        QTest::addColumn<QString>("name");   // empty: the case's own
-        QTest::addColumn<qint64>("given");   // a block made beforehand with this size; 0: none
+        QTest::addColumn<QString>("name");  // empty: the case's own
+        QTest::addColumn<qint64>("given");  // a block made beforehand with this size; 0: none
         QTest::addColumn<QSize>("display");
         QTest::addColumn<QString>("logged");
         QTest::newRow("smaller than the display")
             << QString() << qint64(1000) << kDisplay << QString("holds 1000 bytes");
         QTest::newRow("display larger than the block made here")
             << QString() << qint64(0) << QSize(3000, 3000) << QString("holds 26995200 bytes");
-        QTest::newRow("name that cannot be opened")
-            << QString("bad/name") << qint64(0) << kDisplay << QString("can not map the frame buffer");
+        QTest::newRow("name that cannot be opened") << QString("bad/name") << qint64(0) << kDisplay
+                                                    << QString("can not map the frame buffer");
     }
     void unusableBlockShowsNothing()
     {
@@ -336,7 +345,9 @@ private slots:
         std::memcpy(engine.Data(), Gradient(kDisplay, kBlue).constData(),
                     static_cast<size_t>(kDisplay.width() * kDisplay.height() * 4));
         QVERIFY(QTest::qWaitFor(
-            [&] { return !zoom->LastImage().isNull() && IsFrame(zoom->LastImage().pixelColor(0, 0)); },
+            [&] {
+                return !zoom->LastImage().isNull() && IsFrame(zoom->LastImage().pixelColor(0, 0));
+            },
             5000));
 
         zoom.reset();

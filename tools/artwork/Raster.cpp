@@ -31,7 +31,8 @@ void Begin(QPainter& painter)
     painter.setPen(Qt::NoPen);
 }
 
-QLinearGradient Metal(const QPointF& from, const QPointF& to, const QColor& dark, const QColor& light)
+QLinearGradient Metal(const QPointF& from, const QPointF& to, const QColor& dark,
+                      const QColor& light)
 {
     QLinearGradient gradient(from, to);
     gradient.setColorAt(0.0, light);
@@ -260,8 +261,8 @@ void AddSpinBoxArrows(ArtworkSet& set)
 void AddLoadingAnimation(ArtworkSet& set)
 {
     // Twelve dots on a ring in the middle of the picture; the lead dot is the
-    // largest and the tail fades into smaller, lighter dots. Edges stay hard: GIF has no partial alpha,
-    // and the box behind is white or black.
+    // largest and the tail fades into smaller, lighter dots. Edges stay hard: GIF has no partial
+    // alpha, and the box behind is white or black.
     constexpr int kWidth = 80, kHeight = 60, kDots = 12, kDelayCs = 8;
     QVector<QColor> palette;
     for (int i = 0; i < kDots; ++i) {
@@ -300,12 +301,14 @@ void AddLoadingAnimation(ArtworkSet& set)
         decoded = decoded.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < kHeight && same; ++y) {
             for (int x = 0; x < kWidth && same; ++x) {
-                same = (qAlpha(expected.pixel(x, y)) >= 128) == (qAlpha(decoded.pixel(x, y)) == 255);
+                same =
+                    (qAlpha(expected.pixel(x, y)) >= 128) == (qAlpha(decoded.pixel(x, y)) == 255);
             }
         }
     }
     if (count != kDots || !same) {
-        set.Fail(QStringLiteral("the loading animation does not read back as drawn (%1 frames)").arg(count));
+        set.Fail(QStringLiteral("the loading animation does not read back as drawn (%1 frames)")
+                     .arg(count));
     }
     set.AddFile("common/Loading", "common/loading.gif", bytes);
 }

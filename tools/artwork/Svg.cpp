@@ -7,7 +7,8 @@ namespace Svg {
 QString Num(double value)
 {
     QString text = QString::number(qRound64(value * 100.0) / 100.0, 'f', 2);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.')))) {
+    while (text.contains(QLatin1Char('.')) &&
+           (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.')))) {
         text.chop(1);
     }
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
@@ -23,8 +24,9 @@ QString Document(double width, double height, const QString& body, double viewWi
 {
     const double vw = viewWidth > 0 ? viewWidth : width;
     const double vh = viewHeight > 0 ? viewHeight : height;
-    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
-                          "viewBox=\"0 0 %3 %4\">%5</svg>\n")
+    return QStringLiteral(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
+               "viewBox=\"0 0 %3 %4\">%5</svg>\n")
         .arg(Num(width), Num(height), Num(vw), Num(vh), body);
 }
 

@@ -86,8 +86,8 @@ bool SparseCopy(const QString& from, const QString& to, qint64* bytes, QString* 
         ::close(in);
         return false;
     }
-    const int out = ::open(QFile::encodeName(to).constData(),
-                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
         ::close(in);
@@ -214,14 +214,17 @@ Answer InstallPackage(const QString& target, const QString& package, QJsonObject
     const QString streamed = QStringLiteral("Performing Streamed Install\n");
     const QFileInfo info(package);
     if (!info.isFile()) {
-        return {streamed, QStringLiteral("Failure [INSTALL_FAILED_INVALID_URI: no such file]\n"), 1};
+        return {streamed, QStringLiteral("Failure [INSTALL_FAILED_INVALID_URI: no such file]\n"),
+                1};
     }
     const QString suffix = info.suffix().toLower();
     if (suffix != QLatin1String("apk") && suffix != QLatin1String("bnd")) {
-        return {streamed, QStringLiteral("Failure [INSTALL_FAILED_INVALID_APK: not a package file]\n"), 1};
+        return {streamed,
+                QStringLiteral("Failure [INSTALL_FAILED_INVALID_APK: not a package file]\n"), 1};
     }
     if (info.size() == 0) {
-        return {streamed, QStringLiteral("Failure [INSTALL_PARSE_FAILED_NOT_APK: empty package]\n"), 1};
+        return {streamed, QStringLiteral("Failure [INSTALL_PARSE_FAILED_NOT_APK: empty package]\n"),
+                1};
     }
     const QString name = info.completeBaseName();
     QJsonArray installed;
@@ -297,7 +300,10 @@ Answer SendToGuest(const QString& stateDir, const QString& local, const QString&
                           {QStringLiteral("files"), files},
                           {QStringLiteral("bytes"), bytes},
                           {QStringLiteral("time"), QDateTime::currentMSecsSinceEpoch()}};
-    return {QStringLiteral("%1: %2 file(s) pushed, 0 skipped. (%3 bytes)\n").arg(local).arg(files).arg(bytes),
+    return {QStringLiteral("%1: %2 file(s) pushed, 0 skipped. (%3 bytes)\n")
+                .arg(local)
+                .arg(files)
+                .arg(bytes),
             QString(), 0};
 }
 

@@ -10,7 +10,7 @@ namespace Connector {
 namespace {
 const QStringList& Commands()
 {
-    static const QStringList commands{QStringLiteral("*"), QStringLiteral("list"),
+    static const QStringList commands{QStringLiteral("*"),    QStringLiteral("list"),
                                       QStringLiteral("kill"), QStringLiteral("install"),
                                       QStringLiteral("send"), QStringLiteral("shell")};
     return commands;
@@ -68,7 +68,8 @@ bool Rules::Load(const QString& stateDir, QString* error)
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
-        *error = QStringLiteral("%1 is not a JSON object: %2").arg(file.fileName(), parse.errorString());
+        *error =
+            QStringLiteral("%1 is not a JSON object: %2").arg(file.fileName(), parse.errorString());
         return false;
     }
     const QJsonObject root = doc.object();

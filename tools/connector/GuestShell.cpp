@@ -99,7 +99,8 @@ Answer StartActivity(const QString& component, QJsonObject& state)
     }
     const int slash = component.indexOf(QLatin1Char('/'));
     if (slash <= 0 || slash == component.size() - 1) {
-        return {QString(), QStringLiteral("Error: Activity not started, unable to resolve Intent\n"), 1};
+        return {QString(),
+                QStringLiteral("Error: Activity not started, unable to resolve Intent\n"), 1};
     }
     state.insert(QLatin1String(GuestKeys::kFocusedPackage), component.left(slash));
     state.insert(QLatin1String(GuestKeys::kFocusedActivity), component.mid(slash + 1));
@@ -112,8 +113,8 @@ Answer CheckService(const QString& name, const QJsonObject& state)
                                       QStringLiteral("activity"), QStringLiteral("package"),
                                       QStringLiteral("power")};
     const bool found = Booted(state) && services.contains(name);
-    return {QStringLiteral("Service %1: %2\n").arg(name, found ? QStringLiteral("found")
-                                                               : QStringLiteral("not found")),
+    return {QStringLiteral("Service %1: %2\n")
+                .arg(name, found ? QStringLiteral("found") : QStringLiteral("not found")),
             QString(), 0};
 }
 
@@ -153,7 +154,8 @@ bool ChangesGuest(const QString& command)
 {
     const QStringList words = Normalized(command).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return (words.value(0) == QLatin1String("am") &&
-            (words.value(1) == QLatin1String("force-stop") || words.value(1) == QLatin1String("start"))) ||
+            (words.value(1) == QLatin1String("force-stop") ||
+             words.value(1) == QLatin1String("start"))) ||
            (words.value(0) == QLatin1String("settings") && words.value(1) == QLatin1String("put"));
 }
 
@@ -183,7 +185,8 @@ Answer RunGuestShell(const QString& command, QJsonObject& state)
         return Settings(words, state);
     }
     const QString program = words.value(0);
-    return {QString(), QStringLiteral("/system/bin/sh: %1: inaccessible or not found\n").arg(program),
+    return {QString(),
+            QStringLiteral("/system/bin/sh: %1: inaccessible or not found\n").arg(program),
             kNotFound};
 }
 

@@ -62,12 +62,14 @@ bool Parse(const QStringList& args, Invocation* invocation, QStringList* words)
     }
     const QString target = args.at(1);
     const QStringList rest = args.mid(2);
-    if (rest.size() == 3 && rest.at(0) == QLatin1String("app") && rest.at(1) == QLatin1String("install")) {
+    if (rest.size() == 3 && rest.at(0) == QLatin1String("app") &&
+        rest.at(1) == QLatin1String("install")) {
         *invocation = {QStringLiteral("install"), target, rest.at(2)};
         *words = QStringList{rest.at(2)};
         return true;
     }
-    if (rest.size() == 4 && rest.at(0) == QLatin1String("file") && rest.at(1) == QLatin1String("send")) {
+    if (rest.size() == 4 && rest.at(0) == QLatin1String("file") &&
+        rest.at(1) == QLatin1String("send")) {
         *invocation = {QStringLiteral("send"), target, rest.at(2) + QLatin1Char(' ') + rest.at(3)};
         *words = QStringList{rest.at(2), rest.at(3)};
         return true;
@@ -125,7 +127,8 @@ int main(int argc, char** argv)
     Rules rules;
     QString error;
     if (!rules.Load(stateDir, &error)) {
-        return Finish(record, {QString(), QStringLiteral("kup: %1\n").arg(error), kStateExit}, QString());
+        return Finish(record, {QString(), QStringLiteral("kup: %1\n").arg(error), kStateExit},
+                      QString());
     }
 
     // The server and the rules, in one locked step; whatever a rule asks for
@@ -148,7 +151,8 @@ int main(int argc, char** argv)
         },
         &error);
     if (!updated) {
-        return Finish(record, {QString(), QStringLiteral("kup: %1\n").arg(error), kStateExit}, QString());
+        return Finish(record, {QString(), QStringLiteral("kup: %1\n").arg(error), kStateExit},
+                      QString());
     }
     Write(stderr, notice);
 

@@ -22,20 +22,20 @@ struct EngineFaults {
     int listenDelayMs = 0;
     int bootMs = 300;
     bool neverRunning = false;
-    int guestBootMs = 0;        // from RUNNING until the guest reports booted
+    int guestBootMs = 0;  // from RUNNING until the guest reports booted
     bool screenOnAtBoot = true;
     Shutdown shutdown = Shutdown::Normal;
-    int saveMs = 100;           // saving the snapshot takes this long
-    int crashAfterMs = -1;      // abort() this long after start
-    int exitAfterMs = -1;       // end by itself this long after start
-    int exitCode = 0;           // of every end the engine chooses
-    int serialPort = 5554;      // "port.serial" of the run file
+    int saveMs = 100;       // saving the snapshot takes this long
+    int crashAfterMs = -1;  // abort() this long after start
+    int exitAfterMs = -1;   // end by itself this long after start
+    int exitCode = 0;       // of every end the engine chooses
+    int serialPort = 5554;  // "port.serial" of the run file
     bool heartbeatFails = false;
     bool parentWatch = true;        // ask to be ended when the front end dies
     QMap<QString, int> failCalls;   // method -> gRPC status code
     QMap<QString, int> delayCalls;  // method -> ms before the answer
     bool hasCameraEvents = false;
-    QList<bool> cameraEvents;       // sent by streamCameraActiveEvent, then it ends
+    QList<bool> cameraEvents;  // sent by streamCameraActiveEvent, then it ends
 
     // Values that do not parse keep their default and are listed in errors.
     static EngineFaults FromEnvironment(const QProcessEnvironment& env, QStringList* errors);

@@ -46,16 +46,26 @@ qint64 NowMs()
 const char* StateName(int state)
 {
     switch (state) {
-    case ctl::VmRunState::UNKNOWN: return "UNKNOWN";
-    case ctl::VmRunState::RUNNING: return "RUNNING";
-    case ctl::VmRunState::RESTORE_VM: return "RESTORE_VM";
-    case ctl::VmRunState::PAUSED: return "PAUSED";
-    case ctl::VmRunState::SAVE_VM: return "SAVE_VM";
-    case ctl::VmRunState::SHUTDOWN: return "SHUTDOWN";
-    case ctl::VmRunState::TERMINATE: return "TERMINATE";
-    case ctl::VmRunState::RESET: return "RESET";
-    case ctl::VmRunState::INTERNAL_ERROR: return "INTERNAL_ERROR";
-    default: return "OTHER";
+    case ctl::VmRunState::UNKNOWN:
+        return "UNKNOWN";
+    case ctl::VmRunState::RUNNING:
+        return "RUNNING";
+    case ctl::VmRunState::RESTORE_VM:
+        return "RESTORE_VM";
+    case ctl::VmRunState::PAUSED:
+        return "PAUSED";
+    case ctl::VmRunState::SAVE_VM:
+        return "SAVE_VM";
+    case ctl::VmRunState::SHUTDOWN:
+        return "SHUTDOWN";
+    case ctl::VmRunState::TERMINATE:
+        return "TERMINATE";
+    case ctl::VmRunState::RESET:
+        return "RESET";
+    case ctl::VmRunState::INTERNAL_ERROR:
+        return "INTERNAL_ERROR";
+    default:
+        return "OTHER";
     }
 }
 
@@ -83,8 +93,8 @@ Status NoSnapshot(const std::string& name)
 
 // A change of the guest state shared with the connector, and why it did not
 // reach the state's file when it did not.
-void RecordGuestChange(EngineRecord* record, const QString& event, QJsonObject fields,
-                       bool written, const QString& error)
+void RecordGuestChange(EngineRecord* record, const QString& event, QJsonObject fields, bool written,
+                       const QString& error)
 {
     if (!record) {
         return;
@@ -289,10 +299,10 @@ Status EngineService::Begin(Context* context, const char* method,
         const auto now = std::chrono::system_clock::now();
         // gRPC reports "no deadline" as the far end of the clock.
         if (deadline < now + std::chrono::hours(24 * 365)) {
-            fields.insert(QStringLiteral("deadlineMs"),
-                          static_cast<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  deadline - now)
-                                                  .count()));
+            fields.insert(
+                QStringLiteral("deadlineMs"),
+                static_cast<qint64>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()));
         } else {
             fields.insert(QStringLiteral("deadlineMs"), QJsonValue());
         }
@@ -309,7 +319,8 @@ Status EngineService::Begin(Context* context, const char* method,
         return Status(StatusCode::CANCELLED, "cancelled while delayed");
     }
     if (failCode > 0) {
-        return Status(static_cast<StatusCode>(failCode), "fault requested for " + name.toStdString());
+        return Status(static_cast<StatusCode>(failCode),
+                      "fault requested for " + name.toStdString());
     }
     return Status::OK;
 }
@@ -503,10 +514,10 @@ void EngineService::TogglePower(const ctl::KeyboardEvent& event)
             state.insert(key, on);
         },
         &error);
-    RecordGuestChange(record_, QStringLiteral("screen"),
-                      {{QStringLiteral("screenOn"), on},
-                       {QStringLiteral("cause"), QStringLiteral("power key")}},
-                      written, error);
+    RecordGuestChange(
+        record_, QStringLiteral("screen"),
+        {{QStringLiteral("screenOn"), on}, {QStringLiteral("cause"), QStringLiteral("power key")}},
+        written, error);
 }
 
 Status EngineService::sendTouch(Context* context, const ctl::TouchEvent* request, Empty*)
@@ -602,16 +613,14 @@ Status EngineService::shutDownQemu(Context* context, const Empty* request, Empty
 
 Status EngineService::EmulatorRotateLeft(Context* context, const Empty* request, Empty*)
 {
-    return Locked(context, "EmulatorRotateLeft", *request, [&] {
-        rotation_ = (rotation_ + 3) % 4;
-    });
+    return Locked(context, "EmulatorRotateLeft", *request,
+                  [&] { rotation_ = (rotation_ + 3) % 4; });
 }
 
 Status EngineService::EmulatorRotateRight(Context* context, const Empty* request, Empty*)
 {
-    return Locked(context, "EmulatorRotateRight", *request, [&] {
-        rotation_ = (rotation_ + 1) % 4;
-    });
+    return Locked(context, "EmulatorRotateRight", *request,
+                  [&] { rotation_ = (rotation_ + 1) % 4; });
 }
 
 Status EngineService::EmulatorRefreshSubWind(Context* context, const Empty* request, Empty*)
@@ -674,9 +683,8 @@ QByteArray EngineService::RenderScreen(int format, int* width, int* height) cons
         image.fill(Qt::black);
     }
     if (format == ctl::ImageFormat::RGBA8888 || format == ctl::ImageFormat::RGB888) {
-        const QImage raw = image.convertToFormat(format == ctl::ImageFormat::RGBA8888
-                                                     ? QImage::Format_RGBA8888
-                                                     : QImage::Format_RGB888);
+        const QImage raw = image.convertToFormat(
+            format == ctl::ImageFormat::RGBA8888 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
         QByteArray bytes;
         const int rowBytes = raw.width() * (format == ctl::ImageFormat::RGBA8888 ? 4 : 3);
         bytes.reserve(rowBytes * raw.height());
@@ -779,14 +787,14 @@ Status EngineService::getLogcat(Context* context, const ctl::LogMessage* request
             const QString time =
                 QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(entry.timestamp()))
                     .toString(QStringLiteral("MM-dd hh:mm:ss.zzz"));
-            text += QStringLiteral("%1 %2 %3 %4 %5: %6\n")
-                        .arg(time)
-                        .arg(entry.pid())
-                        .arg(entry.tid())
-                        .arg(static_cast<int>(entry.level()))
-                        .arg(QString::fromStdString(entry.tag()),
-                             QString::fromStdString(entry.msg()))
-                        .toStdString();
+            text +=
+                QStringLiteral("%1 %2 %3 %4 %5: %6\n")
+                    .arg(time)
+                    .arg(entry.pid())
+                    .arg(entry.tid())
+                    .arg(static_cast<int>(entry.level()))
+                    .arg(QString::fromStdString(entry.tag()), QString::fromStdString(entry.msg()))
+                    .toStdString();
         }
         response->set_contents(text);
     });
@@ -831,8 +839,7 @@ Status EngineService::setVmState(Context* context, const ctl::VmRunState* reques
     return Status::OK;
 }
 
-Status EngineService::getVmState(Context* context, const Empty* request,
-                                 ctl::VmRunState* response)
+Status EngineService::getVmState(Context* context, const Empty* request, ctl::VmRunState* response)
 {
     Status status = Begin(context, "getVmState", *request);
     if (!status.ok()) {
@@ -1011,12 +1018,10 @@ Status EngineService::loadPoster(Context* context, const ctl::VirtualSceneInfo* 
     });
 }
 
-Status EngineService::setPosterScale(Context* context, const ctl::VirtualSceneInfo* request,
-                                     Empty*)
+Status EngineService::setPosterScale(Context* context, const ctl::VirtualSceneInfo* request, Empty*)
 {
-    return Locked(context, "setPosterScale", *request, [&] {
-        poster_.set_scale(request->scale());
-    });
+    return Locked(context, "setPosterScale", *request,
+                  [&] { poster_.set_scale(request->scale()); });
 }
 
 Status EngineService::setAnimationState(Context* context, const ctl::VirtualSceneInfo* request,
@@ -1025,8 +1030,7 @@ Status EngineService::setAnimationState(Context* context, const ctl::VirtualScen
     return Locked(context, "setAnimationState", *request, [&] { animation_ = request->state(); });
 }
 
-Status EngineService::getAnimationState(Context* context, const Empty* request,
-                                        BoolValue* response)
+Status EngineService::getAnimationState(Context* context, const Empty* request, BoolValue* response)
 {
     return Locked(context, "getAnimationState", *request, [&] { response->set_value(animation_); });
 }

@@ -70,8 +70,8 @@ void ScreenPainter::Paint(uint32_t window, const QImage& picture)
     }
     const QImage& scaled = scaled_;
     const uint32_t rowBytes = static_cast<uint32_t>(width) * 4;
-    const int rowsPerPut = static_cast<int>(
-        std::max<uint32_t>(1, (maxRequestBytes_ - kPutHeaderBytes) / rowBytes));
+    const int rowsPerPut =
+        static_cast<int>(std::max<uint32_t>(1, (maxRequestBytes_ - kPutHeaderBytes) / rowBytes));
 
     const xcb_gcontext_t gc = xcb_generate_id(connection_);
     xcb_create_gc(connection_, gc, window, 0, nullptr);
@@ -83,11 +83,10 @@ void ScreenPainter::Paint(uint32_t window, const QImage& picture)
             band.append(reinterpret_cast<const char*>(scaled.constScanLine(y + r)),
                         static_cast<int>(rowBytes));
         }
-        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
-                      static_cast<uint16_t>(width), static_cast<uint16_t>(rows), 0,
-                      static_cast<int16_t>(y), 0, static_cast<uint8_t>(depth),
-                      static_cast<uint32_t>(band.size()),
-                      reinterpret_cast<const uint8_t*>(band.constData()));
+        xcb_put_image(
+            connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<uint16_t>(width),
+            static_cast<uint16_t>(rows), 0, static_cast<int16_t>(y), 0, static_cast<uint8_t>(depth),
+            static_cast<uint32_t>(band.size()), reinterpret_cast<const uint8_t*>(band.constData()));
     }
     xcb_free_gc(connection_, gc);
     // Errors (the window went away meanwhile) come back as events: drop them.
@@ -116,12 +115,12 @@ bool ScreenPainter::StillShows(uint32_t window) const
         return false;
     }
     error = nullptr;
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        connection_,
-        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
-                      static_cast<int16_t>(painted_.width / 2),
-                      static_cast<int16_t>(painted_.height / 2), 1, 1, ~0u),
-        &error);
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(connection_,
+                            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+                                          static_cast<int16_t>(painted_.width / 2),
+                                          static_cast<int16_t>(painted_.height / 2), 1, 1, ~0u),
+                            &error);
     std::free(error);
     if (!image) {
         return true;

@@ -25,8 +25,8 @@ StandinEngine::StandinEngine(const EngineSettings& settings, const EngineFaults&
       faults_(faults),
       record_(record),
       service_(std::make_unique<EngineService>(settings, faults, record)),
-      frameBlock_(std::make_unique<FrameMapping>(QLatin1String(kFrameMappingPrefix) +
-                                                 settings.ovmName))
+      frameBlock_(
+          std::make_unique<FrameMapping>(QLatin1String(kFrameMappingPrefix) + settings.ovmName))
 {
     // Runs before shutDownQemu is answered: from the answer on, getVmState
     // says the engine is saving.
@@ -56,8 +56,8 @@ bool StandinEngine::Start(int port, QString* error)
 
     grpc::ServerBuilder builder;
     int selected = 0;
-    builder.AddListeningPort("127.0.0.1:" + std::to_string(port),
-                             grpc::InsecureServerCredentials(), &selected);
+    builder.AddListeningPort("127.0.0.1:" + std::to_string(port), grpc::InsecureServerCredentials(),
+                             &selected);
     // Two engines must not share a port silently.
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
     builder.RegisterService(service_.get());
@@ -110,9 +110,9 @@ void StandinEngine::FeedFrame(ScreenPainter* painter, Frame* frame)
     if (changed) {
         frame->shows = shows;
         frame->pixels = service_->DisplayPixels(&frame->width, &frame->height);
-        frame->picture = QImage(reinterpret_cast<const uchar*>(frame->pixels.constData()),
-                                frame->width, frame->height, frame->width * 4,
-                                QImage::Format_RGBA8888);
+        frame->picture =
+            QImage(reinterpret_cast<const uchar*>(frame->pixels.constData()), frame->width,
+                   frame->height, frame->width * 4, QImage::Format_RGBA8888);
         ++framesRendered_;
     }
     const QByteArray& pixels = frame->pixels;
@@ -121,7 +121,8 @@ void StandinEngine::FeedFrame(ScreenPainter* painter, Frame* frame)
         const size_t firstRow = std::min<size_t>(static_cast<size_t>(frame->width) * 4,
                                                  static_cast<size_t>(pixels.size()));
         if (changed || std::memcmp(frameBlock_->Data(), pixels.constData(), firstRow) != 0) {
-            std::memcpy(frameBlock_->Data(), pixels.constData(), static_cast<size_t>(pixels.size()));
+            std::memcpy(frameBlock_->Data(), pixels.constData(),
+                        static_cast<size_t>(pixels.size()));
         }
     }
     if (windowId > 0 && windowId <= std::numeric_limits<uint32_t>::max()) {

@@ -36,8 +36,7 @@ public:
     static constexpr char kFrameMappingPrefix[] = "MKTolmarEmulator-";
     static constexpr int kFrameFeedIntervalMs = 200;
 
-    StandinEngine(const EngineSettings& settings, const EngineFaults& faults,
-                  EngineRecord* record);
+    StandinEngine(const EngineSettings& settings, const EngineFaults& faults, EngineRecord* record);
     ~StandinEngine();
 
     // Listens on 127.0.0.1:port (0: any free port) and starts booting.
@@ -81,7 +80,7 @@ private:
         QByteArray pixels;
         int width = 0;
         int height = 0;
-        QImage picture;  // over pixels
+        QImage picture;      // over pixels
         QJsonObject window;  // the record the last delivery used
     };
 

@@ -34,9 +34,15 @@ constexpr int kListenExitCode = 1;
 // front end's environment may hold secrets.
 bool IsOfInterest(const QString& name)
 {
-    static const QStringList exact = {"PATH", "HOME", "TMPDIR", "LOCALAPPDATA",
-                                      "OrvaneOS_OVM_HOME", "OVM_HOST_DEVICE_DIR",
-                                      "QT_QPA_PLATFORM", "DISPLAY", "LD_LIBRARY_PATH"};
+    static const QStringList exact = {"PATH",
+                                      "HOME",
+                                      "TMPDIR",
+                                      "LOCALAPPDATA",
+                                      "OrvaneOS_OVM_HOME",
+                                      "OVM_HOST_DEVICE_DIR",
+                                      "QT_QPA_PLATFORM",
+                                      "DISPLAY",
+                                      "LD_LIBRARY_PATH"};
     return exact.contains(name) || name.startsWith(QLatin1String("XDG_")) ||
            name.startsWith(QLatin1String("STANDIN_"));
 }
@@ -103,9 +109,12 @@ void StartSignalWaiter(sigset_t blockedSignals, std::atomic<StandinEngine*>* eng
 const char* EndName(StandinEngine::End end)
 {
     switch (end) {
-    case StandinEngine::End::ShutdownRequested: return "shutdown";
-    case StandinEngine::End::Terminated: return "signal";
-    case StandinEngine::End::TimedOut: return "exit-after";
+    case StandinEngine::End::ShutdownRequested:
+        return "shutdown";
+    case StandinEngine::End::Terminated:
+        return "signal";
+    case StandinEngine::End::TimedOut:
+        return "exit-after";
     }
     return "";
 }
@@ -162,12 +171,14 @@ int main(int argc, char** argv)
     start.insert(QStringLiteral("unknownWords"), QJsonArray::fromStringList(options.unknownWords));
     start.insert(QStringLiteral("noSnapshot"), options.noSnapshot);
     start.insert(QStringLiteral("gpu"), options.gpu);
-    start.insert(QStringLiteral("debug"), options.hasDebug ? QJsonValue(options.debug) : QJsonValue());
+    start.insert(QStringLiteral("debug"),
+                 options.hasDebug ? QJsonValue(options.debug) : QJsonValue());
     start.insert(QStringLiteral("port"), options.grpcPort);
     start.insert(QStringLiteral("configErrors"), QJsonArray::fromStringList(faultErrors));
     record.Write(QStringLiteral("start"), start);
     for (const QString& word : options.unknownWords) {
-        std::fprintf(stderr, "qemu-system-x86_64: ignoring unknown argument %s\n", qPrintable(word));
+        std::fprintf(stderr, "qemu-system-x86_64: ignoring unknown argument %s\n",
+                     qPrintable(word));
     }
     for (const QString& fault : faultErrors) {
         std::fprintf(stderr, "qemu-system-x86_64: %s\n", qPrintable(fault));

@@ -109,8 +109,9 @@ bool GuestState::ReadUnlocked(QJsonObject* state, QString* error) const
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
-        SetError(error, QStringLiteral("%1 is not a JSON object: %2")
-                            .arg(FilePath(), parse.errorString()));
+        SetError(
+            error,
+            QStringLiteral("%1 is not a JSON object: %2").arg(FilePath(), parse.errorString()));
         return false;
     }
     const QJsonObject stored = doc.object();

@@ -6,8 +6,7 @@ constexpr char kActiveIcon[] = "%1-active";
 
 AbstractCheckableAction::AbstractCheckableAction(const QString& name, QObject* parent)
     : DeviceAction(name, parent)
-{
-}
+{}
 
 QString AbstractCheckableAction::ActiveIconName() const
 {

@@ -6,8 +6,7 @@ AbstractPopupAction::AbstractPopupAction(const QString& name, QObject* parent)
     // Qt has already flipped the checked state; the popup's real visibility
     // decides, and ChangeIcon puts the checked state back in line.
     if (QAction* action = GetAction()) {
-        connect(action, &QAction::triggered, this, [this](bool) {
-            SetPopupVisible(!IsPopupVisible());
-        });
+        connect(action, &QAction::triggered, this,
+                [this](bool) { SetPopupVisible(!IsPopupVisible()); });
     }
 }

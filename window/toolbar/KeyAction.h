@@ -13,9 +13,9 @@ namespace PlayerApi {
 class ToolBar;
 }
 
-extern bool g_zoomMode;      // the "zoom" key action has turned zoom mode on
-extern bool g_powerToggled;  // the "power" key action's toggle
-extern int g_keyOrientation; // the window's orientation index after the last rotation
+extern bool g_zoomMode;       // the "zoom" key action has turned zoom mode on
+extern bool g_powerToggled;   // the "power" key action's toggle
+extern int g_keyOrientation;  // the window's orientation index after the last rotation
 
 class KeyAction : public DeviceAction {
 public:

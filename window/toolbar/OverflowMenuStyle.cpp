@@ -100,18 +100,18 @@ void OverflowMenuStyle::DrawMenuItem(const QStyleOptionMenuItem* item, QPainter*
     }
 
     if (checked) {
-        painter->fillRect(rect, ThemeColor(&Theme::background1Color,
-                                           item->palette.color(QPalette::Highlight)));
+        painter->fillRect(
+            rect, ThemeColor(&Theme::background1Color, item->palette.color(QPalette::Highlight)));
     }
     if (selected && enabled) {
-        painter->fillRect(rect, ThemeColor(&Theme::background4Color,
-                                           item->palette.color(QPalette::Light)));
+        painter->fillRect(
+            rect, ThemeColor(&Theme::background4Color, item->palette.color(QPalette::Light)));
     }
 
     if (!item->icon.isNull()) {
-        const QRect cell = visualRect(
-            item->direction, rect,
-            QRect(rect.x() + kIconLeft, rect.y(), item->maxIconWidth, rect.height()));
+        const QRect cell =
+            visualRect(item->direction, rect,
+                       QRect(rect.x() + kIconLeft, rect.y(), item->maxIconWidth, rect.height()));
         const QIcon::Mode mode =
             !enabled ? QIcon::Disabled : (selected ? QIcon::Active : QIcon::Normal);
         const int side = proxy()->pixelMetric(PM_SmallIconSize, item, widget);

@@ -337,8 +337,7 @@ bool ToolBar::eventFilter(QObject* watched, QEvent* event)
         // click arrives, and that click must find the menu still open to
         // toggle it shut. Ended any other way (Escape, an entry chosen, a
         // press elsewhere), the menu is over here, pointer on the button or not.
-        const QRect overflowRect(overflowButton->mapToGlobal(QPoint(0, 0)),
-                                 overflowButton->size());
+        const QRect overflowRect(overflowButton->mapToGlobal(QPoint(0, 0)), overflowButton->size());
         const bool pressOnButton = overflowRect.contains(QCursor::pos()) &&
                                    (QGuiApplication::mouseButtons() & Qt::LeftButton);
         if (!pressOnButton) {

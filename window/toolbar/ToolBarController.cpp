@@ -60,9 +60,9 @@ constexpr TextKey kTextKeys[] = {
 
 // The actions the capability flags enable, in the order their tips refresh.
 constexpr const char* kGatedActions[] = {
-    "battery",    "gps",        "network",    "remotecontrol", "rotate-left",
-    "rotate-right", "zoom",     "screenshot", "bug-report",    "virtualsensor",
-    "pushbutton", "power",      "sound-up",   "sound-down"};
+    "battery",      "gps",   "network",    "remotecontrol", "rotate-left",
+    "rotate-right", "zoom",  "screenshot", "bug-report",    "virtualsensor",
+    "pushbutton",   "power", "sound-up",   "sound-down"};
 
 const char* TextKeyOf(const QString& name)
 {
@@ -77,8 +77,7 @@ const char* TextKeyOf(const QString& name)
 
 ToolBarController::ToolBarController(PlayerApi::ToolBar* toolBar, QObject* parent)
     : ToolBarController(toolBar, ToolBarSources::FromUiController(), parent)
-{
-}
+{}
 
 ToolBarController::ToolBarController(PlayerApi::ToolBar* toolBar, const ToolBarSources& sources,
                                      QObject* parent)
@@ -153,8 +152,7 @@ void ToolBarController::AddPanelAction(const QString& name, Panel* panel,
 
 void ToolBarController::AddPhonePanelActions()
 {
-    const QAction::Priority priority =
-        sources.diagonalSize >= kLargePhoneDiagonal ? kHigh : kLow;
+    const QAction::Priority priority = sources.diagonalSize >= kLargePhoneDiagonal ? kHigh : kLow;
     AddPanelAction("battery", sources.battery, priority, false);
     AddPanelAction("gps", sources.gps, priority, false);
     AddPanelAction("network", sources.network, priority, false);

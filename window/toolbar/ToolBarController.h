@@ -30,8 +30,7 @@ public:
     // Takes the capabilities, the diagonal and the panels from the UI
     // composition root.
     ToolBarController(PlayerApi::ToolBar* toolBar, QObject* parent);
-    ToolBarController(PlayerApi::ToolBar* toolBar, const ToolBarSources& sources,
-                      QObject* parent);
+    ToolBarController(PlayerApi::ToolBar* toolBar, const ToolBarSources& sources, QObject* parent);
     ~ToolBarController() override;
 
     // Re-texts every action the device type has after a language switch.
@@ -58,8 +57,8 @@ private:
     // The text comes from the action's name.
     void AddAction(DeviceAction* action, QAction::Priority priority, const QKeySequence& shortcut,
                    bool compatible);
-    void AddKeyAction(const QString& name, QAction::Priority priority,
-                      const QKeySequence& shortcut, bool compatible);
+    void AddKeyAction(const QString& name, QAction::Priority priority, const QKeySequence& shortcut,
+                      bool compatible);
     void AddPanelAction(const QString& name, Panel* panel, QAction::Priority priority,
                         bool compatible);
     void AddPhonePanelActions();

@@ -16,8 +16,7 @@ constexpr double kMarginBase = 11.25;
 
 ToolBarWidget::ToolBarWidget(double diagonal, QWidget* parent)
     : ToolBarWidget(diagonal, ToolBarSources::FromUiController(), parent)
-{
-}
+{}
 
 ToolBarWidget::ToolBarWidget(double diagonal, const ToolBarSources& sources, QWidget* parent)
     : QWidget(parent), diagonalSize(diagonal)
@@ -65,6 +64,5 @@ void ToolBarWidget::SetupLayout()
     inner->addWidget(toolBar);
     outer->addWidget(content);
 
-    connect(controller, &ToolBarController::UpdateTips, toolBar,
-            &PlayerApi::ToolBar::OnUpdateTips);
+    connect(controller, &ToolBarController::UpdateTips, toolBar, &PlayerApi::ToolBar::OnUpdateTips);
 }
