@@ -140,12 +140,16 @@ private slots:
 
     void noKeyNoSegment()
     {
+        // A front end killed with no device name may have left the bare
+        // prefix's segment: it must be what it was, written or not.
+        const QString bare = QLatin1String(SubWindMemory::kKeyPrefix);
+        const QByteArray before = ReadSegment(bare);
         SubWindMemory publisher;
         LogCapture log;
         publisher.WriteRecord(Record(1, 10, 10, 0));
         QCOMPARE(log.Count("ShareMemory Key is Null"), 1);
         // The prefix alone names no segment either.
-        QVERIFY(ReadSegment(QLatin1String(SubWindMemory::kKeyPrefix)).isEmpty());
+        QCOMPARE(ReadSegment(bare), before);
     }
 
     // A reader that keeps the segment open (the engine between its reads, or

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/SubWindMemory.h"
+#include "platform/SharedSegment.h"
 #include "tools/connector/ConnectorRecord.h"
 
 namespace TestSupport {
@@ -172,6 +174,13 @@ SampleDevice::SampleDevice(const QString& name) : name_(name.isEmpty() ? UniqueD
     env_.remove(QStringLiteral("DISPLAY"));
     env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     valid_ = true;
+}
+
+// A front end that was killed leaves its window record behind: shared memory
+// outlives its process here.
+SampleDevice::~SampleDevice()
+{
+    SharedSegment::Remove(QLatin1String(SubWindMemory::kKeyPrefix) + name_);
 }
 
 QString SampleDevice::Root() const

@@ -66,6 +66,7 @@ public:
     // Without a name the device gets one of its own: a running device's
     // shared memory and local socket names are machine-wide.
     explicit SampleDevice(const QString& name = QString());
+    ~SampleDevice();
 
     bool IsValid() const { return valid_; }
     QString Name() const { return name_; }
