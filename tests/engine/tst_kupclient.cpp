@@ -476,6 +476,10 @@ private slots:
         QCOMPARE(extra.count(), 1);
         QCOMPARE(extra.at(0),
                  (QVariantList{"ERROR", "KUP_EXECUTE_FAIL", "Failure [ Can't Find Kup  ]"}));
+        // The error travels to the box queued: a test that ends before the box
+        // has shown leaves it to open, with nobody to close it, in a later test.
+        QVERIFY(
+            TestSupport::WaitFor([&] { return boxes.Shown("Failure [ Can't Find Kup  ]"); }, 5000));
     }
 
     // An install found later (device check at install time) still goes through.

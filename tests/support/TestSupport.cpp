@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -42,18 +41,7 @@ QString EmulatorPath()
 
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs)
 {
-    // Runs the event loop in between, not processEvents and a sleep as
-    // QTest::qWaitFor does: a client torn down right after the wait (the
-    // connector client with a hung command) hangs on two cores otherwise.
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs) {
-            return cond();
-        }
-        QTest::qWait(20);
-    }
-    return true;
+    return QTest::qWaitFor(cond, timeoutMs);
 }
 
 bool WaitForSignals(const QSignalSpy& spy, int count, int timeoutMs)

@@ -23,9 +23,10 @@ QString SourceDir();
 QString BinaryDir();
 QString EmulatorPath();
 
-// Until cond holds or the time is up, running the event loop in between. Every
-// test waits this way or with QTest::qWaitFor, never for a fixed time when a
-// condition is meant.
+// Until cond holds or the time is up: QTest::qWaitFor for callers that hold a
+// std::function. It returns as soon as cond holds, so events that other
+// threads queued meanwhile may still wait in the queue. Every test waits this
+// way or with qWaitFor itself, never for a fixed time when a condition is meant.
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs);
 
 // Until the spy has recorded count emissions in all. Unlike QSignalSpy::wait,
