@@ -111,6 +111,16 @@ public:
             return false;
         }
         KupClient::GetInstance();  // its slot is connected when it is made
+        // As in the program, the connection is announced once the engine has
+        // answered on it: a call on a channel still connecting may run out
+        // its deadline on a loaded machine, and the announcement's calls
+        // would be lost.
+        int vmState = 0;
+        if (!QTest::qWaitFor(
+                [&] { return EmulatorClient::GetInstance()->GetVmState(vmState) == 0; },
+                timeoutMs)) {
+            return false;
+        }
         emit SignalStation::GetInstance()->OnGrpcInit(true);
         return QTest::qWaitFor([] { return KupClient::GetInstance()->IsDeviceFound(); }, timeoutMs);
     }
