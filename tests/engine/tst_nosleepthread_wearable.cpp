@@ -26,8 +26,11 @@ class TestNoSleepThreadWearable : public QObject {
 private:
     QStringList CommandsSince(int from) const { return device_.ShellCommands().mid(from); }
 
-    // Until the screen-off check has run count times since from.
-    bool WaitForGets(int from, int count, int timeoutMs = 10000) const
+    // Until the screen-off check has run count times since from. It comes
+    // after an awake poll and three service checks, each an interval and a
+    // connector run apart: the bound only says that it never comes, and
+    // leaves a loaded machine the time it takes.
+    bool WaitForGets(int from, int count, int timeoutMs = 40000) const
     {
         return QTest::qWaitFor([&] { return CommandsSince(from).count(kGet) >= count; }, timeoutMs);
     }
@@ -85,7 +88,7 @@ private slots:
                 const QStringList since = CommandsSince(from);
                 return since.mid(since.indexOf(kGet) + 1).size() >= puts.size();
             },
-            10000));
+            40000));
         // The check ends with its first answer: waits three of its intervals to
         // see that no second one comes.
         QTest::qWait(NoSleepThread::kScreenStatusIntervalMs * 3);
