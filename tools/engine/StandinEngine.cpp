@@ -80,7 +80,7 @@ void StandinEngine::FeedFrames()
 {
     ScreenPainter painter;
     Frame frame;
-    while (WaitBoot(kFrameFeedIntervalMs)) {
+    while (Wait(kFrameFeedIntervalMs, Until::Stopping)) {
         FeedFrame(&painter, &frame);
         ++feedRounds_;
     }
@@ -134,10 +134,24 @@ void StandinEngine::FeedFrame(ScreenPainter* painter, Frame* frame)
     frame->window = window;
 }
 
-bool StandinEngine::WaitBoot(int ms)
+bool StandinEngine::Wait(int ms, Until until)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return !changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+    return !changed_.wait_for(lock, std::chrono::milliseconds(ms), [this, until] {
+        return stopping_ || (until == Until::EndRequested && (bootEnded_ || end_ != End::TimedOut));
+    });
+}
+
+void StandinEngine::EndBoot()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        bootEnded_ = true;
+    }
+    changed_.notify_all();
+    if (bootThread_.joinable()) {
+        bootThread_.join();
+    }
 }
 
 void StandinEngine::Boot()
@@ -147,13 +161,13 @@ void StandinEngine::Boot()
         QFileInfo::exists(settings_.deviceDir + QLatin1Char('/') + QLatin1String(kSnapshotFile));
     service_->SetVmState(fromSnapshot ? ctl::VmRunState::RESTORE_VM : ctl::VmRunState::UNKNOWN);
     service_->AddLogcat(ctl::LogcatEntry::INFO, "init", "OrvaneOS booting");
-    if (faults_.neverRunning || !WaitBoot(faults_.bootMs)) {
+    if (faults_.neverRunning || !Wait(faults_.bootMs, Until::EndRequested)) {
         return;
     }
     // The front end reads the run file as soon as it sees RUNNING.
     WriteRunFile();
     service_->SetVmState(ctl::VmRunState::RUNNING);
-    if (!WaitBoot(faults_.guestBootMs)) {
+    if (!Wait(faults_.guestBootMs, Until::EndRequested)) {
         return;
     }
     service_->SetGuestBooted(true);
@@ -232,6 +246,8 @@ void StandinEngine::SaveSnapshot()
 
 void StandinEngine::Finish(bool saveSnapshot)
 {
+    // A boot still under way would turn the guest back on behind the end.
+    EndBoot();
     if (saveSnapshot && !settings_.noSnapshot) {
         // getVmState goes on answering while the snapshot is written.
         if (service_->VmState() != ctl::VmRunState::SAVE_VM) {

@@ -62,7 +62,12 @@ public:
 
 private:
     void Boot();
-    bool WaitBoot(int ms);  // false when the engine stops meanwhile
+    // Waits ms; false when the engine stops meanwhile or, for the boot, when
+    // its end has been requested.
+    enum class Until { Stopping, EndRequested };
+    bool Wait(int ms, Until until);
+    // Stops the boot where it is and joins it: from here on it changes nothing.
+    void EndBoot();
     void WriteRunFile();
     void SaveSnapshot();
     void StopServing();
@@ -97,10 +102,11 @@ private:
     std::thread frameThread_;
     std::unique_ptr<FrameMapping> frameBlock_;  // the frame thread's
 
-    std::mutex mutex_;  // guards end_ and stopping_
+    std::mutex mutex_;  // guards end_, bootEnded_ and stopping_
     std::condition_variable changed_;
     End end_ = End::TimedOut;  // TimedOut: no end requested yet
     bool stopping_ = false;
+    bool bootEnded_ = false;
     std::atomic_int framesRendered_{0};
     std::atomic_int feedRounds_{0};
 };
