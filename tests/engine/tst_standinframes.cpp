@@ -94,7 +94,7 @@ private slots:
         QVERIFY(engine.WaitBooted());
         StandinEngine& standin = engine.Engine();
         const QString name = StandinEngine::kFrameMappingPrefix + engine.Settings().ovmName;
-        const QString key = EngineService::kWindowRecordKeyPrefix + engine.Settings().ovmName;
+        const QString key = EngineControl::kWindowRecordKeyPrefix + engine.Settings().ovmName;
         // The names are machine-wide: gone with the case, failed or not.
         const QScopeGuard removeNames([&] {
             FrameMapping::Remove(name);

@@ -244,7 +244,7 @@ void TestStandinService::powerKeyTurnsScreenOver_data()
     QTest::newRow("two presses") << QList<int>{0, 1, 0, 1} << 0 << true;
     QTest::newRow("keypress") << QList<int>{2} << 0 << false;
     QTest::newRow("release before press") << QList<int>{1, 0} << 0 << false;
-    QTest::newRow("long press") << QList<int>{0, 1} << EngineService::kLongPressMs + 100 << true;
+    QTest::newRow("long press") << QList<int>{0, 1} << EngineControl::kLongPressMs + 100 << true;
 }
 
 void TestStandinService::powerKeyTurnsScreenOver()
@@ -279,8 +279,8 @@ void TestStandinService::readsWindowRecord()
     QCOMPARE(engine.Service().LastWindowRecord().value("found").toBool(true), false);
 
     const QByteArray bytes = WindowRecord(-2147482414, 1080, 2340, 270);
-    QCOMPARE(bytes.size(), EngineService::kWindowRecordBytes);
-    const QString key = EngineService::kWindowRecordKeyPrefix + engine.Settings().ovmName;
+    QCOMPARE(bytes.size(), EngineControl::kWindowRecordBytes);
+    const QString key = EngineControl::kWindowRecordKeyPrefix + engine.Settings().ovmName;
     SharedSegment segment(key);
     QVERIFY2(segment.Create(bytes.size()), qPrintable(segment.ErrorString()));
     segment.Lock();

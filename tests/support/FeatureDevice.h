@@ -82,7 +82,7 @@ public:
     QString Key() const { return QLatin1String(SubWindMemory::kKeyPrefix) + name_; }
     TestSupport::Host& Host() { return host_; }
     StandinEngine& Engine() { return *engine_; }
-    EngineService& Service() { return engine_->Service(); }
+    EngineControl& Service() { return engine_->Service(); }
     EngineRecord& Record() { return record_; }
     UiConfig* Ui() const { return ConfigManager::GetInstance()->GetUiConfig(); }
     Standin::GuestState Guest() const { return Standin::GuestState(host_.StateDir()); }

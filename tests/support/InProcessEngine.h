@@ -53,7 +53,7 @@ public:
     bool IsStarted() const { return started_; }
     EmulatorClient& Client() { return client_; }
     StandinEngine& Engine() { return *engine_; }
-    EngineService& Service() { return engine_->Service(); }
+    EngineControl& Service() { return engine_->Service(); }
     EngineRecord& Record() { return record_; }
     const EngineSettings& Settings() const { return settings_; }
 

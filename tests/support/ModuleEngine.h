@@ -41,7 +41,7 @@ public:
 
     bool IsReady() const { return ready_; }
     InProcessEngine& Process() { return *engine_; }
-    EngineService& Service() { return engine_->Service(); }
+    EngineControl& Service() { return engine_->Service(); }
     void Clear() { engine_->Record().Clear(); }
 
     // The requests of one method's calls, in arrival order.

@@ -19,53 +19,36 @@
 #include <vector>
 
 #include "gen/emulator-controller.grpc.pb.h"
+#include "tools/engine/EngineControl.h"
 #include "tools/engine/EngineFaults.h"
 #include "tools/standin/GuestState.h"
 
 class EngineRecord;
 
-struct EngineSettings {
-    QString ovmName;
-    QString deviceDir;
-    QString stateDir;     // of the guest state shared with the connector
-    QString runFilePath;  // "pid_<pid>.ini"; empty writes none
-    int lcdWidth = 1080;
-    int lcdHeight = 2340;
-    bool noSnapshot = false;
-};
-
-class EngineService final : public android::emulation::control::EmulatorController::Service {
+class EngineService final : public android::emulation::control::EmulatorController::Service,
+                            public EngineControl {
 public:
-    // A power key held this long leaves the screen on (the guest's power menu).
-    static constexpr int kLongPressMs = 3000;
-    static constexpr char kWindowRecordKeyPrefix[] = "TolmarEmulator_";
-    static constexpr int kWindowRecordBytes = 45;
-
     EngineService(const EngineSettings& settings, const EngineFaults& faults, EngineRecord* record);
     ~EngineService() override;
 
-    // Called (on a server thread) when shutDownQemu has been accepted.
-    void SetShutdownHandler(std::function<void()> handler);
-    // Ends every wait of a call (delays, held streams) so the server can stop.
-    void BeginStopping();
+    void SetShutdownHandler(std::function<void()> handler) override;
+    void BeginStopping() override;
 
-    int VmState() const;
-    void SetVmState(int state);  // records the change
-    void SetScreenOn(bool on);
-    void SetGuestBooted(bool booted);
-    void AddLogcat(int level, const std::string& tag, const std::string& message);
-    void AddSnapshot(const std::string& name, quint64 folderSize);
+    int VmState() const override;
+    void SetVmState(int state) override;
+    void SetScreenOn(bool on) override;
+    void SetGuestBooted(bool booted) override;
+    void AddLogcat(int level, const std::string& tag, const std::string& message) override;
+    void AddSnapshot(const std::string& name, quint64 folderSize) override;
 
-    // Switched at run time by tests; code 0 or a negative delay removes the fault.
-    void SetCallFault(const QString& method, int code);
-    void SetCallDelay(const QString& method, int ms);
-    void SetCameraEvents(const QList<bool>& events);
+    void SetCallFault(const QString& method, int code) override;
+    void SetCallDelay(const QString& method, int ms) override;
+    void SetCameraEvents(const QList<bool>& events) override;
 
-    int Rotation() const;
-    // The display as getScreenshot shows it, in RGBA8888 rows without padding.
-    QByteArray DisplayPixels(int* width, int* height) const;
-    QJsonObject LastWindowRecord() const;
-    Standin::GuestState& Guest() { return guest_; }
+    int Rotation() const override;
+    QByteArray DisplayPixels(int* width, int* height) const override;
+    QJsonObject LastWindowRecord() const override;
+    Standin::GuestState& Guest() override { return guest_; }
 
     using Context = grpc::ServerContext;
     using Empty = google::protobuf::Empty;

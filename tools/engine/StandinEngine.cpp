@@ -14,8 +14,9 @@
 #include <limits>
 
 #include "platform/FrameMapping.h"
-#include "tools/engine/ScreenPainter.h"
 #include "tools/engine/EngineRecord.h"
+#include "tools/engine/EngineService.h"
+#include "tools/engine/ScreenPainter.h"
 
 namespace ctl = android::emulation::control;
 
@@ -41,6 +42,11 @@ StandinEngine::StandinEngine(const EngineSettings& settings, const EngineFaults&
 StandinEngine::~StandinEngine()
 {
     StopServing();
+}
+
+EngineControl& StandinEngine::Service()
+{
+    return *service_;
 }
 
 bool StandinEngine::Start(int port, QString* error)

@@ -17,13 +17,14 @@
 #include <mutex>
 #include <thread>
 
+#include "tools/engine/EngineControl.h"
 #include "tools/engine/EngineFaults.h"
-#include "tools/engine/EngineService.h"
 
 namespace grpc {
 class Server;
 }
 class EngineRecord;
+class EngineService;
 class FrameMapping;
 class ScreenPainter;
 
@@ -42,7 +43,7 @@ public:
     // Listens on 127.0.0.1:port (0: any free port) and starts booting.
     bool Start(int port, QString* error);
     int Port() const { return port_; }
-    EngineService& Service() { return *service_; }
+    EngineControl& Service();
 
     enum class End { ShutdownRequested, Terminated, TimedOut };
     // Until shutDownQemu has been accepted or RequestEnd called, or timeoutMs
