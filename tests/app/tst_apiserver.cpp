@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include "app/ApiServer.h"
 #include "app/DevicePaths.h"

@@ -8,7 +8,8 @@
 #include <QImage>
 #include <QSemaphore>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QJsonDocument>
 
 #include <atomic>
 #include <memory>

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtConcurrent>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <functional>

@@ -1,7 +1,7 @@
 // The platform chosen before the application object exists: a window needs a
 // display or a named platform, a windowless run gets one that needs none, and
 // on xcb Qt's OpenGL integration is left out unless the user chose one.
-#include <QtTest>
+#include <QTest>
 
 #include "platform/Platform.h"
 

@@ -2,7 +2,7 @@
 // device name can never lead out of the device home.
 #include <QDir>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "app/DevicePaths.h"
 #include "app/LaunchOptions.h"

@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 #include <vector>

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtConcurrent>
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

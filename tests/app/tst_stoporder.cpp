@@ -1,7 +1,7 @@
 // The teardown owner: stops run newest first, each once, with its name in the
 // log before it; a second registration keeps the first place, a stop that a
 // stop registers still runs, and an object that went before is not called.
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

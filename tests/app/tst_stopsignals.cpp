@@ -2,7 +2,7 @@
 // on the GUI thread instead of ending the process, a signal that was ignored
 // before (nohup) stays ignored, and the old handling is back once the watch
 // ends.
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 

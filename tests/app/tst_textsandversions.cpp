@@ -1,6 +1,6 @@
 // Duration, clock and size texts (untranslated: the key with its number), and
 // version parsing, printing and ordering.
-#include <QtTest>
+#include <QTest>
 
 #include "app/FormatUtils.h"
 #include "app/VersionNumber.h"

@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QRegularExpression>
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 // ctest-timeout: 240
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 #include "tests/support/TestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 
 #include "app/ConfigManager.h"
 #include "app/DevicePaths.h"

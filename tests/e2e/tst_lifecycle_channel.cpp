@@ -5,7 +5,7 @@
 #include <QDataStream>
 #include <QLocalSocket>
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 #include <vector>

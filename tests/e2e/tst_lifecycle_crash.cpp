@@ -3,7 +3,7 @@
 // but fails the heartbeat is left alone; a shutdown the engine refuses ends in
 // the engine being killed and the front end waiting for the next stop.
 // ctest-timeout: 240
-#include <QtTest>
+#include <QTest>
 
 #include "tests/support/TestSupport.h"
 

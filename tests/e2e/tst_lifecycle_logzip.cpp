@@ -4,7 +4,7 @@
 // it could not write it.
 // ctest-timeout: 240
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/ZipReader.h"

@@ -2,7 +2,7 @@
 // an engine that saves slowly while its answers come too late for the call
 // deadline. In both the front end waits for the engine's own end.
 // ctest-timeout: 240
-#include <QtTest>
+#include <QTest>
 
 #include "tests/support/TestSupport.h"
 

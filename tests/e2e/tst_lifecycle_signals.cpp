@@ -3,7 +3,7 @@
 // and a front end that is killed outright leaves no engine behind, even one
 // that does not watch its parent itself.
 // ctest-timeout: 300
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 

@@ -6,7 +6,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include "tests/support/TestSupport.h"
 

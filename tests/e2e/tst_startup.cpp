@@ -4,7 +4,7 @@
 // ctest-timeout: 180
 #include <QDirIterator>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include "tests/support/TestSupport.h"
 

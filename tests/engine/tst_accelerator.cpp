@@ -2,7 +2,7 @@
 // touched for each vendor, the drivers' installers and rechecks, the codes
 // shown), and the Linux host's own answers: KVM, the driver devices, HAXM's
 // capability reply and the installer scripts.
-#include <QtTest>
+#include <QTest>
 
 #include "engine/HardwareAccelerator.h"
 #include "engine/KupCommand.h"

@@ -3,7 +3,7 @@
 // started at all.
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "app/DevicePaths.h"
 #include "engine/InitEmulatorEnv.h"

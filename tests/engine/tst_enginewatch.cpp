@@ -9,7 +9,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include "app/SignalStation.h"
 #include "engine/EmulatorClient.h"

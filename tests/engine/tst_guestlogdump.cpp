@@ -10,7 +10,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtConcurrent>
-#include <QtTest>
+#include <QTest>
 
 #include <grpcpp/grpcpp.h>
 

@@ -4,7 +4,8 @@
 // (short press, long press, zoom mode), and the screen watch acting only on a
 // real answer of the guest, started once.
 // ctest-timeout: 240
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // record in the segment (and as the engine reads it), the two engine calls of
 // one task in order, quick turns reaching the engine in the order made, the
 // gate, and orientation indexes outside 0 to 3.
-#include <QtTest>
+#include <QTest>
 
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"

@@ -4,7 +4,7 @@
 // on the key, and the failures logged with nothing saved.
 #include <QDialog>
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"

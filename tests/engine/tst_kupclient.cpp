@@ -5,7 +5,7 @@
 // ctest-timeout: 180
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "app/ConfigManager.h"
 #include "app/SignalStation.h"

@@ -3,7 +3,8 @@
 // their limit, a closed standard input, and the lookup order in the SDK and on
 // the search path.
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include "engine/KupClient.h"
 #include "engine/KupCommand.h"

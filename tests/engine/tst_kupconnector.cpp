@@ -4,7 +4,7 @@
 // parallel.
 // ctest-timeout: 180
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

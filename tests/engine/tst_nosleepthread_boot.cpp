@@ -6,7 +6,7 @@
 // ctest-timeout: 240
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "engine/BootSnapshotFlag.h"
 #include "engine/NoSleepThread.h"

@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "engine/BootSnapshotFlag.h"
 #include "engine/NoSleepThread.h"

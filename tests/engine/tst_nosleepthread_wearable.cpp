@@ -3,7 +3,7 @@
 // the automatic screen-off off (or finds it off), keeps it off, and sends no
 // further guest command once the engine has stopped.
 // ctest-timeout: 240
-#include <QtTest>
+#include <QTest>
 
 #include "engine/BootSnapshotFlag.h"
 #include "engine/NoSleepThread.h"

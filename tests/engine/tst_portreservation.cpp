@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 
 #include <map>
 #include <memory>

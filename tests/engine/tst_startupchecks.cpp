@@ -5,7 +5,7 @@
 // with a hung connector, and the disk watcher.
 // ctest-timeout: 180
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 #include "app/ConfigManager.h"
 #include "app/DevicePaths.h"

@@ -6,7 +6,7 @@
 // reading what was published.
 #include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 

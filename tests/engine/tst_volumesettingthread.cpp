@@ -4,7 +4,7 @@
 // output, the host's own volume without a mixer, and values the host must
 // never be asked for.
 #include <QMutex>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <climits>

@@ -3,7 +3,7 @@
 // half-opacity disabled images, and the images of a new theme after a skin
 // change. The theme folder holds small pictures of our own whose arrow is a
 // coloured dot at the top, so where the dot lands shows the turn.
-#include <QtTest>
+#include <QTest>
 
 #include <QImage>
 #include <QPainter>

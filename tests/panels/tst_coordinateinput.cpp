@@ -2,7 +2,7 @@
 // the "." / "," repair, in an English and a German locale) and the number
 // text of the editors (trailing zeros, group separators, negative zero,
 // floats, a locale without ASCII digits).
-#include <QtTest>
+#include <QTest>
 
 #include <QLineEdit>
 #include <QLocale>

@@ -3,7 +3,7 @@
 // is announced when, the stop and rewind at the end), seeking, the tick
 // interval of each speed, tracks with no or one point, and one short run on
 // the real timer.
-#include <QtTest>
+#include <QTest>
 
 #include <QSignalSpy>
 

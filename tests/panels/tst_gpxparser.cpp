@@ -2,7 +2,7 @@
 // kind of refused file (one small document each), what a good track holds
 // (times, sorting, locale-free numbers), a file that breaks off, hostile
 // entity tricks, and the warnings that go to the log.
-#include <QtTest>
+#include <QTest>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 // The panel base: the enabling rule with and without a header, close-to-hide,
 // and the size constraint tied to the one screen the panels were drawn for.
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QFrame>
 #include <QLabel>

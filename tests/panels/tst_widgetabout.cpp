@@ -1,7 +1,8 @@
 // The About panel: the logo and the fixed version texts, the embedded
 // open-source notice with its title, headings and rule styled in the theme's
 // colours, the tab titles on a language switch, and the licence list itself.
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QClipboard>
 #include <QLabel>

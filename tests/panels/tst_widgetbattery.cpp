@@ -3,7 +3,7 @@
 // stored at once and sent, the discharging floor of 1, the activation switch,
 // the guest-status watcher's charging pulses and the level tip.
 #include <QValidator>
-#include <QtTest>
+#include <QTest>
 
 #include <QLabel>
 #include <QLineEdit>

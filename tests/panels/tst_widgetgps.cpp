@@ -5,7 +5,7 @@
 // the dial turning the bearing, loading tracks (good, refused, cancelled)
 // through the file-chooser seam, playback that only refills the editors, the
 // seek bar, and the retranslation.
-#include <QtTest>
+#include <QTest>
 
 #include <QComboBox>
 #include <QLabel>

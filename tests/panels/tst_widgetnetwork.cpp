@@ -1,7 +1,7 @@
 // The network panel against the stand-in engine and a device folder of its
 // own: a choice stores and sends both indices, the guest start only shows the
 // stored ones, and a panel switched off sends nothing.
-#include <QtTest>
+#include <QTest>
 
 #include <QComboBox>
 #include <QLabel>

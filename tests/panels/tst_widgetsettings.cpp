@@ -2,7 +2,8 @@
 // switch, the language switch with its signals, and the screenshot folder
 // chosen through a stand-in for the folder dialog. No device skin is loaded,
 // so the language switch retranslates no window but this test's panel.
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QComboBox>
 #include <QLabel>

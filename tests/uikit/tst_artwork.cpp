@@ -2,7 +2,7 @@
 // both theme folders (but for the dark folder's known gaps), loads, and has
 // the size its widget expects; the skins, the logo, the animation and the
 // spin-box arrows likewise.
-#include <QtTest>
+#include <QTest>
 
 #include <QBitmap>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 // The error vocabulary: every row of the table with its keys, lookups that
 // must find nothing, and the code constants other subsystems raise.
-#include <QtTest>
+#include <QTest>
 
 #include "uikit/ErrorCode.h"
 #include "uikit/ErrorHandler.h"

@@ -1,7 +1,7 @@
 // Writes a picture of every dialog of the UI kit, in both themes and both
 // languages, to <build>/gallery/, with sheets of the icons, pictures and skins,
 // so that the look can be reviewed without starting the program.
-#include <QtTest>
+#include <QTest>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The message chain: a code raised at a level, on any thread, reaches the user
 // as the level's box on the GUI thread with its translated rows; the extra text
 // is shown as written, never as markup.
-#include <QtTest>
+#include <QTest>
 
 #include <QLabel>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // The message box: which standard button a flag set gives, the button row's
 // order, default and focus, the results of each role, the rows of text, the
 // help link and the fixed size.
-#include <QtTest>
+#include <QTest>
 
 #include <QDesktopServices>
 #include <QLabel>

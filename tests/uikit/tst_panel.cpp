@@ -2,7 +2,7 @@
 // signal, dragging by the title bar, the title buttons' keys and the title cut
 // to the content's width, and the shadow's margin only where the desktop
 // blends windows.
-#include <QtTest>
+#include <QTest>
 
 #include <QFrame>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // The application-wide look set up at start-up: the stored theme with its
 // style sheet, and the window icon.
-#include <QtTest>
+#include <QTest>
 
 #include "main/Startup.h"
 #include "tests/support/DeviceFolder.h"

@@ -2,7 +2,7 @@
 // turn of the picture size for landscape orientations, and the types that
 // match nothing; driven from a device's config.ini as the window does.
 #include <QPixmapCache>
-#include <QtTest>
+#include <QTest>
 
 #include "app/FoundationConfig.h"
 #include "tests/support/DeviceFolder.h"

@@ -1,6 +1,6 @@
 // The progress, loading, tip and info dialogs: their texts, window kinds,
 // geometry and painting.
-#include <QtTest>
+#include <QTest>
 
 #include <QDesktopServices>
 #include <QLabel>

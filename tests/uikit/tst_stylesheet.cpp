@@ -1,7 +1,7 @@
 // The application style sheet built from the theme: no variable is left with
 // either theme and language, the fonts follow the language, a sheet with an
 // unknown variable is refused, and the sheet parses.
-#include <QtTest>
+#include <QTest>
 
 #include <QFontDatabase>
 #include <QLabel>

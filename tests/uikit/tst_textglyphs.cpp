@@ -2,7 +2,7 @@
 // Chinese text has a real glyph in each family the style sheet names (through
 // Qt's fallback where the family lacks it), and the power caption fits the
 // fixed size of its label.
-#include <QtTest>
+#include <QTest>
 
 #include <QDir>
 #include <QFile>

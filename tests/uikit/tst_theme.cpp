@@ -1,7 +1,7 @@
 // The theme: colour derivation, reading theme.ini, loading the embedded themes
 // without a warning, the switch and what it stores, and the Theme object that
 // the windows read.
-#include <QtTest>
+#include <QTest>
 
 #include <QSettings>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // The translation sources and the built files: every key the UI kit shows has
 // a finished, real text in English and Chinese, in every context that shows it.
-#include <QtTest>
+#include <QTest>
 
 #include <QFile>
 #include <QTranslator>

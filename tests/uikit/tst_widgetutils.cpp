@@ -1,6 +1,6 @@
 // The shared widget helpers: divider and random button, the combo-box list
 // without shadow, faded pictures and the multi-size icon.
-#include <QtTest>
+#include <QTest>
 
 #include <QAbstractItemView>
 #include <QComboBox>

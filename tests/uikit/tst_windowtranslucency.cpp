@@ -2,7 +2,7 @@
 // offscreen platform), and on a real X server only while a compositing
 // manager holds its selection; a check put in by a test wins.
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 #include <cstdlib>
 

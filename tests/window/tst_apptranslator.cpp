@@ -2,7 +2,8 @@
 // the run-time switch stacking translators (the newest decides, the earlier
 // ones still answer what it lacks), the stored choice, and the retranslation
 // of exactly the pieces each device type has.
-#include <QtTest>
+#include <QTest>
+#include <QTranslator>
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -3,7 +3,8 @@
 // visibility and feature state, and a panel shown, reset, raised and hidden
 // by its action, with the checked state following the panel's real
 // visibility.
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "panels/controls/DesktopUrl.h"
 #include "tests/support/DeviceFolder.h"

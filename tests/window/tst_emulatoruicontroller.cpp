@@ -3,7 +3,7 @@
 // panels in the skinned window), the theme switch reaching the themed panels
 // and the toolbar once, the capabilities switched on by the guest's start
 // (never the snapshot one), and the orientation written back.
-#include <QtTest>
+#include <QTest>
 
 #include "app/SignalStation.h"
 #include "engine/BatteryModule.h"

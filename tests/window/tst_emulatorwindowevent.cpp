@@ -9,7 +9,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolTip>
-#include <QtTest>
+#include <QTest>
 
 #include "app/ConfigManager.h"
 #include "app/DevicePaths.h"

@@ -3,7 +3,8 @@
 // through a held tool button), rotation turning the window before the device,
 // the zoom rule with its signals, the power key in zoom mode, the delayed
 // release of a tv volume trigger and the help address.
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QToolButton>
 

@@ -3,7 +3,7 @@
 // on Init (no window handle while the device boots from its snapshot); the
 // orientation after the last turn written back and the whole tree deleted.
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 #include "engine/BootSnapshotFlag.h"
 #include "tests/support/DeviceFolder.h"

@@ -6,7 +6,7 @@
 // that consumes nothing.
 #include <QScreen>
 #include <QMouseEvent>
-#include <QtTest>
+#include <QTest>
 
 #include "app/SignalStation.h"
 #include "engine/SnapshotTimer.h"

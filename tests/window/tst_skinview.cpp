@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QPropertyAnimation>
-#include <QtTest>
+#include <QTest>
 
 #include "app/SignalStation.h"
 #include "tests/support/DeviceFolder.h"

@@ -4,7 +4,9 @@
 // native tooltips, double clicks, the overflow menu's toggle and side, and
 // the menu's item drawing.
 #include <QPainter>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <QApplication>
 #include <QLabel>

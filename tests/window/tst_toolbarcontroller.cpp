@@ -3,7 +3,8 @@
 // starting compatibility; the gated actions following the capabilities once
 // the guest has started; icons following a theme switch; texts and tooltips
 // after a language switch; the actions gone with the controller.
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QToolButton>
 

@@ -2,7 +2,9 @@
 // diagonal and its parts in order; the buttons' names, tooltips, themed icons
 // and hover bubble; minimise; and the exit button removing the device's
 // "<name>Ov.ini" and nothing else, then stopping the engine or quitting.
-#include <QtTest>
+#include <QTest>
+#include <QDirIterator>
+#include <QTimer>
 
 #include <QFrame>
 #include <QLabel>

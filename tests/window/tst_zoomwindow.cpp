@@ -4,7 +4,7 @@
 // and its cursors, the small-cover case, and blocks it must not read.
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QtTest>
+#include <QTest>
 
 #include <cstring>
 #include <memory>
