@@ -239,7 +239,9 @@ private slots:
             stepper.wait();
             afterDown = stepper.Volume();
             stepper.StartVolumeUp();
-            QTest::qWaitFor([&] { return stepper.Volume() >= 2; }, 5000);
+            // Checked below, through afterUp, once the environment is restored.
+            const bool stepped = QTest::qWaitFor([&] { return stepper.Volume() >= 2; }, 5000);
+            Q_UNUSED(stepped);
             stepper.Stop();
             stepper.wait();
             afterUp = stepper.Volume();
