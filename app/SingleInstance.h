@@ -15,6 +15,10 @@ public:
     static constexpr quint32 kMaxPayloadBytes = 65536;
     static constexpr int kFrameHeaderBytes = 8;
     static constexpr int kReadTimeoutMs = 5000;
+    // The keys of a request's envelope and of its reply.
+    static constexpr char kKeyAsync[] = "async";
+    static constexpr char kKeyMessage[] = "message";
+    static constexpr char kKeyReply[] = "reply";
 
     enum class FrameStatus { Complete, Incomplete, Invalid };
     enum class ReadStatus { Ok, Timeout, Disconnected, Invalid };

@@ -10,12 +10,6 @@
 
 #include "app/SingleInstance.h"
 
-namespace {
-constexpr char kKeyAsync[] = "async";
-constexpr char kKeyMessage[] = "message";
-constexpr char kKeyReply[] = "reply";
-}  // namespace
-
 SingleInstanceClient::SingleInstanceClient(const QString& key, QObject* parent)
     : QObject(parent), serverName(SingleInstance::GetServerName(key))
 {}
@@ -41,8 +35,9 @@ bool SingleInstanceClient::Send(const QVariantMap& message, bool waitForReply)
         return false;
     }
     QJsonObject envelope;
-    envelope.insert(QLatin1String(kKeyAsync), !waitForReply);
-    envelope.insert(QLatin1String(kKeyMessage), QJsonObject::fromVariantMap(message));
+    envelope.insert(QLatin1String(SingleInstance::kKeyAsync), !waitForReply);
+    envelope.insert(QLatin1String(SingleInstance::kKeyMessage),
+                    QJsonObject::fromVariantMap(message));
     return SingleInstance::WriteMessage(socket.get(),
                                         QJsonDocument(envelope).toJson(QJsonDocument::Compact));
 }
@@ -75,7 +70,7 @@ QVariant SingleInstanceClient::Request(const QVariantMap& message, int timeoutMs
         qCritical() << "Error while parsing the reply:" << parseError.errorString() << payload;
         return QVariant();
     }
-    return document.object().value(QLatin1String(kKeyReply)).toVariant();
+    return document.object().value(QLatin1String(SingleInstance::kKeyReply)).toVariant();
 }
 
 bool SingleInstanceClient::Post(const QVariantMap& message)

@@ -13,9 +13,6 @@
 #include "platform/LocalPeer.h"
 
 namespace {
-constexpr char kKeyAsync[] = "async";
-constexpr char kKeyMessage[] = "message";
-constexpr char kKeyReply[] = "reply";
 // Set on a connection once its one request has been served.
 constexpr char kServedProperty[] = "emuRequestServed";
 
@@ -173,8 +170,8 @@ void SingleInstanceServer::HandleRequest(QLocalSocket* socket)
         return;
     }
     const QVariantMap envelope = document.object().toVariantMap();
-    const bool async = envelope.value(QLatin1String(kKeyAsync)).toBool();
-    const QVariantMap message = envelope.value(QLatin1String(kKeyMessage)).toMap();
+    const bool async = envelope.value(QLatin1String(SingleInstance::kKeyAsync)).toBool();
+    const QVariantMap message = envelope.value(QLatin1String(SingleInstance::kKeyMessage)).toMap();
 
     // A client that waits for the reply and has given up meanwhile (the GUI
     // thread was busy with earlier requests) gets nothing from serving it; a
@@ -201,7 +198,7 @@ void SingleInstanceServer::HandleRequest(QLocalSocket* socket)
         return;
     }
     QJsonObject reply;
-    reply.insert(QLatin1String(kKeyReply), QJsonValue::fromVariant(result));
+    reply.insert(QLatin1String(SingleInstance::kKeyReply), QJsonValue::fromVariant(result));
     if (!SingleInstance::WriteMessage(socket,
                                       QJsonDocument(reply).toJson(QJsonDocument::Compact))) {
         qWarning() << "Local socket failed to write the reply:" << socket->errorString();

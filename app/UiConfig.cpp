@@ -84,6 +84,13 @@ const QStringList kLanguages = {"cn", "en"};
 UI_DOUBLE_KEYS(DEFINE_DOUBLE)
 UI_INT_KEYS(DEFINE_INT)
 UI_LISTED_KEYS(DEFINE_LISTED)
+// Sources may be compiled together: the next one must not see these.
+#undef DEFINE_LISTED
+#undef DEFINE_INT
+#undef DEFINE_DOUBLE
+#undef UI_LISTED_KEYS
+#undef UI_INT_KEYS
+#undef UI_DOUBLE_KEYS
 
 namespace {
 constexpr char kScreenshotKey[] = "/Settting/screenshot.savelocation";

@@ -1,3 +1,13 @@
+# Most of a source's compile time goes into parsing the same Qt and gRPC
+# headers: a library's sources are compiled EMU_UNITY_BATCH_SIZE at a time in
+# one unit. File-local names must therefore differ across a library's sources.
+function(emu_unity_build target)
+  if(EMU_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${EMU_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # One static library per subsystem folder, made of every source in the folder
 # and its subfolders; the top of the tree is the include root
 # ("app/DevicePaths.h", "window/toolbar/ToolBar.h").
@@ -12,6 +22,7 @@ function(emu_library name folder)
     Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Network Qt5::Concurrent Qt5::Svg Threads::Threads
     PkgConfig::MINIZIP PkgConfig::ALSA)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  emu_unity_build(${name})
   # A header added to the folder must reach moc, whose step reruns only when a
   # file it already scans changes: a generated source naming every file of the
   # folder changes whenever the folder's list does.

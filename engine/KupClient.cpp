@@ -20,7 +20,7 @@
 #include "uikit/MessageStation.h"
 
 namespace {
-constexpr char kFailed[] = "failed";
+constexpr char kFailedOutput[] = "failed";
 constexpr char kEmptyInstallFile[] = "Failure [ EMPTY FILE ";
 constexpr char kEmptySendFile[] = "Failure [ EMPTY FILE ]";
 constexpr char kNoKupForInstall[] = "Failure [ Can't Find Kup ";
@@ -34,7 +34,7 @@ CommandResult Refused(const char* err)
 {
     CommandResult result;
     result.exitCode = -1;
-    result.out = QString::fromLatin1(kFailed);
+    result.out = QString::fromLatin1(kFailedOutput);
     result.err = QString::fromLatin1(err);
     return result;
 }

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/ConfigManager.h"
 #include "uikit/WidgetUtils.h"
 
 namespace {
@@ -141,4 +142,9 @@ void PanelWidget::HideSeparator()
     if (separatorLine) {
         separatorLine->hide();
     }
+}
+
+UiConfig* PanelUiConfig()
+{
+    return ConfigManager::GetInstance()->GetUiConfig();
 }

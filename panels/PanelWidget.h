@@ -11,6 +11,10 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class UiConfig;
+
+// The device's stored user-interface settings, which the panels show and keep.
+UiConfig* PanelUiConfig();
 
 class PanelWidget : public Panel {
     Q_OBJECT

@@ -14,7 +14,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/ConfigManager.h"
 #include "app/SignalStation.h"
 #include "app/UiConfig.h"
 #include "uikit/Theme.h"
@@ -28,11 +27,6 @@ constexpr int kMaxLevel = 100;
 constexpr int kDefaultLevel = 100;
 constexpr char kLabelCharging[] = "LabelCharging";
 constexpr char kLabelDisCharging[] = "LabelDisCharging";
-
-UiConfig* Ui()
-{
-    return ConfigManager::GetInstance()->GetUiConfig();
-}
 
 QString AssetPath(const char* name)
 {
@@ -49,13 +43,13 @@ int NonEmptyUnlessCharging(int value, bool isCharging)
 
 int WidgetBattery::GetLevelFromSettings()
 {
-    const UiConfig* ui = Ui();
+    const UiConfig* ui = PanelUiConfig();
     return ui ? ui->GetChargeLevel() : kDefaultLevel;
 }
 
 bool WidgetBattery::GetChargingFromSettings()
 {
-    const UiConfig* ui = Ui();
+    const UiConfig* ui = PanelUiConfig();
     return ui && ui->GetChargeState() == QLatin1String(kCharging);
 }
 
@@ -259,7 +253,7 @@ void WidgetBattery::OnChargingClicked()
     }
     charging = chargingButton->isChecked();
     SetValidatorFor(charging);
-    if (UiConfig* ui = Ui()) {
+    if (UiConfig* ui = PanelUiConfig()) {
         ui->SetChargeState(QLatin1String(charging ? kCharging : kDischarging));
         ui->SetChargeLevel(level);
     }
@@ -269,7 +263,7 @@ void WidgetBattery::OnChargingClicked()
 void WidgetBattery::OnSliderValueChanged(int value)
 {
     level = NonEmptyUnlessCharging(value, charging);
-    if (UiConfig* ui = Ui()) {
+    if (UiConfig* ui = PanelUiConfig()) {
         ui->SetChargeLevel(level);
     }
     levelEdit->setText(QString::number(level));
@@ -293,7 +287,7 @@ void WidgetBattery::OnLevelEditingFinished()
     if (!parsed) {
         return;
     }
-    if (UiConfig* ui = Ui()) {
+    if (UiConfig* ui = PanelUiConfig()) {
         ui->SetChargeLevel(typedLevel);
     }
     if (typedLevel >= kMinLevel && typedLevel <= kMaxLevel) {

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ConfigManager.h"
 #include "app/SignalStation.h"
 #include "app/UiConfig.h"
 #include "engine/EmulatorClientRecords.h"
@@ -36,11 +35,6 @@ constexpr Entry kStrengths[] = {
     {QT_TRANSLATE_NOOP("WidgetNetwork", "widget.network.status.good"), "GOOD"},
     {QT_TRANSLATE_NOOP("WidgetNetwork", "widget.network.status.great"), "GREAT"},
 };
-
-UiConfig* Ui()
-{
-    return ConfigManager::GetInstance()->GetUiConfig();
-}
 
 template <size_t N>
 void Fill(QComboBox* box, const Entry (&entries)[N])
@@ -108,7 +102,7 @@ void WidgetNetwork::OnChoiceActivated()
 
 void WidgetNetwork::PublishNetwork(int typeIndex, int strengthIndex)
 {
-    if (UiConfig* ui = Ui()) {
+    if (UiConfig* ui = PanelUiConfig()) {
         ui->SetNetworkType(typeIndex);
         ui->SetNetworkStrength(strengthIndex);
     }
@@ -122,7 +116,7 @@ void WidgetNetwork::PublishNetwork(int typeIndex, int strengthIndex)
 
 void WidgetNetwork::OnOsStarted()
 {
-    const UiConfig* ui = Ui();
+    const UiConfig* ui = PanelUiConfig();
     if (!ui) {
         return;
     }

@@ -7,10 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-constexpr mode_t kMode = 0600;
-}  // namespace
-
 FrameMapping::FrameMapping(const QString& name) : name(name) {}
 
 FrameMapping::~FrameMapping()
@@ -27,7 +23,8 @@ bool FrameMapping::Open(Access access, qint64 createSize)
     int fd = shm_open(shmName.constData(), openFlags, 0);
     if (fd < 0 && errno == ENOENT && createSize > 0) {
         // Exclusive, so a block the engine makes meanwhile is opened, not resized.
-        fd = shm_open(shmName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kMode);
+        fd = shm_open(shmName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                      PosixShm::kCreateMode);
         if (fd >= 0) {
             if (ftruncate(fd, static_cast<off_t>(createSize)) != 0) {
                 error = PosixShm::Reason("ftruncate");

@@ -7,7 +7,12 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <sys/types.h>
+
 namespace PosixShm {
+
+// The mode a new block is created with: our own user's only.
+constexpr mode_t kCreateMode = 0600;
 
 // The name as shm_open takes it: "/" and the word.
 QByteArray Name(const QString& name);

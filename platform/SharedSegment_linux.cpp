@@ -8,10 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-constexpr mode_t kMode = 0600;
-}  // namespace
-
 SharedSegment::SharedSegment(const QString& name) : name(name) {}
 
 SharedSegment::~SharedSegment()
@@ -27,7 +23,8 @@ bool SharedSegment::Create(int size)
     if (fd < 0 && errno == ENOENT) {
         // Exclusive, so a block someone makes meanwhile is opened and checked
         // below, never taken for our own.
-        fd = shm_open(shmName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kMode);
+        fd = shm_open(shmName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                      PosixShm::kCreateMode);
         if (fd < 0 && errno == EEXIST) {
             fd = shm_open(shmName.constData(), O_RDWR | O_CLOEXEC, 0);
         }

@@ -9,7 +9,7 @@ namespace {
 constexpr int kPadding = 16;
 constexpr int kArrowHeight = 6;
 constexpr int kWidgetExtraHeight = 22;
-constexpr int kCornerRadius = 4;
+constexpr int kBubbleCornerRadius = 4;
 constexpr char kBubbleColor[] = "#292D33";
 }  // namespace
 
@@ -48,7 +48,8 @@ void TipsWidget::paintEvent(QPaintEvent* event)
     const QColor color(QString::fromLatin1(kBubbleColor));
     painter.setPen(color);
     painter.setBrush(color);
-    painter.drawRoundedRect(QRect(0, 0, bubbleWidth, bubbleHeight), kCornerRadius, kCornerRadius);
+    painter.drawRoundedRect(QRect(0, 0, bubbleWidth, bubbleHeight), kBubbleCornerRadius,
+                            kBubbleCornerRadius);
     const QPolygon arrow({QPoint(27, bubbleHeight), QPoint(31, bubbleHeight + kArrowHeight),
                           QPoint(35, bubbleHeight)});
     painter.drawPolygon(arrow);

@@ -33,7 +33,6 @@
 #include "window/ZoomWindow.h"
 
 namespace {
-constexpr int kOrientations = 4;
 constexpr double kQuarterTurn = 90.0;
 constexpr int kButtonsPressed = 1;
 constexpr int kButtonsReleased = 0;
@@ -49,7 +48,7 @@ constexpr NamedKey kNamedKeys[] = {
     {Qt::Key_Down, "ArrowDown"},
 };
 
-QPixmap Turned(const QPixmap& pixmap, double degrees, Qt::TransformationMode mode)
+QPixmap TurnedPixmap(const QPixmap& pixmap, double degrees, Qt::TransformationMode mode)
 {
     if (pixmap.isNull()) {
         return pixmap;
@@ -106,8 +105,8 @@ void EmulatorWindowEvent::Setup()
     connect(kup, &KupClient::OpenProcessDlg, this, &EmulatorWindowEvent::OnOpenProcessDlg);
     connect(kup, &KupClient::DragProcessDlgClose, this,
             &EmulatorWindowEvent::OnDragProcessDlgClose);
-    maskPixmap =
-        Turned(Skin::GetInstance()->GetMask(), orientation * kQuarterTurn, Qt::FastTransformation);
+    maskPixmap = TurnedPixmap(Skin::GetInstance()->GetMask(), orientation * kQuarterTurn,
+                              Qt::FastTransformation);
     maskSize = QSize();
     setAcceptDrops(true);
     // Drops arrive on the viewport, which covers the widget.
@@ -124,7 +123,7 @@ void EmulatorWindowEvent::SetOrientation(int orientationIndex, double angle)
 {
     orientation = orientationIndex;
     std::swap(displayWidth, displayHeight);
-    maskPixmap = Turned(maskPixmap, angle, Qt::SmoothTransformation);
+    maskPixmap = TurnedPixmap(maskPixmap, angle, Qt::SmoothTransformation);
     maskSize = QSize();
     // Records published later carry the turned size, so they carry the turn too.
     rotationAngle = static_cast<int>(std::trunc(orientation * kQuarterTurn));

@@ -19,7 +19,7 @@
 #include "window/EmulatorWindowEvent.h"
 
 namespace {
-constexpr double kQuarterTurn = 90.0;
+constexpr double kQuarterTurnDegrees = 90.0;
 constexpr char kTransparentStyle[] = "background:transparent;";
 }  // namespace
 
@@ -52,8 +52,8 @@ void SkinView::Init()
     connect(desktop, SIGNAL(workAreaResized(int)), this, SLOT(ScreenWorkAreaChange(int)));
 
     const QPixmap frame = Skin::GetInstance()->GetFrame();
-    skinPixmap =
-        frame.transformed(QTransform().rotate(orientation * kQuarterTurn), Qt::FastTransformation);
+    skinPixmap = frame.transformed(QTransform().rotate(orientation * kQuarterTurnDegrees),
+                                   Qt::FastTransformation);
     skinRect = skinPixmap.rect();
     BuildResizeArea();
 }

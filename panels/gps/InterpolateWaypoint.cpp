@@ -6,7 +6,7 @@ namespace {
 constexpr double kPi = 3.14159265358979;
 constexpr double kRadiansPerDegree = kPi / 180;
 constexpr double kDegreesPerRadian = 180 / kPi;
-constexpr int kFullTurn = 360;
+constexpr int kDegreesPerTurn = 360;
 
 double Lerp(double from, double to, double fraction)
 {
@@ -35,7 +35,7 @@ float InitialBearing(const Waypoint& from, const Waypoint& to)
         return 0;
     }
     // Truncation toward zero: a leg just west of north reads 0, not 359.
-    return static_cast<float>((static_cast<int>(degrees) + kFullTurn) % kFullTurn);
+    return static_cast<float>((static_cast<int>(degrees) + kDegreesPerTurn) % kDegreesPerTurn);
 }
 }  // namespace
 

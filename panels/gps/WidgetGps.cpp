@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/ConfigManager.h"
 #include "app/FormatUtils.h"
 #include "app/SignalStation.h"
 #include "app/UiConfig.h"
@@ -59,11 +58,6 @@ constexpr char kPlayDisabled[] = "play_disabled";
 constexpr char kPauseDisabled[] = "pause_disabled";
 constexpr char kZeroTime[] = "00:00:00";
 constexpr char kGpxFilterSuffix[] = " (*.gpx)";
-
-UiConfig* Ui()
-{
-    return ConfigManager::GetInstance()->GetUiConfig();
-}
 
 QString DegreeUnit()
 {
@@ -154,7 +148,7 @@ void PublishAndStore(GpsModule* module, const PositionField& field, double value
         (module->*field.publish)(value);
     }
     if (InRange(value, field.min, field.max)) {
-        if (UiConfig* ui = Ui()) {
+        if (UiConfig* ui = PanelUiConfig()) {
             (ui->*field.store)(value);
         }
     } else {
@@ -288,7 +282,7 @@ void WidgetGps::BuildPositionTab()
     bearingBlock->addLayout(bearingRight);
     positionColumn->addLayout(bearingBlock);
 
-    const UiConfig* ui = Ui();
+    const UiConfig* ui = PanelUiConfig();
     const double bearing = ui ? ui->GetGpsBearing() : 0;
     bearingEdit->setText(QString::number(bearing, 'f', kBearingDecimals));
     SyncCompassToBearing();
@@ -476,7 +470,7 @@ void WidgetGps::OnSkinChanged()
 
 void WidgetGps::SetGpsSettings()
 {
-    const UiConfig* ui = Ui();
+    const UiConfig* ui = PanelUiConfig();
     if (!ui || !latitudeEdit) {
         return;
     }

@@ -42,7 +42,7 @@ KeyAction::WindowRotator& RotatorOverride()
 }
 
 // The orientation a quarter turn on, also from an index outside 0 to 3.
-int Turned(int orientation, int quarters)
+int TurnedOrientation(int orientation, int quarters)
 {
     return (((orientation + quarters) % kOrientations) + kOrientations) % kOrientations;
 }
@@ -101,12 +101,12 @@ void KeyAction::KeyRelease()
     const QString name = GetName();
     InputModule* input = Input();
     if (name == kRotateLeft && !g_zoomMode) {
-        g_keyOrientation = Turned(input->GetOrientation(), 3);
+        g_keyOrientation = TurnedOrientation(input->GetOrientation(), 3);
         // The window turns first; the input module then turns the device.
         RotateWindow(g_keyOrientation, kRotateLeftAngle);
         input->RotateLeft();
     } else if (name == kRotateRight && !g_zoomMode) {
-        g_keyOrientation = Turned(input->GetOrientation(), 1);
+        g_keyOrientation = TurnedOrientation(input->GetOrientation(), 1);
         RotateWindow(g_keyOrientation, kRotateRightAngle);
         input->RotateRight();
     } else {
