@@ -33,7 +33,6 @@
 #include "window/ZoomWindow.h"
 
 namespace {
-constexpr double kQuarterTurn = 90.0;
 constexpr int kButtonsPressed = 1;
 constexpr int kButtonsReleased = 0;
 
@@ -94,7 +93,7 @@ void EmulatorWindowEvent::Setup()
         return;
     }
     setUp = true;
-    rotationAngle = static_cast<int>(std::trunc(orientation * kQuarterTurn));
+    rotationAngle = static_cast<int>(std::trunc(orientation * kQuarterTurnDegrees));
     setWindowFlags(Qt::FramelessWindowHint);
     ResetMinimumSize();
     setFocusPolicy(Qt::StrongFocus);
@@ -105,7 +104,7 @@ void EmulatorWindowEvent::Setup()
     connect(kup, &KupClient::OpenProcessDlg, this, &EmulatorWindowEvent::OnOpenProcessDlg);
     connect(kup, &KupClient::DragProcessDlgClose, this,
             &EmulatorWindowEvent::OnDragProcessDlgClose);
-    maskPixmap = TurnedPixmap(Skin::GetInstance()->GetMask(), orientation * kQuarterTurn,
+    maskPixmap = TurnedPixmap(Skin::GetInstance()->GetMask(), orientation * kQuarterTurnDegrees,
                               Qt::FastTransformation);
     maskSize = QSize();
     setAcceptDrops(true);
@@ -126,7 +125,7 @@ void EmulatorWindowEvent::SetOrientation(int orientationIndex, double angle)
     maskPixmap = TurnedPixmap(maskPixmap, angle, Qt::SmoothTransformation);
     maskSize = QSize();
     // Records published later carry the turned size, so they carry the turn too.
-    rotationAngle = static_cast<int>(std::trunc(orientation * kQuarterTurn));
+    rotationAngle = static_cast<int>(std::trunc(orientation * kQuarterTurnDegrees));
     update();
 }
 

@@ -35,6 +35,8 @@ public:
     // The zoom window opens this far up and left of the widget.
     static constexpr int kZoomWindowOffset = 10;
     static constexpr char kDragMoveTip[] = "emulator.window.dragmove";
+    // The angle of one step of the orientation index; the skin turns by it too.
+    static constexpr double kQuarterTurnDegrees = 90.0;
 
     explicit EmulatorWindowEvent(QWidget* parent = nullptr);
     // Stops the guest-status watcher first; deletes the progress dialog.

@@ -19,7 +19,6 @@
 #include "window/EmulatorWindowEvent.h"
 
 namespace {
-constexpr double kQuarterTurnDegrees = 90.0;
 constexpr char kTransparentStyle[] = "background:transparent;";
 }  // namespace
 
@@ -52,8 +51,9 @@ void SkinView::Init()
     connect(desktop, SIGNAL(workAreaResized(int)), this, SLOT(ScreenWorkAreaChange(int)));
 
     const QPixmap frame = Skin::GetInstance()->GetFrame();
-    skinPixmap = frame.transformed(QTransform().rotate(orientation * kQuarterTurnDegrees),
-                                   Qt::FastTransformation);
+    skinPixmap = frame.transformed(
+        QTransform().rotate(orientation * EmulatorWindowEvent::kQuarterTurnDegrees),
+        Qt::FastTransformation);
     skinRect = skinPixmap.rect();
     BuildResizeArea();
 }
