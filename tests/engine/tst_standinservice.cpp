@@ -3,12 +3,15 @@
 // reads from shared memory, its screenshots and its boot.
 #include <QBuffer>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
+
+#include <thread>
 
 #include "gen/emulator-controller.grpc.pb.h"
 #include "platform/SharedSegment.h"
@@ -53,6 +56,7 @@ private slots:
     void guestStateLosesNoConcurrentChange();
     void bootsThenTurnsScreenOn();
     void neverRunningWritesNoRunFile();
+    void endsWithTheGuestOffWhereverTheBootIs();
     void powerKeyTurnsScreenOver_data();
     void powerKeyTurnsScreenOver();
     void readsWindowRecord();
@@ -232,6 +236,25 @@ void TestStandinService::neverRunningWritesNoRunFile()
     QCOMPARE(engine.Client().GetVmState(state), 0);
     QCOMPARE(state, 0);
     QVERIFY(!QFile::exists(engine.Settings().runFilePath));
+}
+
+// An end that comes while the boot is still turning the guest on leaves the
+// guest off: the boot never undoes it. Ended right as RUNNING comes, the boot
+// is then at its busiest; many rounds, since each meets it at another step.
+void TestStandinService::endsWithTheGuestOffWhereverTheBootIs()
+{
+    for (int round = 0; round < 40; ++round) {
+        InProcessEngine engine;
+        QVERIFY(engine.IsStarted());
+        const QDeadlineTimer deadline(5000);
+        while (engine.Service().VmState() != 1 && !deadline.hasExpired()) {
+            std::this_thread::yield();
+        }
+        QCOMPARE(engine.Service().VmState(), 1);
+        engine.Engine().Finish(false);
+        QVERIFY2(!engine.Service().Guest().ScreenOn(), qPrintable(QString::number(round)));
+        QVERIFY2(!engine.Service().Guest().BootCompleted(), qPrintable(QString::number(round)));
+    }
 }
 
 void TestStandinService::powerKeyTurnsScreenOver_data()
