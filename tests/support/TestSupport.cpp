@@ -91,13 +91,27 @@ QList<QJsonObject> ReadJsonLines(const QString& path)
 namespace {
 constexpr int kFirstTestPort = 20000;
 constexpr int kPortBlock = 100;
-constexpr int kPortBlocks = 440;  // up to port 64000
+// Below 32768, where Linux hands out the ports of outgoing connections.
+constexpr int kPortBlocks = 127;
 
-int StartPortBlock()
+// A block of ports that no other device of any test process holds: a lock
+// file claims it for the device's life, and the claim of a process that died
+// is taken over. Null when every block is held.
+std::unique_ptr<QLockFile> ClaimPortBlock(int* firstPort)
 {
-    static std::atomic_int serial{0};
-    const int block = int((QCoreApplication::applicationPid() * 7 + serial++) % kPortBlocks);
-    return kFirstTestPort + block * kPortBlock;
+    const int start = int(QCoreApplication::applicationPid() % kPortBlocks);
+    for (int i = 0; i < kPortBlocks; ++i) {
+        const int block = (start + i) % kPortBlocks;
+        auto claim = std::make_unique<QLockFile>(
+            QDir::tempPath() + QStringLiteral("/orvane-test-ports-%1.lock").arg(block));
+        // Held as long as the device lives, which may be minutes.
+        claim->setStaleLockTime(0);
+        if (claim->tryLock(0)) {
+            *firstPort = kFirstTestPort + block * kPortBlock;
+            return claim;
+        }
+    }
+    return nullptr;
 }
 
 QString UniqueDeviceName()
@@ -158,7 +172,13 @@ SampleDevice::SampleDevice(const QString& name) : name_(name.isEmpty() ? UniqueD
     env_.remove(QStringLiteral("OrvaneOS_OVM_HOME"));
     // A port range of its own for the device's engine, so that tests running
     // side by side never meet on one port.
-    env_.insert(QStringLiteral("OVM_GRPC_START_PORT"), QString::number(StartPortBlock()));
+    int firstPort = 0;
+    portClaim_ = ClaimPortBlock(&firstPort);
+    if (!portClaim_) {
+        qWarning() << "every test port block is held";
+        return;
+    }
+    env_.insert(QStringLiteral("OVM_GRPC_START_PORT"), QString::number(firstPort));
     env_.remove(QStringLiteral("DISPLAY"));
     env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     valid_ = true;
@@ -374,40 +394,25 @@ bool EmulatorProcess::Start(const QStringList& arguments)
     return process_->waitForStarted(10000);
 }
 
-bool EmulatorProcess::StartWithEngine(const QStringList& arguments, int attempts)
+bool EmulatorProcess::StartWithEngine(const QStringList& arguments)
 {
     const auto engineEnds = [this] {
-        int count = 0;
-        QString last;
+        QStringList ends;
         for (const QJsonObject& e : device_.EngineEvents()) {
             const QString event = e.value(QStringLiteral("event")).toString();
             if (event == QLatin1String("listening") || event == QLatin1String("exit")) {
-                ++count;
-                last = event;
+                ends << event;
             }
         }
-        return qMakePair(count, last);
+        return ends;
     };
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        QLockFile turn(QDir::tempPath() + QStringLiteral("/orvane-e2e-engine-start.lock"));
-        if (!turn.tryLock(120000)) {
-            return false;
-        }
-        const int before = engineEnds().first;
-        if (!Start(arguments)) {
-            return false;
-        }
-        WaitFor([&] { return engineEnds().first > before || !IsRunning(); }, 30000);
-        turn.unlock();
-        const auto after = engineEnds();
-        if (after.first > before && after.second == QLatin1String("listening")) {
-            return true;
-        }
-        qWarning() << "the engine did not listen, starting the front end again";
-        process_->kill();
-        process_->waitForFinished(5000);
+    const int before = engineEnds().size();
+    if (!Start(arguments)) {
+        return false;
     }
-    return false;
+    WaitFor([&] { return engineEnds().size() > before || !IsRunning(); }, kComesWithinMs);
+    const QStringList after = engineEnds().mid(before);
+    return !after.isEmpty() && after.first() == QLatin1String("listening");
 }
 
 bool EmulatorProcess::WaitForFinished(int timeoutMs)

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+class QLockFile;
+
 namespace TestSupport {
 
 QString AppDir();
@@ -28,6 +30,11 @@ QString EmulatorPath();
 // threads queued meanwhile may still wait in the queue. Every test waits this
 // way or with qWaitFor itself, never for a fixed time when a condition is meant.
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs);
+
+// The bound of a wait for something that must come. A wait returns as soon as
+// its condition holds, so the bound costs nothing when it does; it only says
+// "never comes", and leaves a loaded machine the time it takes.
+constexpr int kComesWithinMs = 60000;
 
 // Until the spy has recorded count emissions in all. Unlike QSignalSpy::wait,
 // an emission from another thread that came before the call still counts.
@@ -116,6 +123,7 @@ private:
     QTemporaryDir dir_;
     bool valid_ = false;
     QProcessEnvironment env_;
+    std::unique_ptr<QLockFile> portClaim_;
 };
 
 // The process exists and has not ended (a zombie counts as ended).
@@ -141,12 +149,9 @@ public:
 
     // Defaults to the device's launch arguments.
     bool Start(const QStringList& arguments = QStringList());
-    // Starts the front end and waits until its engine listens. Front ends that
-    // start at the same moment may pick the same port (it is free from the
-    // engine's start until the engine binds it): starts made this way take
-    // turns machine-wide, and a start whose engine could not listen is made
-    // again, up to attempts times.
-    bool StartWithEngine(const QStringList& arguments = QStringList(), int attempts = 3);
+    // Starts the front end and waits until its engine listens; false when the
+    // engine ended first or the front end did.
+    bool StartWithEngine(const QStringList& arguments = QStringList());
     bool WaitForFinished(int timeoutMs);
     bool WaitForLog(const QString& text, int timeoutMs) const;
     bool IsRunning() const;
