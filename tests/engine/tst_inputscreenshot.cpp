@@ -38,7 +38,8 @@ class TestInputScreenshot : public QObject {
 private:
     bool WaitSaved(InputModule& input)
     {
-        return QTest::qWaitFor([&] { return !input.IsScreenshotInProgress(); }, 15000);
+        return QTest::qWaitFor([&] { return !input.IsScreenshotInProgress(); },
+                               TestSupport::kComesWithinMs);
     }
     int ScreenshotKeyUps() const
     {
@@ -80,13 +81,16 @@ private slots:
         QVERIFY(input.IsScreenshotInProgress());
         QCOMPARE(Flashes(view_), 1);
         QVERIFY(WaitSaved(input));
+        const QDateTime after = QDateTime::currentDateTime();
         const QStringList saved = Screenshots(folder_.path());
         QCOMPARE(saved.size(), 1);
-        // "Screenshot_2024-05-01T093015.png": local time, no colons.
+        // "Screenshot_2024-05-01T093015.png": local time, no colons, taken
+        // between the press and the end of the save.
         const QString stamp = saved.first().mid(11, 17);
         const QDateTime taken = QDateTime::fromString(
             stamp.left(13) + ":" + stamp.mid(13, 2) + ":" + stamp.mid(15, 2), Qt::ISODate);
-        QVERIFY2(taken.isValid() && qAbs(taken.secsTo(before)) <= 2, qPrintable(saved.first()));
+        QVERIFY2(taken.isValid() && taken.secsTo(before) <= 0 && after.secsTo(taken) <= 0,
+                 qPrintable(saved.first()));
         const QImage image(folder_.path() + "/" + saved.first(), "PNG");
         QCOMPARE(image.size(), QSize(1080, 2340));
         QCOMPARE(ScreenshotKeyUps(), 1);
@@ -95,11 +99,12 @@ private slots:
     }
 
     // Two in the same second: the second gets a number, the first stays.
+    // Earlier pictures hold every second that the save may fall in.
     void sameSecondKeepsTheEarlierPicture()
     {
         const QDateTime now = QDateTime::currentDateTime();
         QStringList placed;
-        for (int s = -1; s <= 3; ++s) {
+        for (int s = -1; s <= TestSupport::kComesWithinMs / 1000 + 1; ++s) {
             const QString name = "Screenshot_" + Stamp(now.addSecs(s)) + ".png";
             QVERIFY(TestSupport::Host::Write(folder_.path() + "/" + name, "earlier"));
             placed << name;

@@ -123,6 +123,16 @@ private slots:
         // The connection's own refresh comes first; the watcher's later.
         QVERIFY(QTest::qWaitFor([&] { return device_.Events("subwind").size() >= 2; }, 20000));
         const qint64 handedBackAt = clock.elapsed();
+        // The reload runs beside the pulses, a connector call per command: on a
+        // loaded machine it may end after the record was handed back.
+        const QStringList reloaded = QStringList{"dumpsys window | grep mCurrentFocus"} + reload;
+        const auto launcherCommands = [&] {
+            QStringList commands = device_.ShellCommands().mid(commandsBefore);
+            commands.removeAll(NoSleepThread::kAwakeCommand);
+            return commands;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return launcherCommands().size() >= reloaded.size(); },
+                                TestSupport::kComesWithinMs));
         QMutexLocker locker(&timesMutex);
 
         QVERIFY(awakeAt >= 0);
@@ -155,10 +165,8 @@ private slots:
         QCOMPARE(read.value("height2").toInt(), 2335);
         QCOMPARE(read.value("rotation").toDouble(), 90.0);
 
+        QCOMPARE(launcherCommands(), reloaded);
         const QStringList commands = device_.ShellCommands().mid(commandsBefore);
-        QStringList launcher = commands;
-        launcher.removeAll(NoSleepThread::kAwakeCommand);
-        QCOMPARE(launcher, QStringList{"dumpsys window | grep mCurrentFocus"} + reload);
         for (const QString& command : commands) {
             QVERIFY2(!command.contains("reboot"), qPrintable(command));
         }

@@ -16,6 +16,7 @@
 #include "gen/emulator-controller.grpc.pb.h"
 #include "platform/SharedSegment.h"
 #include "tests/support/InProcessEngine.h"
+#include "tests/support/TestSupport.h"
 #include "tools/standin/GuestState.h"
 
 using TestSupport::InProcessEngine;
@@ -191,31 +192,33 @@ void TestStandinService::guestStateLosesNoConcurrentChange()
 void TestStandinService::bootsThenTurnsScreenOn()
 {
     EngineFaults faults = InProcessEngine::QuickBoot();
-    faults.bootMs = 200;
     faults.serialPort = 5560;
     InProcessEngine engine(faults);
     QVERIFY(engine.IsStarted());
-    int state = 42;
-    QCOMPARE(engine.Client().GetVmState(state), 0);
-    QCOMPARE(state, 0);
-    QVERIFY(!QFile::exists(engine.Settings().runFilePath));
-    QVERIFY(!engine.Service().Guest().BootCompleted());
-
-    QVERIFY(engine.WaitRunning());
-    // The run file comes before RUNNING, in the record and on disk.
-    QStringList order;
-    for (const QJsonObject& event : engine.Record().Events()) {
-        const QString name = event.value("event").toString();
-        if (name == "runfile" || (name == "state" && event.value("name") == "RUNNING")) {
-            order << name;
+    // The guest off, booting, the run file, RUNNING, then the screen, in the
+    // record. The state while booting is asked live where the boot never ends:
+    // a loaded machine may ask here only after the boot time.
+    const auto order = [&] {
+        QStringList steps;
+        for (const QJsonObject& event : engine.Record().Events()) {
+            const QString name = event.value("event").toString();
+            if (name == "runfile") {
+                steps << name;
+            } else if (name == "state") {
+                steps << name + " " + event.value("name").toString();
+            } else if (name == "screen") {
+                steps << name + (event.value("screenOn").toBool() ? " on" : " off");
+            }
         }
-    }
-    QCOMPARE(order, (QStringList{"runfile", "state"}));
+        return steps;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return order().size() >= 5; }, TestSupport::kComesWithinMs));
+    QCOMPARE(order(),
+             (QStringList{"screen off", "state UNKNOWN", "runfile", "state RUNNING", "screen on"}));
+    QVERIFY(engine.Service().Guest().BootCompleted());
     QFile run(engine.Settings().runFilePath);
     QVERIFY(run.open(QIODevice::ReadOnly));
     QCOMPARE(run.readAll(), QByteArray("port.serial=5560\n"));
-    QVERIFY(engine.WaitBooted());
-    QVERIFY(engine.Service().Guest().BootCompleted());
 
     // Ending: snapshot saved, run file gone, guest off.
     engine.Engine().Finish(true);
@@ -236,6 +239,7 @@ void TestStandinService::neverRunningWritesNoRunFile()
     QCOMPARE(engine.Client().GetVmState(state), 0);
     QCOMPARE(state, 0);
     QVERIFY(!QFile::exists(engine.Settings().runFilePath));
+    QVERIFY(!engine.Service().Guest().BootCompleted());
 }
 
 // An end that comes while the boot is still turning the guest on leaves the
