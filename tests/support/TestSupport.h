@@ -23,6 +23,9 @@ QString SourceDir();
 QString BinaryDir();
 QString EmulatorPath();
 
+// For what must come: qWaitFor returns once it holds, so this only says "never comes".
+constexpr int kComesWithinMs = 60000;
+
 // Until cond holds or the time is up: QTest::qWaitFor for callers that hold a
 // std::function. It returns as soon as cond holds, so events that other
 // threads queued meanwhile may still wait in the queue. Every test waits this
