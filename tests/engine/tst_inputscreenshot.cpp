@@ -38,7 +38,8 @@ class TestInputScreenshot : public QObject {
 private:
     bool WaitSaved(InputModule& input)
     {
-        return QTest::qWaitFor([&] { return !input.IsScreenshotInProgress(); }, 15000);
+        return QTest::qWaitFor([&] { return !input.IsScreenshotInProgress(); },
+                               TestSupport::kComesWithinMs);
     }
     int ScreenshotKeyUps() const
     {

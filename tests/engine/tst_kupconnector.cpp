@@ -478,7 +478,8 @@ private slots:
                 {"-t", kTarget, "file", "send", host.Root() + "/a.apk", "/sdcard/Download/a.apk"},
                 60000, &cancel);
         });
-        const bool hangs = QTest::qWaitFor([&] { return events().contains("hang:stuck"); }, 20000);
+        const bool hangs = QTest::qWaitFor([&] { return events().contains("hang:stuck"); },
+                                           TestSupport::kComesWithinMs);
         cancel = true;
         send.join();
         QVERIFY(hangs);
