@@ -156,11 +156,18 @@ private slots:
         QCOMPARE(read.value("height2").toInt(), 2335);
         QCOMPARE(read.value("rotation").toDouble(), 90.0);
 
-        const QStringList commands = device_.ShellCommands().mid(commandsBefore);
-        QStringList launcher = commands;
-        launcher.removeAll(NoSleepThread::kAwakeCommand);
-        QCOMPARE(launcher, QStringList{"dumpsys window | grep mCurrentFocus"} + reload);
-        for (const QString& command : commands) {
+        // The reload runs beside the hand-back, on a thread of its own: a
+        // loaded machine may still be running its connector calls.
+        const auto launcher = [&] {
+            QStringList commands = device_.ShellCommands().mid(commandsBefore);
+            commands.removeAll(NoSleepThread::kAwakeCommand);
+            return commands;
+        };
+        const QStringList reloaded = QStringList{"dumpsys window | grep mCurrentFocus"} + reload;
+        QVERIFY(QTest::qWaitFor([&] { return launcher().size() >= reloaded.size(); },
+                                TestSupport::kComesWithinMs));
+        QCOMPARE(launcher(), reloaded);
+        for (const QString& command : device_.ShellCommands().mid(commandsBefore)) {
             QVERIFY2(!command.contains("reboot"), qPrintable(command));
         }
         // The stand-in carried the reload out: the launcher is in front again.
