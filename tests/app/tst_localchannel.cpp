@@ -486,7 +486,7 @@ void TestLocalChannel::hostilePeer()
         QVERIFY(!IsClosed(hostile.get()));
     }
     if (!leaves) {
-        QVERIFY(WaitFor([&] { return IsClosed(hostile.get()); }, 10 * kHostileLimitMs));
+        QVERIFY(WaitFor([&] { return IsClosed(hostile.get()); }, TestSupport::kComesWithinMs));
     }
     QCOMPARE(echo.calls, 1);  // nothing the hostile peer sent reached the handler
     QVERIFY2(watch.MaxGapMs() < kHostileLimitMs, qPrintable(QString::number(watch.MaxGapMs())));

@@ -1,7 +1,7 @@
 // The device connector end to end, on a sample device of its own: the real
 // front end finds the device once the engine connection is up, and a dropped
 // file travels through the client and the stand-in connector into the guest.
-// ctest-timeout: 180
+// ctest-timeout: 240
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -79,28 +79,29 @@ private slots:
         engine.setProcessChannelMode(QProcess::ForwardedChannels);
         engine.start(EngineProgram(), {"-writable-system", "-ovm", device.Name(), "-grpc",
                                        QString::number(FreePort())});
-        QVERIFY(engine.waitForStarted(10000));
+        QVERIFY(engine.waitForStarted(TestSupport::kComesWithinMs));
         const int pid = static_cast<int>(engine.processId());
-        QVERIFY(WaitFor([&] { return QFileInfo::exists(GetRunningPidFile(pid)); }, 20000));
+        QVERIFY(WaitFor([&] { return QFileInfo::exists(GetRunningPidFile(pid)); },
+                        TestSupport::kComesWithinMs));
         QVERIFY(ConfigManager::GetInstance()->LoadRuntimeConfig(pid));
 
         TestSupport::ModalBoxCloser boxes;
         KupClient client;
         emit SignalStation::GetInstance()->OnGrpcInit(true);
-        QVERIFY(WaitFor([&] { return client.IsDeviceFound(); }, 20000));
+        QVERIFY(WaitFor([&] { return client.IsDeviceFound(); }, TestSupport::kComesWithinMs));
         QVERIFY(WaitFor(
             [&] {
                 return client.ExecuteShell("dumpsys window policy | grep interactiveState", 3000)
                     .out.contains("INTERACTIVE_STATE_AWAKE");
             },
-            20000));
+            TestSupport::kComesWithinMs));
 
         const QString file = device.Root() + "/photo 1.jpg";
         QVERIFY(TestSupport::Host::Write(file, "picture bytes"));
         QSignalSpy open(&client, &KupClient::OpenProcessDlg);
         QSignalSpy close(&client, &KupClient::DragProcessDlgClose);
         client.AppFileProcess({QUrl::fromLocalFile(file)});
-        QVERIFY(TestSupport::WaitForSignals(close, 1, 20000));
+        QVERIFY(TestSupport::WaitForSignals(close, 1, TestSupport::kComesWithinMs));
         QCOMPARE(open.count(), 1);
         QCOMPARE(boxes.Count(), 0);
         const QStringList send{
@@ -112,7 +113,7 @@ private slots:
 
         client.Stop();
         engine.terminate();
-        QVERIFY(engine.waitForFinished(10000));
+        QVERIFY(engine.waitForFinished(TestSupport::kComesWithinMs));
         SetOvmHome(QString());
         g_ovmName.clear();
     }

@@ -40,7 +40,7 @@ private slots:
         // The channel lives in the device environment's TMPDIR.
         const QString channel = device.Environment().value("TMPDIR") + "/" +
                                 SingleInstance::GetServerName(device.Name());
-        QVERIFY(WaitFor([&] { return QFileInfo::exists(channel); }, 10000));
+        QVERIFY(WaitFor([&] { return QFileInfo::exists(channel); }, TestSupport::kComesWithinMs));
 
         std::vector<std::unique_ptr<QLocalSocket>> peers;
         const auto open = [&](const QByteArray& bytes) {
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(emulator.ExitCode(), 0);
         QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
         QVERIFY(QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
-        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, 5000));
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, TestSupport::kComesWithinMs));
     }
 };
 

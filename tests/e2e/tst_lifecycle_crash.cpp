@@ -41,7 +41,8 @@ private slots:
         EmulatorProcess emulator(device);
         QVERIFY(StartRunning(emulator, device, env));
         const qint64 enginePid = device.EnginePid();
-        QVERIFY(WaitFor([&] { return !device.EngineEvents("crash").isEmpty(); }, 20000));
+        QVERIFY(WaitFor([&] { return !device.EngineEvents("crash").isEmpty(); },
+                        TestSupport::kComesWithinMs));
 
         // The error box of the crash is open meanwhile; the heartbeat's quit ends it.
         QVERIFY(emulator.WaitForFinished(30000));
@@ -83,7 +84,7 @@ private slots:
         const qint64 enginePid = device.EnginePid();
 
         QCOMPARE(RunEmulator({"stop", device.Name()}, env).exitCode, 0);
-        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, 10000));
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, TestSupport::kComesWithinMs));
         QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
         QVERIFY(device.LastRunEvents("exit").isEmpty());
         QVERIFY(!QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
@@ -92,7 +93,7 @@ private slots:
 
         // The next stop finds no engine and ends the application.
         QCOMPARE(RunEmulator({"stop", device.Name()}, env).exitCode, 0);
-        QVERIFY(emulator.WaitForFinished(20000));
+        QVERIFY(emulator.WaitForFinished(TestSupport::kComesWithinMs));
         QCOMPARE(emulator.ExitCode(), 0);
         QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
     }

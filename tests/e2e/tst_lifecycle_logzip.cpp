@@ -33,7 +33,7 @@ private slots:
                 }
                 return false;
             },
-            20000));
+            TestSupport::kComesWithinMs));
 
         const QString zip = device.Root() + "/out/logs.zip";
         QVERIFY(QDir().mkpath(device.Root() + "/out"));
@@ -66,7 +66,7 @@ private slots:
 
         QProcess unzip;
         unzip.start("unzip", {"-t", zip});
-        QVERIFY(unzip.waitForFinished(10000));
+        QVERIFY(unzip.waitForFinished(TestSupport::kComesWithinMs));
         QCOMPARE(unzip.exitCode(), 0);
 
         // An archive that cannot be written is reported in the log of the
@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(RunEmulator({"stop", device.Name()}, device.Environment()).exitCode, 0);
         QVERIFY(emulator.WaitForFinished(30000));
         QCOMPARE(emulator.ExitCode(), 0);
-        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, 5000));
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, TestSupport::kComesWithinMs));
     }
 };
 

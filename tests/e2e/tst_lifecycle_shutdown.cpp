@@ -30,7 +30,7 @@ private slots:
         QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
         // Never connected, so never a heartbeat.
         QCOMPARE(device.EngineCalls("sendEmulatorState").size(), 0);
-        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, 5000));
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, TestSupport::kComesWithinMs));
     }
 
     // Calls that miss their deadline while the engine still writes its snapshot
@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(exits.size(), 1);
         QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
         QVERIFY(device.LogContains("Succeeded in saving snapshot!"));
-        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, 5000));
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, TestSupport::kComesWithinMs));
     }
 };
 

@@ -70,7 +70,7 @@ private slots:
         const QList<QJsonObject> exits = device.LastRunEvents("exit");
         QCOMPARE(exits.size(), 1);
         QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
-        QVERIFY(WaitFor([&] { return !IsProcessAlive(engine.pid); }, 5000));
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(engine.pid); }, TestSupport::kComesWithinMs));
     }
 
     void killedFrontEndLeavesNoEngine()
@@ -87,9 +87,9 @@ private slots:
         QVERIFY(IsProcessAlive(engine.pid));
 
         emulator.Process().kill();
-        QVERIFY(emulator.WaitForFinished(10000));
+        QVERIFY(emulator.WaitForFinished(TestSupport::kComesWithinMs));
         QCOMPARE(emulator.Process().exitStatus(), QProcess::CrashExit);
-        QVERIFY(WaitFor([&] { return !IsProcessAlive(engine.pid); }, 10000));
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(engine.pid); }, TestSupport::kComesWithinMs));
         const QList<QJsonObject> received = device.LastRunEvents("signal");
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.first().value("signal").toInt(), int(SIGTERM));

@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
         QVERIFY(device.LogContains("Wait for saving snapshot.."));
         QVERIFY(device.LogContains("Succeeded in saving snapshot!"));
-        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, 5000));
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, TestSupport::kComesWithinMs));
         QSettings config(device.DevicePath("config.ini"), QSettings::IniFormat);
         QCOMPARE(config.value("hw.layout").toString(), QStringLiteral("portrait"));
 

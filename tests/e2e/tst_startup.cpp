@@ -73,7 +73,7 @@ private slots:
         QVERIFY(emulator.Start());
         QVERIFY(WaitFor(
             [&] { return device.ReadDeviceFile("marlek-settings.cfg").contains("language"); },
-            20000));
+            TestSupport::kComesWithinMs));
         const QString settings = QString::fromUtf8(device.ReadDeviceFile("marlek-settings.cfg"));
         QVERIFY2(settings.contains("language.name=" + language), qPrintable(settings));
     }

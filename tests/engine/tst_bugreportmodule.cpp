@@ -99,7 +99,7 @@ private slots:
         BugReportModule module(&capabilities_);
         QSignalSpy updated(&module, &BugReportModule::ScreenshotUpdated);
         module.UpdateScreenshot();
-        QVERIFY(TestSupport::WaitForSignals(updated, 1, 10000));
+        QVERIFY(TestSupport::WaitForSignals(updated, 1, TestSupport::kComesWithinMs));
         const QImage image = updated.first().first().value<QImage>();
         QCOMPARE(image.size(), QSize(1080, 2340));
         QCOMPARE(QColor(image.pixel(540, 1200)), QColor(0x2e, 0x5c, 0x8a));  // the lit screen
@@ -173,7 +173,7 @@ private slots:
         QSignalSpy updated(&module, &BugReportModule::ScreenshotUpdated);
         module.UpdateScreenshot();
         module.UpdateScreenshot();
-        QVERIFY(QTest::qWaitFor([&] { return updated.count() == 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return updated.count() == 2; }, TestSupport::kComesWithinMs));
         QCOMPARE(engine_.Requests("getScreenshot").size(), 2);
     }
 

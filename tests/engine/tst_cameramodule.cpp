@@ -197,7 +197,8 @@ private slots:
         QVERIFY(!module.IsActive());
         module.StreamCameraActiveEvent();
         QVERIFY(engine_.WaitForCalls("streamCameraActiveEvent", 1));
-        QVERIFY(QTest::qWaitFor([&] { return streamed_.size() == events.size(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return streamed_.size() == events.size(); },
+                                TestSupport::kComesWithinMs));
         QCOMPARE(streamed_, events);
         QCoreApplication::processEvents();
         QCOMPARE(module.IsActive(), active);
@@ -222,7 +223,8 @@ private slots:
         engine_.Service().SetCameraEvents({true});
         CameraModule module;
         module.StreamCameraActiveEvent();
-        const bool active = QTest::qWaitFor([&] { return module.IsActive(); }, 10000);
+        const bool active =
+            QTest::qWaitFor([&] { return module.IsActive(); }, TestSupport::kComesWithinMs);
         module.HandleVirtualSceneKeyPress(Qt::Key_W);
         const bool keySent = engine_.WaitForCalls("keyDown", 1);
 
@@ -245,7 +247,8 @@ private slots:
             CameraModule module;
             module.StreamCameraActiveEvent();
             QVERIFY(holding.WaitForCalls("streamCameraActiveEvent", 1));
-            QVERIFY(QTest::qWaitFor([&] { return streamed_.size() == 1; }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return streamed_.size() == 1; },
+                                    TestSupport::kComesWithinMs));
             QCOMPARE(streamed_.first(), false);
             module.StreamCameraActiveEvent();
             module.Stop();

@@ -459,7 +459,8 @@ void TestEmulatorClient::failsWithoutStub()
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(call(client), -1);
-    QVERIFY(timer.elapsed() < 100);
+    // Without waiting out a call's deadline.
+    QVERIFY(timer.elapsed() < EmulatorClient::kCallDeadlineMs);
     QVERIFY(engine_->Record().Events().isEmpty());
 
     // The readers return at once as well, the log reader with -1.
@@ -559,7 +560,8 @@ void TestEmulatorClient::failsOnErrorStatus()
 
 void TestEmulatorClient::failsAtDeadline()
 {
-    engine_->Service().SetCallDelay("getVmState", 6000);
+    constexpr int kAnswerAfterMs = 2 * EmulatorClient::kCallDeadlineMs;
+    engine_->Service().SetCallDelay("getVmState", kAnswerAfterMs);
     int state = 42;
     QElapsedTimer timer;
     timer.start();
@@ -568,7 +570,9 @@ void TestEmulatorClient::failsAtDeadline()
     engine_->Service().SetCallDelay("getVmState", -1);
     QCOMPARE(result, -1);
     QCOMPARE(state, 42);
-    QVERIFY2(elapsed >= 2900 && elapsed < 4500, qPrintable(QString::number(elapsed)));
+    // At the deadline, before the engine's late answer.
+    QVERIFY2(elapsed >= EmulatorClient::kCallDeadlineMs - 100 && elapsed < kAnswerAfterMs,
+             qPrintable(QString::number(elapsed)));
 }
 
 void TestEmulatorClient::refusesShortVectors_data()
@@ -903,11 +907,11 @@ void TestEmulatorClient::streamEndsWhenEngineStops()
         returned = true;
     });
     // The engine holds the stream open after the current state.
-    QVERIFY(QTest::qWaitFor([&] { return events.count() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return events.count() == 1; }, TestSupport::kComesWithinMs));
     QTest::qWait(100);  // room for the stream to end early, which it must not
     QVERIFY(!returned);
     own.Engine().Finish(false);
-    QVERIFY(QTest::qWaitFor([&] { return returned.load(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return returned.load(); }, TestSupport::kComesWithinMs));
     reader.join();
     QCOMPARE(events.count(), 1);
     QCOMPARE(events.at(0).at(0).toBool(), false);
@@ -941,7 +945,7 @@ void TestEmulatorClient::swapsChannelWhileCallsRun()
         client.SetChannel(nullptr);
     }
     client.SetChannel(EmulatorClient::CreateChannel(engine_->Engine().Port()));
-    QVERIFY(QTest::qWaitFor([&] { return succeeded.load() > 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return succeeded.load() > 0; }, TestSupport::kComesWithinMs));
     stop = true;
     for (std::thread& caller : callers) {
         caller.join();

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QTest>
 
+#include <functional>
+
 #include "app/SignalStation.h"
 #include "engine/EmulatorClient.h"
 #include "engine/HeartBeatThread.h"
@@ -25,16 +27,27 @@ using TestSupport::InProcessEngine;
 namespace {
 constexpr int kUnavailable = 14;
 constexpr int kNoQuit = 5;
+constexpr int kHeld = 6;
 constexpr int kWatchdog = 99;
 
-// Runs the event loop until the application is asked to quit (0), or until
-// ms have passed (kNoQuit). A quit also ends the loops nested in it.
-int ExecFor(int ms)
+// Runs the event loop until the application is asked to quit (0), until done
+// holds (kHeld), or until ms have passed (kNoQuit). A quit also ends the loops
+// nested in it. Unlike qWaitFor it keeps a quit that comes meanwhile.
+int ExecFor(int ms, const std::function<bool()>& done = {})
 {
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(kNoQuit); });
     limit.start(ms);
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) {
+            QCoreApplication::exit(kHeld);
+        }
+    });
+    if (done) {
+        check.start(10);
+    }
     return QCoreApplication::exec();
 }
 
@@ -76,14 +89,16 @@ private slots:
         HeartBeatThread heartBeat;
         heartBeat.start();
         QTRY_COMPARE_WITH_TIMEOUT(engine.Record().Calls("getVmState").size(), 1,
-                                  HeartBeatThread::kIntervalMs + 2000);
+                                  TestSupport::kComesWithinMs);
         engine.Service().SetCallFault("getVmState", 0);
-        QCOMPARE(ExecFor(2 * HeartBeatThread::kIntervalMs + 1000), kNoQuit);
+        // Contact on the next step, the state on the one after, and no quit.
+        QCOMPARE(ExecFor(TestSupport::kComesWithinMs,
+                         [&] { return !engine.Record().Calls("sendEmulatorState").isEmpty(); }),
+                 kHeld);
         QCOMPARE(engine.Record().Calls("getVmState").size(), 2);
-        QVERIFY(engine.Record().Calls("sendEmulatorState").size() >= 1);
         QCOMPARE(engine.LastRequest("sendEmulatorState").value("emulatorStatus").toInt(), 0);
         heartBeat.quit();
-        QVERIFY(heartBeat.wait(5000));
+        QVERIFY(heartBeat.wait(TestSupport::kComesWithinMs));
     }
 
     // The state cannot be sent and no engine process runs: two rechecks one
@@ -98,7 +113,7 @@ private slots:
 
         HeartBeatThread heartBeat;
         heartBeat.start();
-        QCOMPARE(ExecFor(3 * HeartBeatThread::kIntervalMs + 5000), 0);
+        QCOMPARE(ExecFor(TestSupport::kComesWithinMs), 0);
         const qint64 quitAt = QDateTime::currentMSecsSinceEpoch();
         const QList<QJsonObject> sends = engine.Record().Calls("sendEmulatorState");
         // The failing send and its two rechecks came before the quit; the next
@@ -109,7 +124,7 @@ private slots:
         QVERIFY(quitAt - time(0) >=
                 HeartBeatThread::kRechecks * HeartBeatThread::kRecheckSleepMs - 50);
         heartBeat.quit();
-        QVERIFY(heartBeat.wait(10000));
+        QVERIFY(heartBeat.wait(TestSupport::kComesWithinMs));
         // A step that was under way asked to quit once more: no later test sees it.
         QCoreApplication::sendPostedEvents();
     }
@@ -143,17 +158,19 @@ private slots:
         QSignalSpy restart(&watchdog, &RestartThread::EmulatorRestart);
         watchdog.start();
         if (contactFailsFirst) {
-            QVERIFY(QTest::qWaitFor([&] { return calls("getVmState") >= 3; }, 20000));
+            QVERIFY(QTest::qWaitFor([&] { return calls("getVmState") >= 3; },
+                                    TestSupport::kComesWithinMs));
             QVERIFY(watchdog.isRunning());
             QCOMPARE(calls("sendEmulatorState"), 0);
             engine.Service().SetCallFault("getVmState", 0);
         }
         if (stateAnsweredFirst) {
-            QVERIFY(QTest::qWaitFor([&] { return calls("sendEmulatorState") >= 3; }, 20000));
+            QVERIFY(QTest::qWaitFor([&] { return calls("sendEmulatorState") >= 3; },
+                                    TestSupport::kComesWithinMs));
             QVERIFY(watchdog.isRunning());
             engine.Service().SetCallFault("sendEmulatorState", kUnavailable);
         }
-        QVERIFY(watchdog.wait(30000));
+        QVERIFY(watchdog.wait(TestSupport::kComesWithinMs));
 
         QCOMPARE(restart.size(), 1);
         QCOMPARE(log.Count(QtInfoMsg, "no heartbeat, and emulator will restart now"), 1);
@@ -187,13 +204,15 @@ private slots:
         QCOMPARE(loading.size(), 1);
         QVERIFY(timer->IsWaiting());
         QCOMPARE(ExecFor(500), kNoQuit);
+        QCOMPARE(ExecFor(TestSupport::kComesWithinMs,
+                         [&] { return engine->Record().Calls("getVmState").size() >= 2; }),
+                 kHeld);
         QCOMPARE(finished.size(), 0);
-        QVERIFY(engine->Record().Calls("getVmState").size() >= 2);
 
         engine.reset();
-        QCOMPARE(ExecFor(5000), 0);
+        QCOMPARE(ExecFor(TestSupport::kComesWithinMs), 0);
         QVERIFY(finished.size() >= 1);
-        QTRY_VERIFY(!timer->IsWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->IsWaiting(), TestSupport::kComesWithinMs);
     }
 };
 

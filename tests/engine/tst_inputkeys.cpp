@@ -4,6 +4,7 @@
 // (short press, long press, zoom mode), and the screen watch acting only on a
 // real answer of the guest, started once.
 // ctest-timeout: 240
+#include <QDateTime>
 #include <QTest>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include "tests/support/CountingVolume.h"
 #include "tests/support/FeatureDevice.h"
 #include "tests/support/WindowRecord.h"
+#include "tools/engine/EngineControl.h"
 #include "uikit/Skin.h"
 #include "window/toolbar/KeyAction.h"
 
@@ -190,11 +192,11 @@ private slots:
         {
             InputModule input(&capabilities_, nullptr, std::make_unique<CountingVolume>(&sets));
             input.AudioVolumeUpPressed();
-            QVERIFY(QTest::qWaitFor([&] { return sets >= 2; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return sets >= 2; }, TestSupport::kComesWithinMs));
             input.AudioVolumeUpReleased();
             input.AudioVolumeDownPressed();
             const int before = sets;
-            QVERIFY(QTest::qWaitFor([&] { return sets > before; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return sets > before; }, TestSupport::kComesWithinMs));
             input.AudioVolumeDownReleased();
         }
         Skin::GetInstance()->Load(Skin::kPhone, 1080, 2340, 0);
@@ -251,10 +253,18 @@ private slots:
         InputModule input(&capabilities_, nullptr);
         g_powerToggled = true;
         input.PowerPressed();
-        QVERIFY(
-            QTest::qWaitFor([] { return !g_powerToggled; }, InputModule::kPowerLongPressMs + 2000));
-        // The engine times the hold from the keydown's arrival, a little later.
-        QTest::qWait(200);
+        QVERIFY(QTest::qWaitFor([] { return !g_powerToggled; }, TestSupport::kComesWithinMs));
+        // The engine times the hold from the keydown's arrival, which a loaded
+        // machine may delay: released once the engine's clock has held it long
+        // enough. The press turned the screen over on its way in.
+        const QList<QJsonObject> turns = device_.Events("screen");
+        QVERIFY(!turns.isEmpty());
+        const qint64 downAt = turns.last().value("time").toVariant().toLongLong();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return QDateTime::currentMSecsSinceEpoch() - downAt >= EngineControl::kLongPressMs;
+            },
+            TestSupport::kComesWithinMs));
         input.PowerReleased();
         QVERIFY(input.IsScreenOn());
         QCOMPARE(Decode(ReadSegment(device_.Key())).windowId, kWindowId);
@@ -356,7 +366,7 @@ private slots:
             input.PowerReleased();
         }
         QVERIFY(QTest::qWaitFor([&] { return device_.ShellCommands().count(command) > before; },
-                                InputModule::kScreenWatchIntervalMs + 4000));
+                                TestSupport::kComesWithinMs));
         QTest::qWait(1000);  // room for a second run, which must not come
         QCOMPARE(device_.ShellCommands().count(command), before + 1);
         // Guest and window agree (on): the run pressed nothing.

@@ -42,7 +42,7 @@ private:
     QJsonObject LastModel(int count)
     {
         if (!QTest::qWaitFor([&] { return device_.Requests("setPhysicalModel").size() >= count; },
-                             10000)) {
+                             TestSupport::kComesWithinMs)) {
             return {};
         }
         return device_.Requests("setPhysicalModel").last();
@@ -135,7 +135,8 @@ private slots:
             QCOMPARE(input.GetOrientation(), expected[i]);
             // Each task's rotate call comes before its model call.
             QVERIFY(QTest::qWaitFor(
-                [&] { return device_.Requests("setPhysicalModel").size() == i + 1; }, 10000));
+                [&] { return device_.Requests("setPhysicalModel").size() == i + 1; },
+                TestSupport::kComesWithinMs));
         }
         QCOMPARE(input.GetPhysicalRotation(), (std::vector<int>{0, 0, 0}));
         QCOMPARE(device_.Ui()->GetScreenWidth(), kWidth);

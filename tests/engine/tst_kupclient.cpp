@@ -103,7 +103,8 @@ private slots:
         QSignalSpy errors(&client, &KupClient::KupProcessError);
 
         emit SignalStation::GetInstance()->OnGrpcInit(true);
-        QVERIFY(TestSupport::WaitFor([&] { return client.IsDeviceFound(); }, 10000));
+        QVERIFY(TestSupport::WaitFor([&] { return client.IsDeviceFound(); },
+                                     TestSupport::kComesWithinMs));
         QCOMPARE(client.Serial(), kTarget);
         QCOMPARE(host.EndedCalls(), QList<QStringList>{List()});
         QCOMPARE(log.Count("kup find device"), 1);
@@ -134,7 +135,8 @@ private slots:
         KupClient client;
         QSignalSpy errors(&client, &KupClient::KupProcessError);
         emit SignalStation::GetInstance()->OnGrpcInit(true);
-        QVERIFY(TestSupport::WaitFor([&] { return client.IsDeviceFound(); }, 15000));
+        QVERIFY(TestSupport::WaitFor([&] { return client.IsDeviceFound(); },
+                                     TestSupport::kComesWithinMs));
         const QList<QStringList> expected{List(), List(), List(), List(), List(), {"kill"}, List()};
         QCOMPARE(host.EndedCalls(), expected);
         QTest::qWait(200);  // room for a late error, which must not come
@@ -155,12 +157,13 @@ private slots:
         KupClient client;
         QSignalSpy errors(&client, &KupClient::KupProcessError);
         emit SignalStation::GetInstance()->OnGrpcInit(true);
-        QVERIFY(TestSupport::WaitForSignals(errors, 1, 15000));
+        QVERIFY(TestSupport::WaitForSignals(errors, 1, TestSupport::kComesWithinMs));
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0), (QVariantList{"ERROR", "KUP_RUN_ABNORMAL"}));
         QCOMPARE(host.EndedCalls().size(), 8);  // 5 listings, kill, 2 listings
         QVERIFY(!client.IsDeviceFound());
-        QVERIFY(TestSupport::WaitFor([&] { return boxes.Shown("kup_run_abnormal"); }, 5000));
+        QVERIFY(TestSupport::WaitFor([&] { return boxes.Shown("kup_run_abnormal"); },
+                                     TestSupport::kComesWithinMs));
     }
 
     void runFileWithoutSerial()
@@ -311,7 +314,7 @@ private slots:
             QCOMPARE(host.EndedCalls().size(), callsBefore);  // nothing started
             return;
         }
-        QVERIFY(TestSupport::WaitForSignals(close, 1, 20000));
+        QVERIFY(TestSupport::WaitForSignals(close, 1, TestSupport::kComesWithinMs));
         QCOMPARE(close.count(), 1);
         QCOMPARE(errors.count(), 0);
         QCOMPARE(extra.count(), 0);
@@ -351,16 +354,17 @@ private slots:
         client.AppFileProcess(Urls(files, {"slow.txt"}));
         client.AppFileProcess(Urls(files, {"fast.txt"}));
 
-        QVERIFY(TestSupport::WaitFor([&] { return Sends(host).size() == 1; }, 10000));
+        QVERIFY(TestSupport::WaitFor([&] { return Sends(host).size() == 1; },
+                                     TestSupport::kComesWithinMs));
         QTest::qWait(300);           // room for an early close, which must not come
         QCOMPARE(close.count(), 0);  // the slow push is still running
-        QVERIFY(TestSupport::WaitForSignals(close, 1, 10000));
+        QVERIFY(TestSupport::WaitForSignals(close, 1, TestSupport::kComesWithinMs));
         QCOMPARE(Sends(host).size(), 2);
         QTest::qWait(300);  // room for a second close, which must not come
         QCOMPARE(close.count(), 1);
 
         client.AppFileProcess(Urls(files, {"later.txt"}));
-        QVERIFY(TestSupport::WaitForSignals(close, 2, 10000));
+        QVERIFY(TestSupport::WaitForSignals(close, 2, TestSupport::kComesWithinMs));
         QCOMPARE(close.count(), 2);
         QCOMPARE(client.PendingPushes(), 1);
         QCOMPARE(boxes.Count(), 0);
@@ -456,8 +460,9 @@ private slots:
         QVERIFY(Host::Write(host.Root() + "/drop/empty.apk", ""));
         QSignalSpy close(&client, &KupClient::DragProcessDlgClose);
         client.AppFileProcess(Urls(host.Root() + "/drop", {"empty.apk"}));
-        QVERIFY(TestSupport::WaitForSignals(close, 1, 10000));
-        QVERIFY(TestSupport::WaitFor([&] { return boxes.Count() == 1; }, 5000));
+        QVERIFY(TestSupport::WaitForSignals(close, 1, TestSupport::kComesWithinMs));
+        QVERIFY(
+            TestSupport::WaitFor([&] { return boxes.Count() == 1; }, TestSupport::kComesWithinMs));
         QVERIFY2(boxes.Shown("Failure [INSTALL_PARSE_FAILED_NOT_APK ]"),
                  qPrintable(boxes.Boxes().value(0).join('|')));
     }
@@ -472,14 +477,14 @@ private slots:
         QSignalSpy extra(&client, &KupClient::KupExtraError);
         QSignalSpy close(&client, &KupClient::DragProcessDlgClose);
         client.AppFileProcess(Urls(host.Root() + "/drop", {"a.apk"}));
-        QVERIFY(TestSupport::WaitForSignals(close, 1, 10000));
+        QVERIFY(TestSupport::WaitForSignals(close, 1, TestSupport::kComesWithinMs));
         QCOMPARE(extra.count(), 1);
         QCOMPARE(extra.at(0),
                  (QVariantList{"ERROR", "KUP_EXECUTE_FAIL", "Failure [ Can't Find Kup  ]"}));
         // The error travels to the box queued: a test that ends before the box
         // has shown leaves it to open, with nobody to close it, in a later test.
-        QVERIFY(
-            TestSupport::WaitFor([&] { return boxes.Shown("Failure [ Can't Find Kup  ]"); }, 5000));
+        QVERIFY(TestSupport::WaitFor([&] { return boxes.Shown("Failure [ Can't Find Kup  ]"); },
+                                     TestSupport::kComesWithinMs));
     }
 
     // An install found later (device check at install time) still goes through.
@@ -520,7 +525,7 @@ private slots:
                 }
                 return false;
             },
-            10000));
+            TestSupport::kComesWithinMs));
         client.reset();
         QVERIFY(client == nullptr);
     }

@@ -127,7 +127,9 @@ private slots:
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(result.exitCode, -1);
         QCOMPARE(result.out, QString("started\n"));
-        QVERIFY2(elapsed >= 300 && elapsed < 3000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 300, qPrintable(QString::number(elapsed)));
+        // Back before the shell's own end, which would have touched the marker.
+        QVERIFY(!QFileInfo::exists(marker));
         // Had the shell lived on, it would have touched the marker by now.
         QTest::qWait(1200);
         QVERIFY(!QFileInfo::exists(marker));
@@ -135,18 +137,21 @@ private slots:
 
     void cancelEndsAChildWithoutLimit()
     {
+        constexpr int kChildSeconds = 30;
         std::atomic_bool cancel{false};
         QTimer::singleShot(200, [&cancel] { cancel = true; });
         QElapsedTimer clock;
         clock.start();
         CommandResult result;
-        QThread* runner =
-            QThread::create([&] { result = RunCommand("sleep", {"30"}, -1, &cancel); });
+        QThread* runner = QThread::create(
+            [&] { result = RunCommand("sleep", {QString::number(kChildSeconds)}, -1, &cancel); });
         runner->start();
-        QVERIFY(TestSupport::WaitFor([&] { return runner->isFinished(); }, 10000));
+        QVERIFY(TestSupport::WaitFor([&] { return runner->isFinished(); },
+                                     TestSupport::kComesWithinMs));
         delete runner;
         QCOMPARE(result.exitCode, -1);
-        QVERIFY(clock.elapsed() < 10000);
+        // Ended by the cancel, before the child would have ended itself.
+        QVERIFY(clock.elapsed() < kChildSeconds * 1000);
     }
 
     void lookupOrder_data()

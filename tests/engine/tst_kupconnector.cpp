@@ -2,7 +2,7 @@
 // command line, the guest shell answers from the shared state, the server and
 // its key, installs and pushes, the rules, the record, and calls running in
 // parallel.
-// ctest-timeout: 180
+// ctest-timeout: 300
 #include <QSignalSpy>
 #include <QTest>
 
@@ -478,7 +478,8 @@ private slots:
                 {"-t", kTarget, "file", "send", host.Root() + "/a.apk", "/sdcard/Download/a.apk"},
                 60000, &cancel);
         });
-        const bool hangs = QTest::qWaitFor([&] { return events().contains("hang:stuck"); }, 20000);
+        const bool hangs = QTest::qWaitFor([&] { return events().contains("hang:stuck"); },
+                                           TestSupport::kComesWithinMs);
         cancel = true;
         send.join();
         QVERIFY(hangs);

@@ -45,7 +45,7 @@ private slots:
         QVERIFY(device_.Connect());
         QVERIFY(screen->Watcher());
 
-        QVERIFY(QTest::qWaitFor([&] { return started.count() > 0; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return started.count() > 0; }, TestSupport::kComesWithinMs));
         const qint64 at = clock.elapsed();
         // Polls are spaced by the interval; how late a loaded machine runs
         // them is no fault, so only the earliest time is bounded.
@@ -65,7 +65,7 @@ private slots:
                 return !device_.Record().Calls("EmulatorRefreshSubWind").isEmpty() &&
                        !device_.Requests("setPhysicalModel").isEmpty();
             },
-            10000));
+            TestSupport::kComesWithinMs));
         QCOMPARE(device_.Record().Calls("EmulatorRefreshSubWind").size(), 1);
         QCOMPARE(device_.Requests("setPhysicalModel").size(), 1);
         QCOMPARE(
@@ -87,7 +87,8 @@ private slots:
         screen->Setup();
         const int before = device_.ShellCommands().size();
         QVERIFY(device_.Connect());
-        QVERIFY(QTest::qWaitFor([&] { return device_.ShellCommands().size() > before; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return device_.ShellCommands().size() > before; },
+                                TestSupport::kComesWithinMs));
         screen.reset();
         const int after = device_.ShellCommands().size();
         // Two more polls, which must not come.

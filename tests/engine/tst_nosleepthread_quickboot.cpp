@@ -121,7 +121,8 @@ private slots:
             },
             Qt::DirectConnection);
         // The connection's own refresh comes first; the watcher's later.
-        QVERIFY(QTest::qWaitFor([&] { return device_.Events("subwind").size() >= 2; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return device_.Events("subwind").size() >= 2; },
+                                TestSupport::kComesWithinMs));
         const qint64 handedBackAt = clock.elapsed();
         // The reload runs beside the pulses, a connector call per command: on a
         // loaded machine it may end after the record was handed back.

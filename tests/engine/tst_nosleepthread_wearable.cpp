@@ -27,12 +27,12 @@ private:
     QStringList CommandsSince(int from) const { return device_.ShellCommands().mid(from); }
 
     // Until the screen-off check has run count times since from. It comes
-    // after an awake poll and three service checks, each an interval and a
-    // connector run apart: the bound only says that it never comes, and
-    // leaves a loaded machine the time it takes.
-    bool WaitForGets(int from, int count, int timeoutMs = 40000) const
+    // after an awake poll and service checks, each an interval and a
+    // connector run apart, which a loaded machine may run late.
+    bool WaitForGets(int from, int count) const
     {
-        return QTest::qWaitFor([&] { return CommandsSince(from).count(kGet) >= count; }, timeoutMs);
+        return QTest::qWaitFor([&] { return CommandsSince(from).count(kGet) >= count; },
+                               TestSupport::kComesWithinMs);
     }
 
     void SetStoredScreenOff(const QJsonValue& value)
@@ -88,7 +88,7 @@ private slots:
                 const QStringList since = CommandsSince(from);
                 return since.mid(since.indexOf(kGet) + 1).size() >= puts.size();
             },
-            40000));
+            TestSupport::kComesWithinMs));
         // The check ends with its first answer: waits three of its intervals to
         // see that no second one comes.
         QTest::qWait(NoSleepThread::kScreenStatusIntervalMs * 3);
@@ -119,17 +119,17 @@ private slots:
         screen.Setup();
         emit SignalStation::GetInstance()->OnGrpcInit(true);
         // The check, then the keeper's first run one interval later.
-        QVERIFY(WaitForGets(from, 2, NoSleepThread::kSetScreenStatusIntervalMs + 8000));
+        QVERIFY(WaitForGets(from, 2));
         QCOMPARE(CommandsSince(from).count(kPutAuto), 0);
 
         SetStoredScreenOff("1");
         QVERIFY(QTest::qWaitFor([&] { return CommandsSince(from).count(kPutAuto) == 1; },
-                                NoSleepThread::kSetScreenStatusIntervalMs + 3000));
+                                TestSupport::kComesWithinMs));
         QCOMPARE(CommandsSince(from).count(kPutTimeout), 0);
 
         QVERIFY(device_.SetRules({Device::Answer(kGet, QString())}));
         const int gets = CommandsSince(from).count(kGet);
-        QVERIFY(WaitForGets(from, gets + 1, NoSleepThread::kSetScreenStatusIntervalMs + 3000));
+        QVERIFY(WaitForGets(from, gets + 1));
         QCOMPARE(CommandsSince(from).count(kPutAuto), 1);
 
         // The engine goes; the snapshot wait announces it.

@@ -111,7 +111,8 @@ private:
     // Until the module has run every check it will run and sent every key.
     void Settle(PushButtonModule& module, const FakeShell& shell, int checks)
     {
-        QVERIFY(QTest::qWaitFor([&] { return shell.Count() >= checks; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return shell.Count() >= checks; }, TestSupport::kComesWithinMs));
         module.Stop();
         QCOMPARE(shell.Count(), checks);
     }
@@ -233,11 +234,13 @@ private slots:
         const int round = 1 + PushButtonModule::kMaxWakeAttempts;
         module.PowerPress();
         module.PowerRelease();
-        QVERIFY(QTest::qWaitFor([&] { return shell.Count() == round; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return shell.Count() == round; }, TestSupport::kComesWithinMs));
         QVERIFY(log.WaitFor(QtWarningMsg, kCapWarning));
         module.PowerPress();
         module.PowerRelease();
-        QVERIFY(QTest::qWaitFor([&] { return log.Count(QtWarningMsg, kCapWarning) == 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return log.Count(QtWarningMsg, kCapWarning) == 2; },
+                                TestSupport::kComesWithinMs));
         Settle(module, shell, 2 * round);
         QCOMPARE(Keys(engine_).size(), 2 * 2 * round);
         QCOMPARE(log.Count(QtWarningMsg, kCapWarning), 2);
@@ -262,7 +265,7 @@ private slots:
         const QStringList shellCall{"-t", "emulator-5556", "shell",
                                     "dumpsys window policy | grep interactiveState"};
         const int round = 1 + PushButtonModule::kMaxWakeAttempts;
-        QVERIFY(log.WaitFor(QtWarningMsg, kCapWarning, 30000));
+        QVERIFY(log.WaitFor(QtWarningMsg, kCapWarning));
         module.Stop();
         QCOMPARE(host.EndedCalls().count(shellCall), round);
         QCOMPARE(Keys(engine_).size(), 2 * round);

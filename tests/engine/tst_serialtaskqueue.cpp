@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/SerialTaskQueue.h"
+#include "tests/support/TestSupport.h"
 
 class TestSerialTaskQueue : public QObject {
     Q_OBJECT
@@ -49,7 +50,7 @@ private slots:
         std::thread other(post, 1);
         post(0);
         other.join();
-        QVERIFY(queue.WaitForIdle(30000));
+        QVERIFY(queue.WaitForIdle(TestSupport::kComesWithinMs));
         QVERIFY(!overlapped);
         QVERIFY(!onPoster);
         for (const QList<int>& list : seen) {
@@ -70,7 +71,7 @@ private slots:
             queue.Post([&] { order << "follow-up"; });
         });
         queue.Post([&] { order << "b"; });
-        QVERIFY(queue.WaitForIdle(10000));
+        QVERIFY(queue.WaitForIdle(TestSupport::kComesWithinMs));
         QCOMPARE(order, (QStringList{"a", "b", "follow-up"}));
     }
 
@@ -84,7 +85,7 @@ private slots:
         SerialTaskQueue queue;
         std::atomic_bool ran{false};
         queue.Post([&] { ran = true; });
-        const bool idle = queue.WaitForIdle(10000);
+        const bool idle = queue.WaitForIdle(TestSupport::kComesWithinMs);
         release.release();
         blocker.waitForFinished();
         pool->setMaxThreadCount(threads);
@@ -108,7 +109,7 @@ private slots:
         QVERIFY(queue.IsStopped());
         QVERIFY(!queue.Post([&] { ++ran; }));
         queue.Stop();
-        QVERIFY(queue.WaitForIdle(1000));
+        QVERIFY(queue.WaitForIdle(TestSupport::kComesWithinMs));
         QCOMPARE(ran.load(), 20);
         QVERIFY(!queue.Post(std::function<void()>()));
     }

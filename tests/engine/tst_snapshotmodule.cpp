@@ -38,7 +38,7 @@ bool SameRecord(const SnapshotParamClient& a, const SnapshotParamClient& b)
 
 void WaitForTasks()
 {
-    QThreadPool::globalInstance()->waitForDone(10000);
+    QThreadPool::globalInstance()->waitForDone(TestSupport::kComesWithinMs);
 }
 }  // namespace
 
@@ -104,11 +104,11 @@ void TestSnapshotModule::reportsTakeAndLoad()
     SnapshotParamClient snapshot = Snapshot("taken");
     const SnapshotParamClient before = snapshot;
     module.TakeSnapshot(snapshot);
-    QVERIFY(TestSupport::WaitForSignals(saved, 1, 5000));
+    QVERIFY(TestSupport::WaitForSignals(saved, 1, TestSupport::kComesWithinMs));
     QCOMPARE(saved.first().at(0).toInt(), 0);  // the engine's retValue, not the caller's 42
     QCOMPARE(saved.first().at(1).value<std::string>(), std::string("taken"));
     module.LoadSnapshot(snapshot);
-    QVERIFY(TestSupport::WaitForSignals(loaded, 1, 5000));
+    QVERIFY(TestSupport::WaitForSignals(loaded, 1, TestSupport::kComesWithinMs));
     QCOMPARE(loaded.first().at(1).value<std::string>(), std::string("taken"));
     QVERIFY(SameRecord(snapshot, before));
 }
@@ -129,7 +129,8 @@ void TestSnapshotModule::reportsParamsWithRequestedName()
     module.GetSnapshotImagePath(snapshot);
     WaitForTasks();
     QVERIFY(QTest::qWaitFor(
-        [&] { return params.count() && info.count() && size.count() && path.count(); }, 5000));
+        [&] { return params.count() && info.count() && size.count() && path.count(); },
+        TestSupport::kComesWithinMs));
 
     const QList<QVariant> p = params.first();
     QVERIFY(p.at(0).toLongLong() > 0);
@@ -156,17 +157,17 @@ void TestSnapshotModule::reportsEditsAndDeletes()
     SnapshotParamClient snapshot = Snapshot("edited");
     snapshot.description = "new words";
     module.EditSnapshot(snapshot);
-    QVERIFY(TestSupport::WaitForSignals(edited, 1, 5000));
+    QVERIFY(TestSupport::WaitForSignals(edited, 1, TestSupport::kComesWithinMs));
     QCOMPARE(edited.first().at(0).value<std::string>(), std::string("edited"));
     module.GetSnapshotDescription(snapshot);
-    QVERIFY(TestSupport::WaitForSignals(description, 1, 5000));
+    QVERIFY(TestSupport::WaitForSignals(description, 1, TestSupport::kComesWithinMs));
     QCOMPARE(description.first().at(0).value<std::string>(), std::string("new words"));
     module.SetSnapshotAsParent(snapshot);
-    QVERIFY(TestSupport::WaitForSignals(parent, 1, 5000));
+    QVERIFY(TestSupport::WaitForSignals(parent, 1, TestSupport::kComesWithinMs));
     module.DelSnapshot(snapshot);
-    QVERIFY(TestSupport::WaitForSignals(deleted, 1, 5000));
+    QVERIFY(TestSupport::WaitForSignals(deleted, 1, TestSupport::kComesWithinMs));
     module.SetSaveSnapshotOnExit(SaveSnapshotOnExitClient{2, 1});
-    QVERIFY(TestSupport::WaitForSignals(exitParams, 1, 5000));
+    QVERIFY(TestSupport::WaitForSignals(exitParams, 1, TestSupport::kComesWithinMs));
     QCOMPARE(exitParams.first().at(0).toInt(), 2);
     QCOMPARE(exitParams.first().at(1).toInt(), 1);
 }

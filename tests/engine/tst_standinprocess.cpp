@@ -76,19 +76,19 @@ public:
         return started;
     }
 
-    bool WaitRunning(int timeoutMs = 10000)
+    bool WaitRunning()
     {
         return TestSupport::WaitFor(
             [this] {
                 int state = 0;
                 return client_.GetVmState(state) == 0 && state == kRunning;
             },
-            timeoutMs);
+            TestSupport::kComesWithinMs);
     }
-    bool WaitFinished(int timeoutMs = 10000)
+    bool WaitFinished()
     {
         return TestSupport::WaitFor([this] { return process_.state() == QProcess::NotRunning; },
-                                    timeoutMs);
+                                    TestSupport::kComesWithinMs);
     }
     // Still running after ms.
     bool StaysRunning(int ms)
@@ -296,7 +296,8 @@ void TestStandinProcess::writesRunFileBeforeRunning()
     QCOMPARE(run.value("port.serial").toInt(), expectedSerial);
 
     // The guest boots with its screen on.
-    QVERIFY(TestSupport::WaitFor([&] { return engine.Guest().ScreenOn(); }, 5000));
+    QVERIFY(TestSupport::WaitFor([&] { return engine.Guest().ScreenOn(); },
+                                 TestSupport::kComesWithinMs));
     QVERIFY(engine.Guest().BootCompleted());
 }
 
@@ -351,10 +352,11 @@ void TestStandinProcess::endsOnTermination()
     if (listening) {
         QVERIFY(engine.WaitRunning());
     } else {
-        QVERIFY(TestSupport::WaitFor([&] { return !engine.Events("start").isEmpty(); }, 5000));
+        QVERIFY(TestSupport::WaitFor([&] { return !engine.Events("start").isEmpty(); },
+                                     TestSupport::kComesWithinMs));
     }
     engine.Process().terminate();
-    QVERIFY(engine.WaitFinished(5000));
+    QVERIFY(engine.WaitFinished());
     QCOMPARE(engine.Process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(engine.Process().exitCode(), 0);
     QVERIFY(!QFile::exists(engine.RunFile()));
@@ -369,7 +371,8 @@ void TestStandinProcess::listensLate()
     QVERIFY(engine.Start());
     int state = 42;
     QCOMPARE(engine.Client().GetVmState(state), -1);
-    QVERIFY(TestSupport::WaitFor([&] { return engine.Client().GetVmState(state) == 0; }, 10000));
+    QVERIFY(TestSupport::WaitFor([&] { return engine.Client().GetVmState(state) == 0; },
+                                 TestSupport::kComesWithinMs));
     const qint64 noticedAt = QDateTime::currentMSecsSinceEpoch();
     QVERIFY2(engine.Elapsed() >= 800, qPrintable(QString::number(engine.Elapsed())));
     // The capped reconnect timing notices the engine within about a poll of
@@ -390,7 +393,7 @@ void TestStandinProcess::neverReachesRunning()
             int state = 0;
             return engine.Client().GetVmState(state) == 0;
         },
-        5000));
+        TestSupport::kComesWithinMs));
     QTest::qWait(500);  // room for RUNNING, which must not come
     int state = 42;
     QCOMPARE(engine.Client().GetVmState(state), 0);
@@ -511,10 +514,10 @@ void TestStandinProcess::meetsTheConnectorWithoutStateFolder()
         connector.start(
             TestSupport::AppDir() + "/tools/kup",
             {"-t", "emulator-5554", "shell", "dumpsys window policy | grep interactiveState"});
-        return connector.waitForFinished(10000) &&
+        return connector.waitForFinished(TestSupport::kComesWithinMs) &&
                connector.readAllStandardOutput().contains("INTERACTIVE_STATE_AWAKE");
     };
-    QVERIFY(TestSupport::WaitFor(awake, 10000));
+    QVERIFY(TestSupport::WaitFor(awake, TestSupport::kComesWithinMs));
     const QString tmp = engine.Environment().value("TMPDIR");
     QVERIFY(!tmp.isEmpty());
     QVERIFY(Standin::GuestState(tmp + "/standin").BootCompleted());

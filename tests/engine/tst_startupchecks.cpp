@@ -432,9 +432,11 @@ private slots:
             },
             20);
         QVERIFY(watcher.IsWatching());
-        QVERIFY(TestSupport::WaitFor([&] { return boxes.Count() == 1; }, 10000));
+        QVERIFY(
+            TestSupport::WaitFor([&] { return boxes.Count() == 1; }, TestSupport::kComesWithinMs));
         QVERIFY(boxes.Shown("no_enough_disk_space_cause"));
-        QVERIFY(TestSupport::WaitFor([&] { return !watcher.IsWatching(); }, 5000));
+        QVERIFY(TestSupport::WaitFor([&] { return !watcher.IsWatching(); },
+                                     TestSupport::kComesWithinMs));
         const int seen = probes;
         QTest::qWait(200);  // room for probes after the stop, which must not come
         QCOMPARE(probes.load(), seen);
@@ -454,7 +456,7 @@ private slots:
                 return true;
             },
             20);
-        QVERIFY(TestSupport::WaitFor([&] { return probes >= 3; }, 10000));
+        QVERIFY(TestSupport::WaitFor([&] { return probes >= 3; }, TestSupport::kComesWithinMs));
         QVERIFY(watcher.IsWatching());
         watcher.Stop();
         QVERIFY(!watcher.IsWatching());

@@ -58,7 +58,7 @@ private slots:
                 const QList<QJsonObject> sent = engine.Requests("setBattery");
                 return !sent.isEmpty() && sent.last().value("chargeLevel").toInt() == 81;
             },
-            10000));
+            TestSupport::kComesWithinMs));
         QCOMPARE(engine.Requests("setGps").first().value("latitude").toDouble(), 11.0);
         QCOMPARE(engine.Requests("sendKey").first().value("eventType").toInt(), 1);
         QCOMPARE(engine.Requests("setNetwork").first().value("strength").toInt(), 3);

@@ -72,7 +72,7 @@ struct Stepper {
         log->readable = readable;
         return log;
     }
-    bool WaitEnded(int timeoutMs = 10000) { return thread.wait(timeoutMs); }
+    bool WaitEnded() { return thread.wait(TestSupport::kComesWithinMs); }
 
     std::shared_ptr<HostLog> log;
     VolumeSettingThread thread;
@@ -118,9 +118,10 @@ private slots:
     {
         Stepper stepper(0.5f);
         stepper.thread.StartVolumeUp();
-        QVERIFY(QTest::qWaitFor([&] { return stepper.log->Sets().size() >= 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return stepper.log->Sets().size() >= 2; },
+                                TestSupport::kComesWithinMs));
         stepper.thread.Stop();
-        QVERIFY(stepper.WaitEnded(2000));
+        QVERIFY(stepper.WaitEnded());
         const int reached = stepper.thread.Volume();
         QVERIFY(reached >= 52);
         QCOMPARE(stepper.log->Sets().last(), reached);
@@ -132,9 +133,10 @@ private slots:
         }
         const int before = stepper.log->Sets().size();
         stepper.thread.StartVolumeUp();
-        QVERIFY(QTest::qWaitFor([&] { return stepper.log->Sets().size() > before; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return stepper.log->Sets().size() > before; },
+                                TestSupport::kComesWithinMs));
         stepper.thread.Stop();
-        QVERIFY(stepper.WaitEnded(2000));
+        QVERIFY(stepper.WaitEnded());
         QCOMPARE(stepper.log->Sets().at(before), reached + 1);
         QCOMPARE(stepper.log->Reads(), 1);
     }
@@ -145,12 +147,14 @@ private slots:
     {
         Stepper stepper(0.5f);
         stepper.thread.StartVolumeUp();
-        QVERIFY(QTest::qWaitFor([&] { return !stepper.log->Sets().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !stepper.log->Sets().isEmpty(); },
+                                TestSupport::kComesWithinMs));
         stepper.thread.Stop();
         stepper.thread.StartVolumeDown();
-        QVERIFY(QTest::qWaitFor([&] { return stepper.log->Sets().size() >= 4; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return stepper.log->Sets().size() >= 4; },
+                                TestSupport::kComesWithinMs));
         stepper.thread.Stop();
-        QVERIFY(stepper.WaitEnded(2000));
+        QVERIFY(stepper.WaitEnded());
         const QList<int> sets = stepper.log->Sets();
         // Up by one at first, then down one at a time from wherever it was.
         QCOMPARE(sets.first(), 51);
@@ -176,9 +180,10 @@ private slots:
             up.log->settable = false;
         }
         up.thread.StartVolumeUp();
-        QVERIFY(QTest::qWaitFor([&] { return up.log->Sets().size() >= 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return up.log->Sets().size() >= 2; },
+                                TestSupport::kComesWithinMs));
         up.thread.Stop();
-        QVERIFY(up.WaitEnded(2000));
+        QVERIFY(up.WaitEnded());
         QCOMPARE(up.log->Sets().mid(0, 2), (QList<int>{1, 2}));
     }
 
@@ -240,7 +245,8 @@ private slots:
             afterDown = stepper.Volume();
             stepper.StartVolumeUp();
             // Checked below, through afterUp, once the environment is restored.
-            const bool stepped = QTest::qWaitFor([&] { return stepper.Volume() >= 2; }, 5000);
+            const bool stepped =
+                QTest::qWaitFor([&] { return stepper.Volume() >= 2; }, TestSupport::kComesWithinMs);
             Q_UNUSED(stepped);
             stepper.Stop();
             stepper.wait();
@@ -262,7 +268,8 @@ private slots:
         {
             VolumeSettingThread thread(nullptr, std::make_unique<FakeHostVolume>(log));
             thread.StartVolumeUp();
-            QVERIFY(QTest::qWaitFor([&] { return !log->Sets().isEmpty(); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return !log->Sets().isEmpty(); },
+                                    TestSupport::kComesWithinMs));
         }
         const int count = log->Sets().size();
         // Room for steps after the end, which must not come.

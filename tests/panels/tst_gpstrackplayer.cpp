@@ -12,6 +12,7 @@
 
 #include "panels/gps/GpsTrackPlayer.h"
 #include "panels/gps/InterpolateWaypoint.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 constexpr qint64 kStart = 1614592800000;  // 2021-03-01T10:00:00Z
@@ -370,7 +371,7 @@ void TestGpsTrackPlayer::realTimerPlaysToTheEndAndStops()
     QSignalSpy moved(&player, &GpsTrackPlayer::waypointChanged);
     QSignalSpy ticked(&player, &GpsTrackPlayer::timeStampTicked);
     player.Play();
-    QVERIFY(QTest::qWaitFor([&] { return !player.IsPlaying(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !player.IsPlaying(); }, TestSupport::kComesWithinMs));
     QCOMPARE(Times(ticked), (QList<qint64>{200, 400, 600, 800, 1000, 1200, 0}));
     QCOMPARE(moved.size(), 3);
     QCOMPARE(player.CurrentWaypoint().latitude, 3.0);

@@ -125,7 +125,7 @@ private:
         if (save->isEnabled()) {
             return {"save stayed enabled"};
         }
-        if (!WaitFor([save] { return save->isEnabled(); }, 20000)) {
+        if (!WaitFor([save] { return save->isEnabled(); }, TestSupport::kComesWithinMs)) {
             return {"save not enabled again"};
         }
         return shown;
@@ -173,11 +173,11 @@ void TestWidgetBugReport::openingResetsAndFetchesTheScreen()
 
     // The stand-in's guest screen, fitted into the preview.
     const QSize screen = PreviewSize(QSize(1080, 2340));
-    QVERIFY(WaitFor([&] { return PreviewShown() == screen; }, 10000));
+    QVERIFY(WaitFor([&] { return PreviewShown() == screen; }, TestSupport::kComesWithinMs));
     // The panel action resets once more after the show: a second request.
     panel_->Reset();
     QVERIFY(engine_.WaitForCalls("getScreenshot", 2));
-    QVERIFY(WaitFor([&] { return PreviewShown() == screen; }, 10000));
+    QVERIFY(WaitFor([&] { return PreviewShown() == screen; }, TestSupport::kComesWithinMs));
 }
 
 void TestWidgetBugReport::saveWritesTheArchive_data()
@@ -251,7 +251,7 @@ void TestWidgetBugReport::archiveHoldsTheValuesOfTheSave()
     Find<QTextEdit>("reproductionStepsEdit")->setPlainText("second");
     // Disabled until the result box has closed.
     QVERIFY(!save->isEnabled());
-    QVERIFY(WaitFor([save] { return save->isEnabled(); }, 20000));
+    QVERIFY(WaitFor([save] { return save->isEnabled(); }, TestSupport::kComesWithinMs));
 
     const QMap<QString, QByteArray> entries = Entries(ArchivePath());
     QCOMPARE(QJsonDocument::fromJson(entries.value("details.json"))

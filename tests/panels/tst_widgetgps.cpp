@@ -635,7 +635,7 @@ void TestWidgetGps::playbackOnlyRefillsTheEditors()
 
     Child<QPushButton>(*panel, "playPauseButton")->click();
     QVERIFY(player->IsPlaying());
-    QVERIFY(QTest::qWaitFor([&] { return !player->IsPlaying(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !player->IsPlaying(); }, TestSupport::kComesWithinMs));
     QCOMPARE(moved.size(), 3);
 
     // The last point stays in the editors; the clock is back at the start.
@@ -684,7 +684,7 @@ void TestWidgetGps::emptyTrackPlaysAndStops()
     QCOMPARE(Child<QLabel>(*panel, "trackDurationLabel")->text(), QStringLiteral("00:00:00"));
     play->click();
     auto* player = panel->findChild<GpsTrackPlayer*>();
-    QVERIFY(QTest::qWaitFor([&] { return !player->IsPlaying(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !player->IsPlaying(); }, TestSupport::kComesWithinMs));
     QVERIFY(Child<QLineEdit>(*panel, "latitudeLineEdit")->text().isEmpty());
 }
 

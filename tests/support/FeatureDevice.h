@@ -89,7 +89,7 @@ public:
 
     // Until the engine runs, has written its run file and the guest's screen
     // is on (or the guest has booted, when it boots with the screen off).
-    bool WaitBooted(int timeoutMs = 10000)
+    bool WaitBooted()
     {
         return QTest::qWaitFor(
             [this] {
@@ -100,12 +100,12 @@ public:
                 }
                 return false;
             },
-            timeoutMs);
+            TestSupport::kComesWithinMs);
     }
 
     // The engine manager's announcement: the run file read, then OnGrpcInit;
     // waits until the connector client has found the device.
-    bool Connect(int timeoutMs = 20000)
+    bool Connect()
     {
         if (!ConfigManager::GetInstance()->LoadRuntimeConfig(static_cast<int>(OwnPid()))) {
             return false;
@@ -118,11 +118,12 @@ public:
         int vmState = 0;
         if (!QTest::qWaitFor(
                 [&] { return EmulatorClient::GetInstance()->GetVmState(vmState) == 0; },
-                timeoutMs)) {
+                TestSupport::kComesWithinMs)) {
             return false;
         }
         emit SignalStation::GetInstance()->OnGrpcInit(true);
-        return QTest::qWaitFor([] { return KupClient::GetInstance()->IsDeviceFound(); }, timeoutMs);
+        return QTest::qWaitFor([] { return KupClient::GetInstance()->IsDeviceFound(); },
+                               TestSupport::kComesWithinMs);
     }
 
     // The guest shell commands the connector has answered, in the order they ended.

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/EmulatorClient.h"
+#include "tests/support/TestSupport.h"
 #include "tools/engine/EngineFaults.h"
 #include "tools/engine/EngineRecord.h"
 #include "tools/engine/StandinEngine.h"
@@ -64,14 +65,15 @@ public:
         return requests.isEmpty() ? QJsonObject() : requests.last();
     }
 
-    bool WaitRunning(int timeoutMs = 5000)
+    bool WaitRunning()
     {
-        return QTest::qWaitFor([this] { return Service().VmState() == 1; }, timeoutMs);
+        return QTest::qWaitFor([this] { return Service().VmState() == 1; },
+                               TestSupport::kComesWithinMs);
     }
 
     // Until the boot's last step, the guest's screen turned on, is recorded:
     // from then on only calls add to the record.
-    bool WaitBooted(int timeoutMs = 5000)
+    bool WaitBooted()
     {
         return QTest::qWaitFor(
             [this] {
@@ -82,7 +84,7 @@ public:
                 }
                 return false;
             },
-            timeoutMs);
+            TestSupport::kComesWithinMs);
     }
 
 private:

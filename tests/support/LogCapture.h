@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include "tests/support/TestSupport.h"
+
 namespace TestSupport {
 
 class LogCapture {
@@ -69,9 +71,9 @@ public:
         QMutexLocker lock(&Mutex());
         lines_.clear();
     }
-    bool WaitFor(QtMsgType type, const QString& text, int timeoutMs = 10000) const
+    bool WaitFor(QtMsgType type, const QString& text) const
     {
-        return QTest::qWaitFor([&] { return Count(type, text) > 0; }, timeoutMs);
+        return QTest::qWaitFor([&] { return Count(type, text) > 0; }, TestSupport::kComesWithinMs);
     }
     QString Dump() const
     {

@@ -13,6 +13,7 @@
 
 #include "engine/EmulatorClient.h"
 #include "tests/support/InProcessEngine.h"
+#include "tests/support/TestSupport.h"
 
 namespace TestSupport {
 
@@ -65,10 +66,10 @@ public:
 
     int CallCount() const { return engine_->Record().Events(QStringLiteral("call")).size(); }
 
-    bool WaitForCalls(const QString& method, int count, int timeoutMs = 10000) const
+    bool WaitForCalls(const QString& method, int count) const
     {
         return QTest::qWaitFor([&] { return engine_->Record().Calls(method).size() >= count; },
-                               timeoutMs);
+                               TestSupport::kComesWithinMs);
     }
 
 private:

@@ -9,6 +9,7 @@
 
 #include "engine/PushButtonModule.h"
 #include "tests/support/ModuleEngine.h"
+#include "tests/support/TestSupport.h"
 
 namespace TestSupport {
 
@@ -28,7 +29,7 @@ inline QStringList PowerKeyEvents(ModuleEngine& engine)
         }
         return false;
     };
-    if (!QTest::qWaitFor(markerSeen, 10000)) {
+    if (!QTest::qWaitFor(markerSeen, TestSupport::kComesWithinMs)) {
         return {"no marker"};
     }
     QStringList events;

@@ -139,7 +139,8 @@ private:
 
     bool WaitForCalls(const QString& method, int count) const
     {
-        return QTest::qWaitFor([&] { return device_.Requests(method).size() >= count; }, 10000);
+        return QTest::qWaitFor([&] { return device_.Requests(method).size() >= count; },
+                               TestSupport::kComesWithinMs);
     }
 
     static QByteArray Compact(const QJsonObject& object)
@@ -157,7 +158,7 @@ private:
                 camera->StreamCameraActiveEvent();
                 return QTest::qWaitFor([&] { return camera->IsActive() == active; }, 200);
             },
-            10000));
+            TestSupport::kComesWithinMs));
     }
 
 private slots:
@@ -500,7 +501,7 @@ private slots:
         DragProcessDlg files;
         files.SetProcessType("FILE");
         QCOMPARE(dialog->windowTitle(), files.windowTitle());
-        QVERIFY(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !dialog->isVisible(); }, TestSupport::kComesWithinMs));
         // Closed once the push has ended, not before.
         QList<QStringList> pushes;
         for (const QStringList& call : host().EndedCalls().mid(before)) {
@@ -511,7 +512,8 @@ private slots:
         QCOMPARE(pushes, (QList<QStringList>{{"-t", TestSupport::FeatureDevice::kTarget, "file",
                                               "send", file, "/sdcard/Download/notes.txt"}}));
         if (fails) {
-            QVERIFY(QTest::qWaitFor([&] { return boxes.Count() > 0; }, 5000));
+            QVERIFY(
+                QTest::qWaitFor([&] { return boxes.Count() > 0; }, TestSupport::kComesWithinMs));
         } else {
             QTest::qWait(100);  // room for a box, which must not come
             QCOMPARE(boxes.Count(), 0);
@@ -547,9 +549,10 @@ private slots:
         QThread* closer =
             QThread::create([] { emit KupClient::GetInstance()->DragProcessDlgClose(); });
         closer->start();
-        QVERIFY(closer->wait(5000));
+        QVERIFY(closer->wait(TestSupport::kComesWithinMs));
         delete closer;
-        QVERIFY(QTest::qWaitFor([&] { return !screen.ProcessDialog()->isVisible(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !screen.ProcessDialog()->isVisible(); },
+                                TestSupport::kComesWithinMs));
     }
 
     // Zoom mode's signal repeats on every key release: one window all the

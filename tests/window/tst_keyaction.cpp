@@ -205,9 +205,9 @@ private slots:
         QCOMPARE(input_->GetOrientation(), orientation);
         const QStringList rotations{"EmulatorRotateLeft", "EmulatorRotateRight"};
         const QString call = rotations.at(name == "rotate-left" ? 0 : 1);
-        QVERIFY2(
-            QTest::qWaitFor([&] { return device_.CallsOf(rotations) == QStringList{call}; }, 10000),
-            qPrintable(device_.CallsOf(rotations).join(',')));
+        QVERIFY2(QTest::qWaitFor([&] { return device_.CallsOf(rotations) == QStringList{call}; },
+                                 TestSupport::kComesWithinMs),
+                 qPrintable(device_.CallsOf(rotations).join(',')));
     }
 
     // Zoom mode locks the rotation keys and the power key.
@@ -324,9 +324,9 @@ private slots:
         KeyAction up("sound-up", nullptr);
         up.OnTriggered();
         QVERIFY(up.IsPressed());
-        QVERIFY(QTest::qWaitFor([&] { return !up.IsPressed(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return !up.IsPressed(); }, TestSupport::kComesWithinMs));
         QCOMPARE(SentKeys(), QStringList{});
-        QVERIFY(QTest::qWaitFor([&] { return volumeSets_ > 0; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return volumeSets_ > 0; }, TestSupport::kComesWithinMs));
         // The stepper has stopped: the count settles.
         QTest::qWait(3 * VolumeSettingThread::kStepIntervalMs);
         const int settled = volumeSets_;

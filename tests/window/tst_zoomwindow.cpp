@@ -80,7 +80,8 @@ private:
 
     static bool WaitPainted(SubWindowForZoom& zoom)
     {
-        return QTest::qWaitFor([&] { return zoom.PendingMode() == SubWindowForZoom::Idle; }, 5000);
+        return QTest::qWaitFor([&] { return zoom.PendingMode() == SubWindowForZoom::Idle; },
+                               TestSupport::kComesWithinMs);
     }
 
     static void Send(SubWindowForZoom& zoom, QEvent::Type type, const QPoint& at,
@@ -152,7 +153,7 @@ private slots:
             [&] {
                 return !zoom->LastImage().isNull() && IsFrame(zoom->LastImage().pixelColor(0, 0));
             },
-            5000));
+            TestSupport::kComesWithinMs));
     }
 
     // At factor 1 the whole frame fills the window; a new frame in the block
@@ -178,7 +179,7 @@ private slots:
                 return !zoom->LastImage().isNull() &&
                        zoom->LastImage().pixelColor(10, 10).blue() == 200;
             },
-            5000));
+            TestSupport::kComesWithinMs));
     }
 
     void wheelSteps_data()
@@ -204,7 +205,8 @@ private slots:
         }
         QVERIFY2(qAbs(zoom->Factor() - factor) < 0.0001f,
                  qPrintable(QString::number(zoom->Factor())));
-        QVERIFY(QTest::qWaitFor([&] { return !zoom->LastImage().isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !zoom->LastImage().isNull(); },
+                                TestSupport::kComesWithinMs));
         QCOMPARE(zoom->LastImage().size(), QSize(int(kWindow.width() * zoom->Factor()),
                                                  int(kWindow.height() * zoom->Factor())));
     }
@@ -348,7 +350,7 @@ private slots:
             [&] {
                 return !zoom->LastImage().isNull() && IsFrame(zoom->LastImage().pixelColor(0, 0));
             },
-            5000));
+            TestSupport::kComesWithinMs));
 
         zoom.reset();
         SubWindowForZoom::ReleaseFrameBuffer();
@@ -372,7 +374,7 @@ private slots:
                 return !shown.isNull() &&
                        shown.pixelColor(kWindow.width() / 2, kWindow.height() / 2) == screenOn;
             },
-            5000));
+            TestSupport::kComesWithinMs));
 
         zoom.reset();
         // What the engine writes after the window went is what the next one shows.
@@ -385,7 +387,7 @@ private slots:
                 return !shown.isNull() &&
                        shown.pixelColor(kWindow.width() / 2, kWindow.height() / 2) == Qt::black;
             },
-            5000));
+            TestSupport::kComesWithinMs));
     }
 
 private:
