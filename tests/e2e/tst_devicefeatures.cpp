@@ -58,9 +58,10 @@ private slots:
             QVERIFY(first.value("flag").toBool());
 
             // The watcher polls until the guest is awake, then stops polling.
-            QVERIFY(QTest::qWaitFor([&] { return ShellCommands(device).contains(kAwake); }, 30000));
-            QTest::qWait(1500);  // the last poll under way ends
+            // The poll that found it awake has ended when the front end says so.
+            QVERIFY(emulator.WaitForLog("the guest is awake", kComesWithinMs));
             const int polls = ShellCommands(device).count(kAwake);
+            QVERIFY(polls > 0);
             QTest::qWait(2500);  // room for more polls, which must not come
             QCOMPARE(ShellCommands(device).count(kAwake), polls);
             QVERIFY(!ShellCommands(device).contains("dumpsys window | grep mCurrentFocus"));
@@ -69,7 +70,7 @@ private slots:
         QVERIFY(QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
 
         // Second run from the snapshot: no window until the watcher hands it
-        // back, after the launcher has been restarted.
+        // back; the launcher is restarted beside that, on a thread of its own.
         {
             EmulatorProcess emulator(device);
             QVERIFY(emulator.StartWithEngine());
@@ -83,9 +84,13 @@ private slots:
             QCOMPARE(records.first().value("windowId").toInt(), 0);
             QVERIFY2(records.at(1).value("windowId").toInt() != 0, qPrintable(seen));
             QCOMPARE(records.at(1).value("width").toInt(), width);
-            const QStringList commands = ShellCommands(device);
-            QVERIFY(commands.contains("dumpsys window | grep mCurrentFocus"));
-            QVERIFY(commands.contains("am start com.marlek.android.launcher/.hublo.HubloLauncher"));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return ShellCommands(device).contains(
+                        "am start com.marlek.android.launcher/.hublo.HubloLauncher");
+                },
+                kComesWithinMs));
+            QVERIFY(ShellCommands(device).contains("dumpsys window | grep mCurrentFocus"));
             QVERIFY(Stop(device, emulator));
         }
     }
