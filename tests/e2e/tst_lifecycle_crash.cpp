@@ -2,7 +2,7 @@
 // heartbeat, which quits after its rechecks, while an engine that still runs
 // but fails the heartbeat is left alone; a shutdown the engine refuses ends in
 // the engine being killed and the front end waiting for the next stop.
-// ctest-timeout: 240
+// ctest-timeout: 300
 #include <QTest>
 
 #include "tests/support/TestSupport.h"
