@@ -109,8 +109,8 @@ private slots:
         QCOMPARE(host.EndedCalls(), QList<QStringList>{List()});
         QCOMPARE(log.Count("kup find device"), 1);
 
-        const CommandResult awake =
-            client.ExecuteShell("dumpsys window policy | grep interactiveState", 3000);
+        const CommandResult awake = client.ExecuteShell(
+            "dumpsys window policy | grep interactiveState", TestSupport::kComesWithinMs);
         QCOMPARE(awake.exitCode, 0);
         QVERIFY(awake.out.contains("interactiveState=INTERACTIVE_STATE_AWAKE"));
         QCOMPARE(

@@ -260,7 +260,8 @@ private slots:
         QFETCH(QString, value);
         // The guest's shell is a POSIX shell: printing the quoted word gives it back unchanged.
         const CommandResult result =
-            RunCommand("sh", {"-c", "printf '%s|' " + KupClient::ShellQuote(value)}, 3000);
+            RunCommand("sh", {"-c", "printf '%s|' " + KupClient::ShellQuote(value)},
+                       TestSupport::kComesWithinMs);
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.out, value + "|");
     }
