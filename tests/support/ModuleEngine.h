@@ -33,11 +33,19 @@ public:
     explicit ModuleEngine(const EngineFaults& faults = InProcessEngine::QuickBoot())
         : engine_(std::make_unique<InProcessEngine>(faults))
     {
-        if (engine_->IsStarted() && engine_->WaitBooted()) {
-            EmulatorClient::GetInstance()->SetChannel(
-                EmulatorClient::CreateChannel(engine_->Engine().Port()));
-            ready_ = true;
+        if (!engine_->IsStarted() || !engine_->WaitBooted()) {
+            return;
         }
+        EmulatorClient* client = EmulatorClient::GetInstance();
+        client->SetChannel(EmulatorClient::CreateChannel(engine_->Engine().Port()));
+        // Ready once the engine has answered on the channel, as the program
+        // waits before it calls: on a loaded machine a first call may run out
+        // its deadline while the channel connects. The tests see only their
+        // own calls.
+        int vmState = 0;
+        ready_ = QTest::qWaitFor([&] { return client->GetVmState(vmState) == 0; },
+                                 TestSupport::kComesWithinMs);
+        Clear();
     }
 
     bool IsReady() const { return ready_; }
