@@ -250,7 +250,7 @@ void TestStandinService::endsWithTheGuestOffWhereverTheBootIs()
     for (int round = 0; round < 40; ++round) {
         InProcessEngine engine;
         QVERIFY(engine.IsStarted());
-        const QDeadlineTimer deadline(5000);
+        const QDeadlineTimer deadline(TestSupport::kComesWithinMs);
         while (engine.Service().VmState() != 1 && !deadline.hasExpired()) {
             std::this_thread::yield();
         }

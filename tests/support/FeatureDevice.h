@@ -111,14 +111,9 @@ public:
             return false;
         }
         KupClient::GetInstance();  // its slot is connected when it is made
-        // As in the program, the connection is announced once the engine has
-        // answered on it: a call on a channel still connecting may run out
-        // its deadline on a loaded machine, and the announcement's calls
-        // would be lost.
-        int vmState = 0;
-        if (!QTest::qWaitFor(
-                [&] { return EmulatorClient::GetInstance()->GetVmState(vmState) == 0; },
-                TestSupport::kComesWithinMs)) {
+        // Announced once the engine has answered, or the announcement's calls
+        // may be lost.
+        if (!WaitAnswered(*EmulatorClient::GetInstance())) {
             return false;
         }
         emit SignalStation::GetInstance()->OnGrpcInit(true);

@@ -18,6 +18,15 @@
 
 namespace TestSupport {
 
+// Until the engine has answered on the client's channel, as the program waits
+// before it calls: on a loaded machine a call on a channel still connecting
+// may run out its deadline.
+inline bool WaitAnswered(EmulatorClient& client)
+{
+    int vmState = 0;
+    return QTest::qWaitFor([&] { return client.GetVmState(vmState) == 0; }, kComesWithinMs);
+}
+
 class InProcessEngine {
 public:
     static EngineFaults QuickBoot()

@@ -38,13 +38,8 @@ public:
         }
         EmulatorClient* client = EmulatorClient::GetInstance();
         client->SetChannel(EmulatorClient::CreateChannel(engine_->Engine().Port()));
-        // Ready once the engine has answered on the channel, as the program
-        // waits before it calls: on a loaded machine a first call may run out
-        // its deadline while the channel connects. The tests see only their
-        // own calls.
-        int vmState = 0;
-        ready_ = QTest::qWaitFor([&] { return client->GetVmState(vmState) == 0; },
-                                 TestSupport::kComesWithinMs);
+        // The tests see only their own calls.
+        ready_ = WaitAnswered(*client);
         Clear();
     }
 
