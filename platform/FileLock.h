@@ -1,0 +1,34 @@
+// An exclusive lock on a file, held while the object holds it and taken by no
+// other open of the file, in this process or another. The kernel drops it with
+// the process however the process ends, so a kill leaves no stale lock behind.
+// Not thread-safe: one owner thread at a time.
+#pragma once
+
+#include <QString>
+
+class FileLock {
+public:
+    // How the file is opened. OwnLockFile: created (mode 0600) when missing and
+    // refused when it is another user's or not a plain file; nothing is written
+    // to it. ExistingFile: a file that must be there, opened for reading and
+    // writing, whoever owns it.
+    enum class Open { OwnLockFile, ExistingFile };
+    enum class Result { Locked, HeldElsewhere, Failed };
+
+    FileLock() = default;
+    ~FileLock();
+
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Takes the lock without waiting; a lock already held is released first.
+    // On HeldElsewhere and Failed nothing is held and ErrorString says why.
+    Result TryLock(const QString& path, Open open);
+    void Unlock();
+    bool IsLocked() const { return fd >= 0; }
+    QString ErrorString() const { return error; }
+
+private:
+    int fd = -1;
+    QString error;
+};
