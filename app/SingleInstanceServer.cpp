@@ -1,6 +1,7 @@
 #include "app/SingleInstanceServer.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -15,6 +16,7 @@
 namespace {
 // Set on a connection once its one request has been served.
 constexpr char kServedProperty[] = "emuRequestServed";
+constexpr char kLockFileSuffix[] = ".lock";
 
 // The socket object notices a closed peer only at its next read.
 bool HasClientGone(QLocalSocket* socket)
@@ -43,7 +45,10 @@ void SingleInstanceServer::CloseServer()
             socket->disconnect(this);
         }
     }
+    // The socket goes before the lock: whoever takes the lock next finds the
+    // name free or served by a live instance, never half gone.
     server.reset();
+    channelLock.Unlock();
 }
 
 void SingleInstanceServer::SetHandler(Handler handler)
@@ -73,20 +78,33 @@ bool SingleInstanceServer::Listen()
     connect(server.get(), &QLocalServer::newConnection, this,
             &SingleInstanceServer::OnNewConnection);
 
+    const auto refuse = [this](const QString& reason) {
+        qWarning().noquote() << "Local socket failed to create a socket for: " + serverName +
+                                    " - " + reason;
+        CloseServer();
+        return false;
+    };
+    const QString busy = QStringLiteral("another instance is listening under this name");
+    // Two starts at once would both find the name free, and the later one would
+    // remove the earlier one's socket: under the lock the test and the listen
+    // below are one step.
+    const QString lockPath = LockFilePath();
+    switch (channelLock.TryLock(lockPath, FileLock::Open::OwnLockFile)) {
+    case FileLock::Result::Locked:
+        break;
+    case FileLock::Result::HeldElsewhere:
+        return refuse(busy);
+    case FileLock::Result::Failed:
+        return refuse("cannot lock " + lockPath + ": " + channelLock.ErrorString());
+    }
     // Removing the name unconditionally would take the channel away from a
     // live instance of the same device.
     if (IsServedElsewhere(serverName)) {
-        qWarning().noquote() << "Local socket failed to create a socket for: " + serverName +
-                                    " - " + "another instance is listening under this name";
-        CloseServer();
-        return false;
+        return refuse(busy);
     }
     QLocalServer::removeServer(serverName);
     if (!server->listen(serverName)) {
-        qWarning().noquote() << "Local socket failed to create a socket for: " + serverName +
-                                    " - " + server->errorString();
-        CloseServer();
-        return false;
+        return refuse(server->errorString());
     }
     return true;
 }
@@ -99,6 +117,13 @@ bool SingleInstanceServer::IsListening() const
 QString SingleInstanceServer::FullServerName() const
 {
     return IsListening() ? server->fullServerName() : QString();
+}
+
+QString SingleInstanceServer::LockFilePath() const
+{
+    // Where the local server puts the socket of a plain name.
+    return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + serverName +
+           QLatin1String(kLockFileSuffix);
 }
 
 void SingleInstanceServer::OnNewConnection()

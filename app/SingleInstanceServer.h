@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/FileLock.h"
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -37,6 +39,8 @@ public:
     // Listens under the server name. A socket left by an instance that ended is
     // removed first; one that a live instance still serves is left alone and
     // this server does not listen. False (and a warning) when not listening.
+    // The test and the listen are one step for all processes: the server holds
+    // the lock file beside the socket from before the test until it closes.
     bool Listen();
     bool IsListening() const;
 
@@ -47,6 +51,8 @@ public:
     QString GetServerName() const { return serverName; }
     // The socket's path on hosts where it is a file; empty when not listening.
     QString FullServerName() const;
+    // The lock file that goes with the server name.
+    QString LockFilePath() const;
 
     void SetFrameTimeout(int ms) { frameTimeoutMs = ms; }
 
@@ -60,4 +66,5 @@ private:
     Handler handler;
     int frameTimeoutMs = kFrameTimeoutMs;
     std::unique_ptr<QLocalServer> server;  // also a child of this object
+    FileLock channelLock;                  // held while server listens
 };

@@ -1,7 +1,8 @@
 // The local command channel: server name, the exact frame bytes, the codec's
 // limits, request and reply over a real local socket, peers that stall, lie
 // about lengths or send garbage (the GUI thread keeps serving others), and a
-// channel that only its own user may reach and that a live instance keeps.
+// channel that only its own user may reach and that a live instance keeps,
+// also against another process that starts at the same moment.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -9,14 +10,18 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 #include <QtEndian>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceClient.h"
@@ -31,6 +36,27 @@ Q_DECLARE_METATYPE(SingleInstance::FrameStatus)
 
 namespace {
 constexpr int kHostileLimitMs = 800;
+
+// Set to a key, the test program is one start that takes the channel of that
+// key: it says "ready", waits for a line on its standard input, listens, says
+// "listening" or "refused", and keeps the channel until its input closes.
+constexpr char kListenChildEnv[] = "EMU_TEST_LISTEN_CHILD_KEY";
+
+int ListenAsChild(const QString& key)
+{
+    SingleInstanceServer server(key);
+    server.SetHandler([](const QVariantMap&) { return QVariant(true); });
+    std::puts("ready");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin)) {
+        return 1;
+    }
+    std::puts(server.Listen() ? "listening" : "refused");
+    std::fflush(stdout);
+    while (std::fgets(line, sizeof line, stdin)) {}
+    return 0;
+}
 
 QByteArray Header(quint32 count, quint32 length)
 {
@@ -139,6 +165,9 @@ private slots:
     void channelIsForTheSameUserOnly();
     void liveServerKeepsItsChannel();
     void staleSocketIsReplaced();
+    void simultaneousStartsListenOnce();
+    void foreignLockFileIsRefused_data();
+    void foreignLockFileIsRefused();
 
 private:
     QTemporaryDir tmp_;
@@ -597,5 +626,135 @@ void TestLocalChannel::staleSocketIsReplaced()
     QCOMPARE(echo.calls, 1);
 }
 
-QTEST_GUILESS_MAIN(TestLocalChannel)
+namespace {
+// One start of the channel of key in a process of its own, stopped before its
+// listen until Go.
+class ListenChild {
+public:
+    explicit ListenChild(const QString& key)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kListenChildEnv, key);
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), QStringList());
+    }
+    ~ListenChild()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(TestSupport::kComesWithinMs)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    bool WaitReady() { return NextLine() == "ready"; }
+    void Go()
+    {
+        process.write("go\n");
+        process.waitForBytesWritten();
+    }
+    // "listening" or "refused".
+    QByteArray Outcome() { return NextLine(); }
+    QProcess process;
+
+private:
+    QByteArray NextLine()
+    {
+        while (!process.canReadLine()) {
+            if (!process.waitForReadyRead(TestSupport::kComesWithinMs)) {
+                return QByteArray();
+            }
+        }
+        return process.readLine().trimmed();
+    }
+};
+}  // namespace
+
+void TestLocalChannel::simultaneousStartsListenOnce()
+{
+    // Both starts are held just before their listen and let go together:
+    // however their steps interleave, exactly one of them takes the channel.
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString key = NewKey();
+        ListenChild first(key);
+        ListenChild second(key);
+        QVERIFY(first.WaitReady());
+        QVERIFY(second.WaitReady());
+        first.Go();
+        second.Go();
+        const QByteArrayList outcomes{first.Outcome(), second.Outcome()};
+        QVERIFY2(outcomes.count("listening") == 1 && outcomes.count("refused") == 1,
+                 qPrintable(QString("round %1: %2").arg(round).arg(QString(outcomes.join(' ')))));
+    }
+
+    // A start killed while it holds the channel leaves nothing that keeps the
+    // next one out.
+    const QString key = NewKey();
+    {
+        ListenChild killed(key);
+        QVERIFY(killed.WaitReady());
+        killed.Go();
+        QCOMPARE(killed.Outcome(), QByteArray("listening"));
+        killed.process.kill();
+        QVERIFY(killed.process.waitForFinished(TestSupport::kComesWithinMs));
+    }
+    EchoServer echo(key);
+    QVERIFY(echo.server.Listen());
+    SingleInstanceClient client(key);
+    QVERIFY(client.Request({{"type", 1}}, 5000).isValid());
+    QCOMPARE(echo.calls, 1);
+}
+
+void TestLocalChannel::foreignLockFileIsRefused_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("link planted under its name") << true;
+    QTest::newRow("file of another user") << false;
+}
+
+// Whoever owns the lock file could keep the channel for ever, and a link could
+// make this user create a file where another user chose.
+void TestLocalChannel::foreignLockFileIsRefused()
+{
+    QFETCH(bool, link);
+    const QString key = NewKey();
+    EchoServer echo(key);
+    const QString lockPath = echo.server.LockFilePath();
+    const QString target = tmp_.path() + "/" + key + "-target";
+    if (link) {
+        QVERIFY(QFile::link(target, lockPath));
+    } else {
+        constexpr uid_t kNobody = 65534;
+        QFile planted(lockPath);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.close();
+        QVERIFY(QFile::setPermissions(lockPath, QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ReadGroup | QFile::WriteGroup |
+                                                    QFile::ReadOther | QFile::WriteOther));
+        if (::chown(QFile::encodeName(lockPath).constData(), kNobody, kNobody) != 0) {
+            QSKIP("this process may not give a file to another user");
+        }
+    }
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Local socket failed to create a socket for: " +
+                                            SingleInstance::GetServerName(key) + " - cannot lock " +
+                                            QRegularExpression::escape(lockPath)));
+    QVERIFY(!echo.server.Listen());
+    QVERIFY(!QFileInfo::exists(target));
+    SingleInstanceClient client(key);
+    QVERIFY(!client.Connect());
+}
+
+int main(int argc, char** argv)
+{
+    const QByteArray childKey = qgetenv(kListenChildEnv);
+    QCoreApplication app(argc, argv);
+    if (!childKey.isEmpty()) {
+        return ListenAsChild(QString::fromUtf8(childKey));
+    }
+    TestLocalChannel test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_localchannel.moc"
