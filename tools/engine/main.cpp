@@ -3,6 +3,7 @@
 // everything to its JSON-lines record, serves until asked to shut down.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcessEnvironment>
@@ -24,11 +25,14 @@
 #include "tools/engine/EngineOptions.h"
 #include "tools/engine/EngineRecord.h"
 #include "tools/engine/StandinEngine.h"
+#include "platform/FileLock.h"
 #include "tools/standin/GuestState.h"
 
 namespace {
 constexpr int kUsageExitCode = 2;
 constexpr int kListenExitCode = 1;
+constexpr int kDiskInUseExitCode = 1;
+constexpr char kDiskImageName[] = "userdata.img";
 
 // Only the variables that steer the engine go to the record: the rest of the
 // front end's environment may hold secrets.
@@ -182,6 +186,26 @@ int main(int argc, char** argv)
     }
     for (const QString& fault : faultErrors) {
         std::fprintf(stderr, "qemu-system-x86_64: %s\n", qPrintable(fault));
+    }
+
+    // As a real engine does, one engine at a time writes the device's disk:
+    // a second start of the same device ends here, before it touches anything
+    // the running one uses (run file, guest state, port).
+    const QString diskImage = deviceDir + QLatin1Char('/') + QLatin1String(kDiskImageName);
+    FileLock diskLock;
+    const FileLock::Result disk = QFileInfo::exists(diskImage)
+                                      ? diskLock.TryLock(diskImage, FileLock::Open::ExistingFile)
+                                      : FileLock::Result::Locked;
+    if (disk != FileLock::Result::Locked) {
+        const QString reason =
+            disk == FileLock::Result::HeldElsewhere
+                ? QStringLiteral("the disk image %1 is in use by another engine").arg(diskImage)
+                : QStringLiteral("cannot lock the disk image %1: %2")
+                      .arg(diskImage, diskLock.ErrorString());
+        std::fprintf(stderr, "qemu-system-x86_64: %s\n", qPrintable(reason));
+        record.Write(QStringLiteral("exit"), {{QStringLiteral("code"), kDiskInUseExitCode},
+                                              {QStringLiteral("error"), reason}});
+        return kDiskInUseExitCode;
     }
 
     if (faults.crashAfterMs >= 0) {
