@@ -3,9 +3,7 @@
 #include "app/ApiServer.h"
 #include "engine/GuestLogDump.h"
 #include "engine/InputModule.h"
-#include "engine/NoSleepThread.h"
 #include "engine/QemuManager.h"
-#include "panels/WidgetBattery.h"
 #include "panels/WidgetSettings.h"
 #include "window/AppTranslator.h"
 #include "window/EmulatorUiController.h"
@@ -21,6 +19,5 @@ void ConnectLayers()
         {[] { return EmulatorUiController::GetInstance()->GetCapabilities(); },
          []() -> ScreenshotFlash* { return EmulatorUiController::GetInstance()->GetSkinView(); },
          &KeyAction::IsZoomMode, &KeyAction::ResetPowerState});
-    NoSleepThread::SetChargingReader(&WidgetBattery::GetChargingFromSettings);
     WidgetSettings::SetLanguageSwitcher(&SwitchLanguage);
 }
