@@ -4,8 +4,6 @@
 #include "engine/GuestLogDump.h"
 #include "engine/InputModule.h"
 #include "engine/QemuManager.h"
-#include "panels/WidgetSettings.h"
-#include "window/AppTranslator.h"
 #include "window/EmulatorUiController.h"
 #include "window/SkinView.h"
 #include "window/toolbar/KeyAction.h"
@@ -19,5 +17,4 @@ void ConnectLayers()
         {[] { return EmulatorUiController::GetInstance()->GetCapabilities(); },
          []() -> ScreenshotFlash* { return EmulatorUiController::GetInstance()->GetSkinView(); },
          &KeyAction::IsZoomMode, &KeyAction::ResetPowerState});
-    WidgetSettings::SetLanguageSwitcher(&SwitchLanguage);
 }

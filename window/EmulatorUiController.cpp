@@ -26,6 +26,7 @@
 #include "panels/WidgetVirtualSensor.h"
 #include "panels/gps/WidgetGps.h"
 #include "uikit/Skin.h"
+#include "window/AppTranslator.h"
 #include "window/EmulatorWindowEvent.h"
 #include "window/PlayerSkinnedWindow.h"
 #include "window/SkinView.h"
@@ -144,6 +145,8 @@ void EmulatorUiController::CreatePanels()
     FollowTheme(settings, remoteControlPanel.data());
     FollowTheme(settings, aboutPanel.data());
     FollowTheme(settings, pushButtonPanel.data());
+    // Direct: the language has switched before the panel re-applies the theme.
+    connect(settings, &WidgetSettings::LanguageChosen, this, &SwitchLanguage, Qt::DirectConnection);
 }
 
 PlayerSkinnedWindow* EmulatorUiController::GetSkinnedWindow() const
