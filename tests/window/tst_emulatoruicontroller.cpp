@@ -12,6 +12,7 @@
 #include "engine/BatteryModule.h"
 #include "engine/BugReportModule.h"
 #include "engine/GpsModule.h"
+#include "engine/InputModule.h"
 #include "engine/NetworkModule.h"
 #include "engine/RemoteControlModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
@@ -35,6 +36,7 @@
 #include "window/EmulatorWindowEvent.h"
 #include "window/PlayerSkinnedWindow.h"
 #include "window/SkinView.h"
+#include "window/toolbar/KeyAction.h"
 #include "window/toolbar/ToolBar.h"
 #include "window/toolbar/ToolBarWidget.h"
 #include "window/toolbar/WindowManagementWidget.h"
@@ -256,6 +258,20 @@ private slots:
         QVERIFY(!caps->IsSnapshotCapable());
     }
 
+    // The input module, below the window, is handed the capability object
+    // and the skin view's flash; the tool bar hears its long power press.
+    void inputModuleGetsTheWindowsParts()
+    {
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        InputModule* input = InputModule::GetInstance();
+        QCOMPARE(input->GetCapabilities(), ui->GetCapabilities());
+        QCOMPARE(input->GetScreenshotFlash(), static_cast<ScreenshotFlash*>(ui->GetSkinView()));
+        QVERIFY(ui->GetToolBarWidget());
+        g_powerToggled = true;
+        emit input->PowerLongPressed();
+        QVERIFY(!g_powerToggled);
+    }
+
     // The language goes first, then the theme is applied again (the style
     // sheet's fonts follow the language), then both signals in order.
     void languageChoiceSwitchesStoresAndAnnounces_data()
@@ -319,6 +335,7 @@ private slots:
         QCOMPARE(ui->GetWindowEvent(), nullptr);
         QCOMPARE(ui->GetBatteryPanel(), nullptr);
         QCOMPARE(ui->GetWindowManagementWidget(), nullptr);
+        QCOMPARE(InputModule::GetInstance()->GetScreenshotFlash(), nullptr);
         ui->SaveOrientation();
         QCOMPARE(device_.StoredLayout(), QStringLiteral("landscape"));
     }
