@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "app/ApiServer.h"
 #include "app/ConfigManager.h"
 #include "app/FoundationConfig.h"
 #include "app/LaunchOptions.h"
@@ -17,7 +16,7 @@
 #include "engine/PortReservation.h"
 #include "engine/QemuManager.h"
 #include "engine/StartupChecks.h"
-#include "main/LayerCalls.h"
+#include "main/ApiServer.h"
 #include "platform/StopSignals.h"
 #include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
@@ -101,7 +100,6 @@ void SetupApplication(QApplication& app)
 int RunEmulator(QApplication& app, int argc, char** argv)
 {
     InstallMessageHandler();
-    ConnectLayers();
     const QStringList arguments = ArgumentList(argc, argv);
     if (DispatchCommand(arguments) != kNoCommand) {
         QCoreApplication::quit();
