@@ -31,9 +31,6 @@ const QString kKeyHardwareProfileName = QStringLiteral("hardwareProfileName");
 const QString kKeyGuestOsVersion = QStringLiteral("guestOSVersion");
 const QString kKeyReproductionSteps = QStringLiteral("reproductionSteps");
 
-// Set on the GUI thread; each request takes its own copy there.
-BugReportArchiver::LogDumper g_logDumper;
-
 // Archives are written one at a time, in the order of the requests, so that two
 // requests of the same second (one file name) replace one another instead of
 // writing the same file together. The lock guards the three values below.
@@ -84,7 +81,9 @@ void AbandonTicket(quint64 ticket)
 }
 }  // namespace
 
-BugReportArchiver::BugReportArchiver() : QObject(nullptr) {}
+BugReportArchiver::BugReportArchiver(LogDumper dumper)
+    : QObject(nullptr), logDumper(std::move(dumper))
+{}
 
 BugReportArchiver::~BugReportArchiver()
 {
@@ -93,11 +92,6 @@ BugReportArchiver::~BugReportArchiver()
             thread->wait();
         }
     }
-}
-
-void BugReportArchiver::SetLogDumper(LogDumper dumper)
-{
-    g_logDumper = std::move(dumper);
 }
 
 QString BugReportArchiver::GetArchivePath() const
@@ -132,12 +126,11 @@ void BugReportArchiver::ArchiveBugReport(const BugReport* report)
     const QString stamp = QDateTime::currentDateTime().toString(QLatin1String(kArchiveTimeFormat));
     const QString path = QString::fromLatin1(kArchiveNamePattern).arg(QDir::homePath(), stamp);
     archivePath = path;
-    const LogDumper dumper = g_logDumper;
     const quint64 ticket = TakeTicket();
 
-    QThread* thread = QThread::create([this, copy, path, dumper, ticket] {
+    QThread* thread = QThread::create([this, copy, path, ticket] {
         WaitForTurn(ticket);
-        const bool written = WriteArchive(copy, path, dumper);
+        const bool written = WriteArchive(copy, path);
         EndTurn();
         if (written) {
             emit ArchiveBugreportSuccess();
@@ -159,8 +152,7 @@ void BugReportArchiver::ArchiveBugReport(const BugReport* report)
     }
 }
 
-bool BugReportArchiver::WriteArchive(const BugReport& report, const QString& path,
-                                     const LogDumper& dumper) const
+bool BugReportArchiver::WriteArchive(const BugReport& report, const QString& path) const
 {
     std::unique_ptr<Minizip> zip = Minizip::Create(path);
     if (!zip) {
@@ -169,9 +161,7 @@ bool BugReportArchiver::WriteArchive(const BugReport& report, const QString& pat
     }
     bool complete = true;
     if (report.includeLogs) {
-        if (dumper) {
-            dumper();
-        }
+        logDumper();
         int failures = 0;
         AddLogFilesToZip(zip, QString(), &failures);
         complete = complete && failures == 0;

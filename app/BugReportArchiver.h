@@ -20,10 +20,12 @@ class BugReportArchiver : public QObject {
     Q_OBJECT
 
 public:
-    // Rewrites "system.log" from the guest before the logs are collected.
+    // Rewrites "system.log" from the guest before the logs are collected; the
+    // logs are archived as they are when it returns false. Runs on the
+    // request's thread.
     using LogDumper = std::function<bool()>;
 
-    BugReportArchiver();
+    explicit BugReportArchiver(LogDumper dumper);
     // Waits for the archives still being written.
     ~BugReportArchiver() override;
 
@@ -35,11 +37,6 @@ public:
 
     static void WriteDetails(const BugReport& report, QJsonObject& hostOs, QJsonObject& details);
 
-    // The guest-log dump used for every later request that includes logs; set
-    // once at start-up on the GUI thread. None by default: the logs are then
-    // archived as they are.
-    static void SetLogDumper(LogDumper dumper);
-
 signals:
     // The archive is complete and closed at GetArchivePath(). Emitted on the
     // request's own thread; a GUI receiver's automatic connection queues.
@@ -50,8 +47,9 @@ signals:
     void ArchiveBugreportFailed();
 
 private:
-    bool WriteArchive(const BugReport& report, const QString& path, const LogDumper& dumper) const;
+    bool WriteArchive(const BugReport& report, const QString& path) const;
 
+    const LogDumper logDumper;
     QString archivePath;
     QList<QPointer<QThread>> threads;
 };

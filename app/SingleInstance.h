@@ -19,6 +19,9 @@ public:
     static constexpr char kKeyAsync[] = "async";
     static constexpr char kKeyMessage[] = "message";
     static constexpr char kKeyReply[] = "reply";
+    // The request types ("type" of a message) a running instance serves.
+    static constexpr int kRequestStop = 0;
+    static constexpr int kRequestCollectLogs = 1;
 
     enum class FrameStatus { Complete, Incomplete, Invalid };
     enum class ReadStatus { Ok, Timeout, Disconnected, Invalid };

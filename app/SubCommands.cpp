@@ -8,11 +8,11 @@
 
 #include <memory>
 
-#include "app/ApiServer.h"
 #include "app/Common.h"
 #include "app/DevicePaths.h"
 #include "app/LogArchive.h"
 #include "app/Minizip.h"
+#include "app/SingleInstance.h"
 #include "app/SingleInstanceClient.h"
 
 namespace {
@@ -68,7 +68,7 @@ int ExecuteStopCommand(const QStringList& arguments)
 {
     g_ovmName = arguments.at(2);
     qInfo() << "Stop emulator " << g_ovmName;
-    const QVariantMap message{{QLatin1String(KEY_TYPE), ApiServer::kRequestStop}};
+    const QVariantMap message{{QLatin1String(KEY_TYPE), SingleInstance::kRequestStop}};
     SingleInstanceClient client(g_ovmName);
     return client.Post(message) ? kCommandDone : kCommandFailed;
 }
@@ -92,7 +92,7 @@ bool CheckLogzipCommand(const QStringList& arguments)
 
 int ExecuteLogzipCommand(const QStringList& arguments)
 {
-    const QVariantMap message{{QLatin1String(KEY_TYPE), ApiServer::kRequestCollectLogs}};
+    const QVariantMap message{{QLatin1String(KEY_TYPE), SingleInstance::kRequestCollectLogs}};
     SingleInstanceClient client(arguments.at(3));
     const QVariant reply = client.Request(message, kLogzipReplyTimeoutMs);
     if (!reply.canConvert<QVariantMap>()) {

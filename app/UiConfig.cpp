@@ -7,7 +7,8 @@
 #include <climits>
 
 namespace {
-const QStringList kChargeStates = {"Charging", "Discharging"};
+constexpr char kChargingState[] = "Charging";
+const QStringList kChargeStates = {kChargingState, "Discharging"};
 const QStringList kThemes = {"light", "dark"};
 const QStringList kLanguages = {"cn", "en"};
 }  // namespace
@@ -119,6 +120,11 @@ bool UiConfig::Load()
     }
     const bool chinese = QLocale().language() == QLocale::Chinese;
     return SetLanguageName(chinese ? QStringLiteral("cn") : QStringLiteral("en"));
+}
+
+bool UiConfig::IsCharging() const
+{
+    return GetChargeState() == QLatin1String(kChargingState);
 }
 
 QString UiConfig::GetScreenshotSaveLocation() const

@@ -31,6 +31,8 @@ public:
     bool SetChargeLevel(int value);
     QString GetChargeState() const;
     bool SetChargeState(const QString& value);
+    // The stored charge state is "Charging" (exactly; anything else is not).
+    bool IsCharging() const;
 
     double GetProximityLevel() const;
     bool SetProximityLevel(double value);

@@ -83,45 +83,17 @@ bool ClaimScreenshotFile(const QString& folder, const QString& stamp, QFile& fil
     return false;
 }
 
-InputModule::WindowCalls g_window;
-
-bool IsZoomMode()
-{
-    return g_window.isZoomMode && g_window.isZoomMode();
-}
-
-void ResetPowerState()
-{
-    if (g_window.resetPowerState) {
-        g_window.resetPowerState();
-    }
-}
 }  // namespace
 
 InputModule* InputModule::GetInstance()
 {
-    static InputModule instance;
+    static InputModule instance(nullptr, nullptr);
     return &instance;
 }
 
-void InputModule::SetWindowCalls(WindowCalls calls)
-{
-    g_window = std::move(calls);
-}
-
-InputModule::InputModule()
-    : QObject(nullptr), fromController(true), capabilities(nullptr), skinView(nullptr)
-{
-    StopOrder::Add(this, QStringLiteral("input module"));
-    powerTimer = new QTimer(this);
-    powerTimer->setObjectName(QStringLiteral("powerTimer"));
-    connect(powerTimer, &QTimer::timeout, this, &InputModule::HandleTimeOut);
-    volumeStepper = std::make_unique<VolumeSettingThread>(nullptr);
-}
-
-InputModule::InputModule(VirtualDeviceCapabilities* capabilities, ScreenshotFlash* skinView,
+InputModule::InputModule(VirtualDeviceCapabilities* capabilities, ScreenshotFlash* flash,
                          std::unique_ptr<HostVolume> volume, QObject* parent)
-    : QObject(parent), fromController(false), capabilities(capabilities), skinView(skinView)
+    : QObject(parent), capabilities(capabilities), flash(flash)
 {
     StopOrder::Add(this, QStringLiteral("input module"));
     powerTimer = new QTimer(this);
@@ -158,20 +130,19 @@ void InputModule::Stop()
     }
 }
 
-VirtualDeviceCapabilities* InputModule::GetCapabilities() const
+void InputModule::SetCapabilities(VirtualDeviceCapabilities* value)
 {
-    if (!fromController) {
-        return capabilities;
-    }
-    return g_window.capabilities ? g_window.capabilities() : nullptr;
+    capabilities = value;
 }
 
-ScreenshotFlash* InputModule::GetSkinView() const
+void InputModule::SetScreenshotFlash(ScreenshotFlash* value)
 {
-    if (!fromController) {
-        return skinView;
-    }
-    return g_window.skinView ? g_window.skinView() : nullptr;
+    flash = value;
+}
+
+void InputModule::SetZoomMode(bool on)
+{
+    zoomMode = on;
 }
 
 // --- rotation ------------------------------------------------------------------
@@ -361,7 +332,7 @@ void InputModule::AppSwitchReleased()
 void InputModule::PowerPressed()
 {
     VirtualDeviceCapabilities* caps = GetCapabilities();
-    if (!caps || !caps->IsPowerCapable() || IsZoomMode()) {
+    if (!caps || !caps->IsPowerCapable() || zoomMode) {
         return;
     }
     if (screenWatchStartCount != 0) {
@@ -374,7 +345,7 @@ void InputModule::PowerPressed()
 
 void InputModule::HandleTimeOut()
 {
-    ResetPowerState();
+    emit PowerLongPressed();
     longPress = true;
 }
 
@@ -459,8 +430,8 @@ void InputModule::ScreenshotReleased()
         qInfo() << "Screenshot save location is empty";
         return;
     }
-    if (ScreenshotFlash* view = GetSkinView()) {
-        view->ShowScreenshotFlash();
+    if (flash) {
+        flash->ShowScreenshotFlash();
     }
     screenshotInProgress = true;
     SendKeyIf(&VirtualDeviceCapabilities::IsScreenshotCapable, kKeyUp, kScreenshot);

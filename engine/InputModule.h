@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,28 +45,23 @@ public:
 
     static InputModule* GetInstance();
 
-    // The device window's part in the keys, which lives above this library;
-    // the start-up sequence sets it once, before the window is built. The
-    // capability object and the skin view serve the process-wide instance,
-    // the key actions' zoom mode and power toggle every instance. Unset, there
-    // is no capability object, no flash and no zoom mode.
-    struct WindowCalls {
-        std::function<VirtualDeviceCapabilities*()> capabilities;
-        std::function<ScreenshotFlash*()> skinView;
-        std::function<bool()> isZoomMode;
-        std::function<void()> resetPowerState;
-    };
-    static void SetWindowCalls(WindowCalls calls);
-
-    // For tests: these window pieces in place of the UI controller's; a null
-    // capability object refuses every gated call, a null skin view shows no
+    // The process-wide instance starts without a capability object or a
+    // flash target: the UI controller hands them over once it has built
+    // them. capabilities: null refuses every gated call; flash: null shows no
     // flash. volume: null opens the host's own when a TV key first needs it.
-    InputModule(VirtualDeviceCapabilities* capabilities, ScreenshotFlash* skinView,
+    InputModule(VirtualDeviceCapabilities* capabilities, ScreenshotFlash* flash,
                 std::unique_ptr<HostVolume> volume = nullptr, QObject* parent = nullptr);
     ~InputModule() override;
 
-    // The UI controller's capability object (or the one given for tests).
-    VirtualDeviceCapabilities* GetCapabilities() const;
+    // The capability object that gates the keys and rotation.
+    VirtualDeviceCapabilities* GetCapabilities() const { return capabilities; }
+    void SetCapabilities(VirtualDeviceCapabilities* value);
+    // What shows the white flash of a screenshot: the window's skin view.
+    ScreenshotFlash* GetScreenshotFlash() const { return flash; }
+    void SetScreenshotFlash(ScreenshotFlash* value);
+    // The zoom key's mode, pushed by the key action whenever it flips: while
+    // it is on, power presses are refused (their releases are not).
+    void SetZoomMode(bool on);
 
     // Rotation. The orientation is the window's index, a quarter turn a step:
     // 0 portrait, 1 and 3 landscape, 2 reverse portrait.
@@ -131,14 +125,16 @@ signals:
     // The key actions' zoom mode went on or off; both emitted on the GUI thread.
     void EnterZoom();
     void ExitZoom();
+    // The power key has been held kPowerLongPressMs, and again each further
+    // kPowerLongPressMs it stays down: the key actions' power toggle starts
+    // over. GUI thread.
+    void PowerLongPressed();
 
 private slots:
     void HandleTimeOut();
     void HandleScreenshotStatus();
 
 private:
-    InputModule();
-
     using Capability = bool (VirtualDeviceCapabilities::*)() const;
 
     void Rotate(bool right);
@@ -150,11 +146,10 @@ private:
     void VolumeKey(bool up, bool pressed);
     void StartScreenWatchThread();
     static void SaveScreenshot(const QString& folder);
-    ScreenshotFlash* GetSkinView() const;
 
-    const bool fromController;
-    VirtualDeviceCapabilities* const capabilities;
-    ScreenshotFlash* const skinView;
+    VirtualDeviceCapabilities* capabilities;
+    ScreenshotFlash* flash;
+    bool zoomMode = false;
 
     int orientation = 0;
     std::vector<int> rotation{0, 0, 0};  // written on the GUI thread only

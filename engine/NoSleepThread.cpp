@@ -29,14 +29,7 @@ bool IsScreenOffAuto(const QString& out)
 {
     return out.contains(QLatin1String(kScreenOffNull)) || out.contains(QLatin1String(kScreenOffOn));
 }
-
-NoSleepThread::ChargingReader g_chargingReader;
 }  // namespace
-
-void NoSleepThread::SetChargingReader(ChargingReader reader)
-{
-    g_chargingReader = std::move(reader);
-}
 
 NoSleepThread::NoSleepThread(QObject* parent) : QObject(parent)
 {
@@ -312,7 +305,9 @@ void NoSleepThread::UpdateBatteryStatus()
                 return;
             }
         }
-        if (g_chargingReader && g_chargingReader()) {
+        // The battery panel's stored state, which it shows too.
+        const UiConfig* ui = ConfigManager::GetInstance()->GetUiConfig();
+        if (ui && ui->IsCharging()) {
             emit PublishChargingState(true);
             if (!Pause(kChargingPulseMs)) {
                 return;

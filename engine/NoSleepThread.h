@@ -66,13 +66,6 @@ public:
     // focused window's title is only used as one when it does.
     static bool IsPackageName(const QString& text);
 
-    // Whether the stored battery state is charging: the battery panel's,
-    // which lives above this library; the start-up sequence sets it once,
-    // before the engine connects. Called on a one-shot thread. Unset, the
-    // state counts as not charging.
-    using ChargingReader = std::function<bool()>;
-    static void SetChargingReader(ChargingReader reader);
-
     // Ends for good: no worker or thread starts any more, the running ones
     // are stopped and waited for (at most one guest command each). Called at
     // exit before the engine and connector clients go. GUI thread.

@@ -5,8 +5,6 @@
 
 #include <memory>
 
-#include "app/ApiServer.h"
-#include "app/BugReportArchiver.h"
 #include "app/ConfigManager.h"
 #include "app/FoundationConfig.h"
 #include "app/LaunchOptions.h"
@@ -14,12 +12,11 @@
 #include "app/StopOrder.h"
 #include "app/SubCommands.h"
 #include "engine/CheckRuntimeEnv.h"
-#include "engine/GuestLogDump.h"
 #include "engine/KupClient.h"
 #include "engine/PortReservation.h"
 #include "engine/QemuManager.h"
 #include "engine/StartupChecks.h"
-#include "main/LayerCalls.h"
+#include "main/ApiServer.h"
 #include "platform/StopSignals.h"
 #include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
@@ -77,12 +74,10 @@ void CreateEngineServices()
     QemuManager::GetInstance();
 }
 
-// Launches the engine and starts watching it. Bug reports rewrite the guest
-// log the same way a "logzip" request does. The connector client looks for
+// Launches the engine and starts watching it. The connector client looks for
 // the device once the engine answers.
 void StartEngine(const LaunchOptions& options, int port)
 {
-    BugReportArchiver::SetLogDumper(&DumpSystemLog);
     QemuManager::GetInstance()->Start(QString(options.ovmName), port, QString(options.debug));
 }
 
@@ -105,7 +100,6 @@ void SetupApplication(QApplication& app)
 int RunEmulator(QApplication& app, int argc, char** argv)
 {
     InstallMessageHandler();
-    ConnectLayers();
     const QStringList arguments = ArgumentList(argc, argv);
     if (DispatchCommand(arguments) != kNoCommand) {
         QCoreApplication::quit();

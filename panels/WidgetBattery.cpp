@@ -50,7 +50,7 @@ int WidgetBattery::GetLevelFromSettings()
 bool WidgetBattery::GetChargingFromSettings()
 {
     const UiConfig* ui = PanelUiConfig();
-    return ui && ui->GetChargeState() == QLatin1String(kCharging);
+    return ui && ui->IsCharging();
 }
 
 WidgetBattery::WidgetBattery(BatteryModule* module, QWidget* parent)

@@ -18,6 +18,7 @@
 #include "app/ConfigManager.h"
 #include "app/FoundationConfig.h"
 #include "engine/BugReportModule.h"
+#include "engine/GuestLogDump.h"
 #include "panels/controls/DesktopUrl.h"
 #include "uikit/MsgBox.h"
 
@@ -31,7 +32,7 @@ WidgetBugReport::WidgetBugReport(BugReportModule* bugReportModule, QWidget* pare
     : PanelWidget(false, parent),
       report(std::make_unique<BugReport>()),
       module(bugReportModule),
-      archiver(std::make_unique<BugReportArchiver>())
+      archiver(std::make_unique<BugReportArchiver>(&DumpSystemLog))
 {
     setObjectName(QStringLiteral("BugReportWidget"));
 

@@ -38,16 +38,6 @@ WidgetSettings::FolderChooser& Chooser()
     return chooser;
 }
 
-WidgetSettings::LanguageSwitcher g_languageSwitcher;
-
-// The window's language switch, through the switcher it was given.
-void SwitchLanguage(int languageIndex)
-{
-    if (g_languageSwitcher) {
-        g_languageSwitcher(languageIndex);
-    }
-}
-
 QComboBox* NewShortComboBox(const QString& name)
 {
     auto* box = new QComboBox;
@@ -69,11 +59,6 @@ QLabel* NewLabel(const QString& text, const QString& name)
 void WidgetSettings::SetFolderChooser(FolderChooser chooser)
 {
     Chooser() = chooser ? std::move(chooser) : FolderChooser(ChooseFolderWithDialog);
-}
-
-void WidgetSettings::SetLanguageSwitcher(LanguageSwitcher switcher)
-{
-    g_languageSwitcher = std::move(switcher);
 }
 
 WidgetSettings::WidgetSettings(QWidget* parent) : PanelWidget(true, parent)
@@ -177,7 +162,7 @@ void WidgetSettings::OnSettingsToggled()
 
 void WidgetSettings::OnLanguageChanged()
 {
-    SwitchLanguage(languageComboBox->currentData().toInt());
+    emit LanguageChosen(languageComboBox->currentData().toInt());
     // The style sheet picks its fonts by the language.
     ThemeController::GetInstance()->SetTheme(skinComboBox->currentData().toInt());
     emit SkinChanged();

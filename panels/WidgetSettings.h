@@ -26,9 +26,6 @@ public:
     // Asks the user for a folder: (parent, caption, start folder) -> the
     // chosen folder, or empty when cancelled.
     using FolderChooser = std::function<QString(QWidget*, const QString&, const QString&)>;
-    // Switches the interface language (the language combo's index) and
-    // retranslates the window, which lives above this library.
-    using LanguageSwitcher = std::function<void(int)>;
 
     explicit WidgetSettings(QWidget* parent);
 
@@ -39,9 +36,6 @@ public:
 
     // Replaces the folder dialog (tests); an empty chooser restores it.
     static void SetFolderChooser(FolderChooser chooser);
-    // Set once by the start-up sequence, before the window is built. Unset, a
-    // language choice only re-applies the theme and announces itself.
-    static void SetLanguageSwitcher(LanguageSwitcher switcher);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -50,6 +44,10 @@ signals:
     void SkinChanged();
     // After SkinChanged on a language switch; GUI thread.
     void LanguageChanged();
+    // The user chose a language (the combo's index: 1 Chinese, 0 English),
+    // before the theme is re-applied: the window's language switch listens,
+    // connected directly so that it has switched when this returns. GUI thread.
+    void LanguageChosen(int languageIndex);
 
 private slots:
     void OnSkinChanged(const QString& text);

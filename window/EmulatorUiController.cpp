@@ -11,6 +11,7 @@
 #include "engine/BatteryModule.h"
 #include "engine/BugReportModule.h"
 #include "engine/GpsModule.h"
+#include "engine/InputModule.h"
 #include "engine/NetworkModule.h"
 #include "engine/RemoteControlModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
@@ -26,6 +27,7 @@
 #include "panels/WidgetVirtualSensor.h"
 #include "panels/gps/WidgetGps.h"
 #include "uikit/Skin.h"
+#include "window/AppTranslator.h"
 #include "window/EmulatorWindowEvent.h"
 #include "window/PlayerSkinnedWindow.h"
 #include "window/SkinView.h"
@@ -104,6 +106,13 @@ void EmulatorUiController::Build()
     // The skin view is the first to hear that the guest has started.
     auto* view = new SkinView(screen);
     skinView = view;
+    // The screen's set-up has made the input module by now: made after the
+    // feature modules, it is stopped before them.
+    InputModule* input = InputModule::GetInstance();
+    input->SetCapabilities(capabilities);
+    input->SetScreenshotFlash(view);
+    // The window goes before the process-wide module: no flash after it.
+    connect(view, &QObject::destroyed, input, [input] { input->SetScreenshotFlash(nullptr); });
     view->SetDeviceInfo(skin->GetDisplayWidth(), skin->GetDisplayHeight(), geometry.orientation,
                         diagonalSize);
     view->Init();
@@ -144,6 +153,8 @@ void EmulatorUiController::CreatePanels()
     FollowTheme(settings, remoteControlPanel.data());
     FollowTheme(settings, aboutPanel.data());
     FollowTheme(settings, pushButtonPanel.data());
+    // Direct: the language has switched before the panel re-applies the theme.
+    connect(settings, &WidgetSettings::LanguageChosen, this, &SwitchLanguage, Qt::DirectConnection);
 }
 
 PlayerSkinnedWindow* EmulatorUiController::GetSkinnedWindow() const

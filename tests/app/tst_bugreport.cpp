@@ -87,6 +87,12 @@ struct Outcome {
     int failed = 0;
     std::atomic<bool> completeAtSignal{true};
 };
+
+// A dump that cannot reach the guest: the device's logs are archived as they are.
+bool LogsAsTheyAre()
+{
+    return false;
+}
 }  // namespace
 
 class TestBugReport : public QObject {
@@ -130,12 +136,10 @@ void TestBugReport::init()
     qputenv("HOME", dir_->filePath("home").toLocal8Bit());
     g_ovmHomeOverride = dir_->filePath("ovm");
     g_ovmName = kDeviceName;
-    BugReportArchiver::SetLogDumper(nullptr);
 }
 
 void TestBugReport::cleanup()
 {
-    BugReportArchiver::SetLogDumper(nullptr);
     g_ovmHomeOverride.clear();
     g_ovmName.clear();
 }
@@ -190,7 +194,7 @@ void TestBugReport::entries()
     if (hasScreenshot) {
         report.screenshot = TestImage();
     }
-    BugReportArchiver archiver;
+    BugReportArchiver archiver(&LogsAsTheyAre);
     Outcome outcome(archiver);
     archiver.ArchiveBugReport(&report);
     QVERIFY(outcome.WaitForAny());
@@ -259,7 +263,7 @@ void TestBugReport::detailsText()
     QFETCH(QByteArray, expected);
     BugReport report = emptyFields ? BugReport() : SampleReport();
     report.reproductionSteps = steps;
-    BugReportArchiver archiver;
+    BugReportArchiver archiver(&LogsAsTheyAre);
     Outcome outcome(archiver);
     archiver.ArchiveBugReport(&report);
     QVERIFY(outcome.WaitForAny());
@@ -275,7 +279,7 @@ void TestBugReport::screenshotIsThePicture()
     BugReport report = SampleReport();
     report.includeScreenshot = true;
     report.screenshot = TestImage();
-    BugReportArchiver archiver;
+    BugReportArchiver archiver(&LogsAsTheyAre);
     Outcome outcome(archiver);
     archiver.ArchiveBugReport(&report);
     QVERIFY(outcome.WaitForAny());
@@ -292,11 +296,11 @@ void TestBugReport::logsAreDumpedFirst()
     QVERIFY(WriteFile(DevicePath("system.log"), "stale guest log"));
     std::atomic<int> dumps{0};
     const QString systemLog = DevicePath("system.log");
-    BugReportArchiver::SetLogDumper([&dumps, systemLog] {
+    const BugReportArchiver::LogDumper dumper = [&dumps, systemLog] {
         ++dumps;
         return WriteFile(systemLog, "fresh guest log");
-    });
-    BugReportArchiver archiver;
+    };
+    BugReportArchiver archiver(dumper);
     Outcome outcome(archiver);
     BugReport report = SampleReport();
     archiver.ArchiveBugReport(&report);  // no logs: no dump
@@ -312,7 +316,7 @@ void TestBugReport::logsAreDumpedFirst()
 
 void TestBugReport::archiveName()
 {
-    BugReportArchiver archiver;
+    BugReportArchiver archiver(&LogsAsTheyAre);
     QCOMPARE(archiver.GetArchivePath(), QString());
     Outcome outcome(archiver);
     BugReport report = SampleReport();
@@ -346,7 +350,7 @@ void TestBugReport::failures()
     }
     BugReport report = SampleReport();
     report.includeLogs = true;
-    BugReportArchiver archiver;
+    BugReportArchiver archiver(&LogsAsTheyAre);
     Outcome outcome(archiver);
     archiver.ArchiveBugReport(&report);
     QVERIFY(outcome.WaitForAny());
@@ -366,7 +370,7 @@ void TestBugReport::failures()
 
 void TestBugReport::noReport()
 {
-    BugReportArchiver archiver;
+    BugReportArchiver archiver(&LogsAsTheyAre);
     Outcome outcome(archiver);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no report"));
     archiver.ArchiveBugReport(nullptr);
@@ -379,12 +383,12 @@ void TestBugReport::recordIsCopied()
     // The task is held inside the log dump while the caller changes its record.
     QSemaphore entered;
     QSemaphore release;
-    BugReportArchiver::SetLogDumper([&] {
+    const BugReportArchiver::LogDumper dumper = [&] {
         entered.release();
         release.acquire();
         return true;
-    });
-    BugReportArchiver archiver;
+    };
+    BugReportArchiver archiver(dumper);
     Outcome outcome(archiver);
     auto report = std::make_unique<BugReport>(SampleReport());
     report->includeLogs = true;
@@ -415,12 +419,12 @@ void TestBugReport::laterRequestOfTheSameSecondReplacesTheEarlier()
     for (int attempt = 0; attempt < 3; ++attempt) {
         QSemaphore entered;
         QSemaphore release;
-        BugReportArchiver::SetLogDumper([&] {
+        const BugReportArchiver::LogDumper dumper = [&] {
             entered.release();
             release.acquire();
             return true;
-        });
-        BugReportArchiver archiver;
+        };
+        BugReportArchiver archiver(dumper);
         Outcome outcome(archiver);
         BugReport first = SampleReport();
         first.includeLogs = true;
@@ -451,14 +455,14 @@ void TestBugReport::archiverWaitsForItsArchives()
 {
     QSemaphore entered;
     QSemaphore release;
-    BugReportArchiver::SetLogDumper([&] {
+    const BugReportArchiver::LogDumper dumper = [&] {
         entered.release();
         release.acquire();
         return true;
-    });
+    };
     QString path;
     {
-        BugReportArchiver archiver;
+        BugReportArchiver archiver(dumper);
         BugReport report = SampleReport();
         report.includeLogs = true;
         archiver.ArchiveBugReport(&report);

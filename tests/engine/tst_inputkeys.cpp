@@ -5,6 +5,7 @@
 // real answer of the guest, started once.
 // ctest-timeout: 240
 #include <QDateTime>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -12,13 +13,11 @@
 
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
-#include "main/LayerCalls.h"
 #include "tests/support/CountingVolume.h"
 #include "tests/support/FeatureDevice.h"
 #include "tests/support/WindowRecord.h"
 #include "tools/engine/EngineControl.h"
 #include "uikit/Skin.h"
-#include "window/toolbar/KeyAction.h"
 
 using Device = TestSupport::FeatureDevice;
 using TestSupport::CountingVolume;
@@ -96,8 +95,6 @@ private:
 private slots:
     void initTestCase()
     {
-        // The key actions' zoom mode and power toggle, as in the program.
-        ConnectLayers();
         QVERIFY(device_.IsStarted());
         QVERIFY(device_.WaitBooted());
         QVERIFY(device_.Connect());
@@ -114,7 +111,6 @@ private slots:
         QVERIFY(ui->SetRotation(90));
         QVERIFY(ui->SetWindowId(kWindowId));
         QVERIFY(device_.SetRules({}));
-        g_zoomMode = false;
         // The guest's screen as the window believes it at first: on.
         QVERIFY(device_.Guest().SetValue(Standin::GuestState::kScreenOn, true));
         device_.Record().Clear();
@@ -247,13 +243,15 @@ private slots:
         QVERIFY(device_.Ui()->SetRotation(90));
     }
 
-    // Held 3000 ms: the key actions' toggle starts over and the screen stays on.
+    // Held 3000 ms: the key actions' toggle is told to start over and the
+    // screen stays on.
     void longPressKeepsTheScreenOn()
     {
         InputModule input(&capabilities_, nullptr);
-        g_powerToggled = true;
+        QSignalSpy longPresses(&input, &InputModule::PowerLongPressed);
         input.PowerPressed();
-        QVERIFY(QTest::qWaitFor([] { return !g_powerToggled; }, TestSupport::kComesWithinMs));
+        QVERIFY(
+            QTest::qWaitFor([&] { return !longPresses.isEmpty(); }, TestSupport::kComesWithinMs));
         // The engine times the hold from the keydown's arrival, which a loaded
         // machine may delay: released once the engine's clock has held it long
         // enough. The press turned the screen over on its way in.
@@ -282,14 +280,14 @@ private slots:
     void zoomModeRefusesThePressOnly()
     {
         InputModule input(&capabilities_, nullptr);
-        g_zoomMode = true;
+        input.SetZoomMode(true);
         input.PowerPressed();
         QVERIFY(!input.findChild<QTimer*>("powerTimer")->isActive());
         QCOMPARE(SentKeys(), QStringList{});
         input.PowerReleased();
         QVERIFY(!input.IsScreenOn());
         QCOMPARE(SentKeys(), QStringList{"1/1/0/Power/"});
-        g_zoomMode = false;
+        input.SetZoomMode(false);
         input.PowerPressed();
         input.PowerReleased();
         QVERIFY(input.IsScreenOn());
@@ -357,9 +355,9 @@ private slots:
     {
         const QString command = InputModule::kScreenStateCommand;
         InputModule input(&capabilities_, nullptr);
-        g_zoomMode = true;
+        input.SetZoomMode(true);
         input.PowerPressed();  // refused: starts nothing
-        g_zoomMode = false;
+        input.SetZoomMode(false);
         const int before = device_.ShellCommands().count(command);
         for (int i = 0; i < 2; ++i) {
             input.PowerPressed();

@@ -12,7 +12,6 @@
 
 #include "engine/BootSnapshotFlag.h"
 #include "engine/NoSleepThread.h"
-#include "main/LayerCalls.h"
 #include "panels/WidgetBattery.h"
 #include "tests/support/FeatureDevice.h"
 #include "uikit/Skin.h"
@@ -31,8 +30,6 @@ class TestNoSleepThreadQuickBoot : public QObject {
 private slots:
     void initTestCase()
     {
-        // The battery panel's stored charging state, as in the program.
-        ConnectLayers();
         QVERIFY(device_.IsStarted());
         QVERIFY(device_.WaitBooted());
         QVERIFY(device_.Connect());

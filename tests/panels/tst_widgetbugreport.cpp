@@ -1,7 +1,7 @@
 // The bug-report panel: opening it resets the form, shows the placeholder and
 // asks the stand-in engine for a screenshot; Save writes the zip (with and
-// without logs and screenshot, the preview-sized image, the values of the
-// moment of Save) and offers the folder; a failed archive is reported and
+// without logs, the guest's fetched afresh, and screenshot, the preview-sized
+// image, the values of the moment of Save) and offers the folder; a failed archive is reported and
 // Save can be used again; Send opens the website; the context text.
 #include <QCheckBox>
 #include <QJsonDocument>
@@ -225,7 +225,9 @@ void TestWidgetBugReport::saveWritesTheArchive()
     QCOMPARE(details.value("hardwareProfileName").toString(), QStringLiteral("9"));
     QCOMPARE(details.value("hostOS").toObject().value("name").toString(), QSysInfo::productType());
     if (logs) {
-        QCOMPARE(entries.value("system.log"), QByteArray("guest\n"));
+        // The guest's log, fetched from the engine over the stale file.
+        const QByteArray systemLog = entries.value("system.log");
+        QVERIFY2(systemLog.endsWith("-level:4-boot completed\n"), systemLog.constData());
     }
     if (screenshot) {
         // The preview-sized image, not the full guest screen.

@@ -1,7 +1,6 @@
 // The settings panel with a device folder and a home of its own: the theme
-// switch, the language switch with its signals, and the screenshot folder
-// chosen through a stand-in for the folder dialog. No device skin is loaded,
-// so the language switch retranslates no window but this test's panel.
+// switch, the language choice with its signals, and the screenshot folder
+// chosen through a stand-in for the folder dialog.
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,7 +12,6 @@
 #include <QToolButton>
 
 #include "engine/InputModule.h"
-#include "main/LayerCalls.h"
 #include "panels/WidgetSettings.h"
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/OnModal.h"
@@ -21,7 +19,6 @@
 #include "tests/support/Translation.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
-#include "window/AppTranslator.h"
 
 namespace {
 
@@ -39,14 +36,11 @@ class TestWidgetSettings : public QObject {
 private slots:
     void initTestCase()
     {
-        // The window's language switch, as in the program.
-        ConnectLayers();
         QVERIFY(home.isValid());
         // The desktop, the fallback screenshot folder, is the test's own.
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
         QVERIFY(QDir().mkpath(home.path() + "/Desktop"));
-        SetTranslationsDirForTest(TestSupport::AppDir() + QStringLiteral("/translations"));
     }
     void init()
     {
@@ -122,36 +116,36 @@ private slots:
         QCOMPARE(Stored("Settting/theme.name").toString(), name);
     }
 
-    // The language goes first, then the theme is applied again (the style
-    // sheet's fonts follow the language), then both signals in order.
-    void languageChoiceSwitchesStoresAndAnnounces_data()
+    // The choice goes out first, to the window's language switch; then the
+    // theme is applied again (the style sheet's fonts follow the language),
+    // then both announcements in order. The switch itself is the window's.
+    void languageChoiceGoesOutThenAnnounces_data()
     {
         QTest::addColumn<int>("index");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("Chinese") << 1 << "cn";
-        QTest::newRow("English, already in effect") << 0 << "en";
+        QTest::newRow("Chinese") << 1;
+        QTest::newRow("English, already in effect") << 0;
     }
-    void languageChoiceSwitchesStoresAndAnnounces()
+    void languageChoiceGoesOutThenAnnounces()
     {
         QFETCH(int, index);
-        QFETCH(QString, stored);
         WidgetSettings panel(nullptr);
         Choose(Combo(panel, "SkinComboBox"), 1);
         QStringList order;
+        connect(&panel, &WidgetSettings::LanguageChosen, this, [&](int chosen) {
+            order << QStringLiteral("chosen %1").arg(chosen);
+            // Undone by the theme's second application, which must come later.
+            ThemeController::GetInstance()->SetTheme(0);
+        });
         connect(&panel, &WidgetSettings::SkinChanged, this, [&] {
-            order << QStringLiteral("skin ") + Stored("Settting/language.name").toString();
+            order << QStringLiteral("skin %1").arg(ThemeController::GetInstance()->GetThemeIndex());
         });
         connect(&panel, &WidgetSettings::LanguageChanged, this,
                 [&] { order << QStringLiteral("language"); });
-        const int before = qApp->findChildren<QTranslator*>().size();
 
         Choose(Combo(panel, "LanguageComboBox"), index);
-        QCOMPARE(order,
-                 QStringList({QStringLiteral("skin ") + stored, QStringLiteral("language")}));
-        QCOMPARE(qApp->findChildren<QTranslator*>().size(), before + 1);
+        QCOMPARE(order, QStringList({QStringLiteral("chosen %1").arg(index),
+                                     QStringLiteral("skin 1"), QStringLiteral("language")}));
         QCOMPARE(ThemeController::GetInstance()->GetThemeIndex(), 1);
-        QCOMPARE(QCoreApplication::translate("WidgetSettings", "General"),
-                 TextIn(stored, "WidgetSettings", "General"));
     }
 
     void retranslationChangesLabelsNotEntries()

@@ -3,12 +3,16 @@
 // panels in the skinned window), the theme switch reaching the themed panels
 // and the toolbar once, the capabilities switched on by the guest's start
 // (never the snapshot one), and the orientation written back.
+#include <QComboBox>
+#include <QSettings>
 #include <QTest>
+#include <QTranslator>
 
 #include "app/SignalStation.h"
 #include "engine/BatteryModule.h"
 #include "engine/BugReportModule.h"
 #include "engine/GpsModule.h"
+#include "engine/InputModule.h"
 #include "engine/NetworkModule.h"
 #include "engine/RemoteControlModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
@@ -24,12 +28,15 @@
 #include "panels/WidgetSettings.h"
 #include "panels/WidgetVirtualSensor.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/TestSupport.h"
 #include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
+#include "window/AppTranslator.h"
 #include "window/EmulatorUiController.h"
 #include "window/EmulatorWindowEvent.h"
 #include "window/PlayerSkinnedWindow.h"
 #include "window/SkinView.h"
+#include "window/toolbar/KeyAction.h"
 #include "window/toolbar/ToolBar.h"
 #include "window/toolbar/ToolBarWidget.h"
 #include "window/toolbar/WindowManagementWidget.h"
@@ -57,6 +64,23 @@ bool HearsSkinChanged(WidgetSettings* settings, Receiver* receiver)
     }
     return connected;
 }
+
+void Choose(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->textActivated(box->itemText(index));
+}
+
+// The text of a key in the built translation of a language alone.
+QString TextIn(const QString& language, const char* context, const char* key)
+{
+    QTranslator translator;
+    if (!translator.load(QStringLiteral("emulator_") + language,
+                         TestSupport::AppDir() + QStringLiteral("/translations"))) {
+        return QString();
+    }
+    return translator.translate(context, key);
+}
 }  // namespace
 
 class TestEmulatorUiController : public QObject {
@@ -66,6 +90,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
+        SetTranslationsDirForTest(TestSupport::AppDir() + QStringLiteral("/translations"));
         // As start-up does before the window is built.
         ThemeController::Init(0);
         QVERIFY(EmulatorUiController::GetInstance());
@@ -233,6 +258,55 @@ private slots:
         QVERIFY(!caps->IsSnapshotCapable());
     }
 
+    // The input module, below the window, is handed the capability object
+    // and the skin view's flash; the tool bar hears its long power press.
+    void inputModuleGetsTheWindowsParts()
+    {
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        InputModule* input = InputModule::GetInstance();
+        QCOMPARE(input->GetCapabilities(), ui->GetCapabilities());
+        QCOMPARE(input->GetScreenshotFlash(), static_cast<ScreenshotFlash*>(ui->GetSkinView()));
+        QVERIFY(ui->GetToolBarWidget());
+        g_powerToggled = true;
+        emit input->PowerLongPressed();
+        QVERIFY(!g_powerToggled);
+    }
+
+    // The language goes first, then the theme is applied again (the style
+    // sheet's fonts follow the language), then both signals in order.
+    void languageChoiceSwitchesStoresAndAnnounces_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Chinese") << 1 << "cn";
+        QTest::newRow("English, already in effect") << 0 << "en";
+    }
+    void languageChoiceSwitchesStoresAndAnnounces()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, stored);
+        WidgetSettings* panel = EmulatorUiController::GetInstance()->GetSettingsPanel();
+        Choose(panel->findChild<QComboBox*>(QStringLiteral("SkinComboBox")), 1);
+        QStringList order;
+        QObject context;
+        connect(panel, &WidgetSettings::SkinChanged, &context, [&] {
+            const QSettings file(device_.Folder() + QStringLiteral("/marlek-settings.cfg"),
+                                 QSettings::IniFormat);
+            order << QStringLiteral("skin ") + file.value("Settting/language.name").toString();
+        });
+        connect(panel, &WidgetSettings::LanguageChanged, &context,
+                [&] { order << QStringLiteral("language"); });
+        const int before = qApp->findChildren<QTranslator*>().size();
+
+        Choose(panel->findChild<QComboBox*>(QStringLiteral("LanguageComboBox")), index);
+        QCOMPARE(order,
+                 QStringList({QStringLiteral("skin ") + stored, QStringLiteral("language")}));
+        QCOMPARE(qApp->findChildren<QTranslator*>().size(), before + 1);
+        QCOMPARE(ThemeController::GetInstance()->GetThemeIndex(), 1);
+        QCOMPARE(QCoreApplication::translate("WidgetSettings", "General"),
+                 TextIn(stored, "WidgetSettings", "General"));
+    }
+
     void saveOrientationAfterTwoRightTurns()
     {
         EmulatorUiController* ui = EmulatorUiController::GetInstance();
@@ -261,6 +335,7 @@ private slots:
         QCOMPARE(ui->GetWindowEvent(), nullptr);
         QCOMPARE(ui->GetBatteryPanel(), nullptr);
         QCOMPARE(ui->GetWindowManagementWidget(), nullptr);
+        QCOMPARE(InputModule::GetInstance()->GetScreenshotFlash(), nullptr);
         ui->SaveOrientation();
         QCOMPARE(device_.StoredLayout(), QStringLiteral("landscape"));
     }

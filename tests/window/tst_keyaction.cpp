@@ -5,6 +5,7 @@
 // release of a tv volume trigger and the help address.
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <QToolButton>
 
@@ -288,6 +289,24 @@ private slots:
         QCOMPARE(entered.count(), 1);
         QCOMPARE(exited.count(), 1);
         QVERIFY(!g_zoomMode);
+    }
+
+    // The zoom key tells the input module when zoom mode flips: a power press
+    // that reaches the module straight is refused while it is on.
+    void zoomModeReachesTheInputModule()
+    {
+        KeyAction zoom("zoom", nullptr);
+        zoom.OnTriggered();
+        QVERIFY(g_zoomMode);
+        input_->PowerPressed();
+        QVERIFY(!input_->findChild<QTimer*>("powerTimer")->isActive());
+        QCOMPARE(SentKeys(), QStringList{});
+        zoom.OnTriggered();
+        QVERIFY(!g_zoomMode);
+        input_->PowerPressed();
+        QVERIFY(input_->findChild<QTimer*>("powerTimer")->isActive());
+        input_->PowerReleased();
+        QCOMPARE(SentKeys(), (QStringList{"0/Power", "1/Power"}));
     }
 
     // The key orientation is not read from the device: a device that starts

@@ -146,6 +146,7 @@ void KeyAction::ToggleZoom()
 {
     if (GetName() == kZoom) {
         g_zoomMode = !g_zoomMode;
+        Input()->SetZoomMode(g_zoomMode);
     }
     if (g_zoomMode && !g_powerToggled) {
         Input()->EmitEnterZoom();

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "app/SignalStation.h"
+#include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "uikit/Panel.h"
 #include "uikit/Skin.h"
@@ -102,6 +103,9 @@ ToolBarController::ToolBarController(PlayerApi::ToolBar* toolBar, const ToolBarS
     }
     BuildCommonTail(skin->IsPhone());
 
+    // A long power press starts the key actions' power toggle over.
+    connect(InputModule::GetInstance(), &InputModule::PowerLongPressed, this,
+            &KeyAction::ResetPowerState);
     // The composition root connected first, so the flags are already set.
     connect(SignalStation::GetInstance(), &SignalStation::OsStartIsOk, this,
             &ToolBarController::UpdateCapabilities);

@@ -1,14 +1,12 @@
-#include "app/ApiServer.h"
+#include "main/ApiServer.h"
 
 #include <QCoreApplication>
 
 #include "app/Common.h"
 #include "app/DevicePaths.h"
 #include "app/SingleInstanceServer.h"
-
-namespace {
-ApiServer::EngineCalls g_engine;
-}  // namespace
+#include "engine/GuestLogDump.h"
+#include "engine/QemuManager.h"
 
 ApiServer::ApiServer(const LaunchOptions& options, QObject* parent)
     : QObject(parent), server(new SingleInstanceServer(options.ovmName, this))
@@ -30,15 +28,11 @@ bool ApiServer::IsListening() const
     return server->IsListening();
 }
 
-void ApiServer::SetEngineCalls(EngineCalls calls)
-{
-    g_engine = std::move(calls);
-}
-
 void ApiServer::StopEmulator()
 {
-    if (g_engine.isRunning && g_engine.isRunning()) {
-        g_engine.stop();
+    QemuManager* engine = QemuManager::GetInstance();
+    if (engine->IsRunning()) {
+        engine->Stop();
     } else {
         QCoreApplication::quit();
     }
@@ -47,9 +41,7 @@ void ApiServer::StopEmulator()
 QString ApiServer::CollectLogs()
 {
     // The archive holds whatever log files exist when the guest log cannot be had.
-    if (g_engine.dumpSystemLog) {
-        g_engine.dumpSystemLog();
-    }
+    DumpSystemLog();
     return GetDeviceDir();
 }
 

@@ -9,10 +9,9 @@
 #include <QTimer>
 #include <QTest>
 
-#include "app/ApiServer.h"
 #include "app/DevicePaths.h"
 #include "app/SingleInstanceClient.h"
-#include "main/LayerCalls.h"
+#include "main/ApiServer.h"
 
 namespace {
 constexpr int kNoQuit = 5;
@@ -25,8 +24,6 @@ class TestApiServer : public QObject {
 private slots:
     void initTestCase()
     {
-        // The engine's stop and guest log, as in the program.
-        ConnectLayers();
         QVERIFY(home_.isValid());
         SetOvmHome(home_.path());
         // Channel names are machine-wide: one of this run's own.

@@ -9,9 +9,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include <functional>
-
 #include "app/LaunchOptions.h"
+#include "app/SingleInstance.h"
 
 class SingleInstanceServer;
 
@@ -19,8 +18,8 @@ class ApiServer : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kRequestStop = 0;
-    static constexpr int kRequestCollectLogs = 1;
+    static constexpr int kRequestStop = SingleInstance::kRequestStop;
+    static constexpr int kRequestCollectLogs = SingleInstance::kRequestCollectLogs;
 
     explicit ApiServer(const LaunchOptions& options, QObject* parent = nullptr);
     // Stops listening.
@@ -29,17 +28,6 @@ public:
     // Installs the request handler and listens.
     void Start();
     bool IsListening() const;
-
-    // The requests' calls into the engine, which lives above this library; the
-    // start-up sequence sets them once, before Start. Unset, no engine runs and
-    // no guest log is fetched.
-    struct EngineCalls {
-        std::function<bool()> isRunning;
-        std::function<void()> stop;
-        // Rewrites "system.log" from the guest; false when it could not.
-        std::function<bool()> dumpSystemLog;
-    };
-    static void SetEngineCalls(EngineCalls calls);
 
     // Stops the engine when it runs, else quits the application.
     static void StopEmulator();

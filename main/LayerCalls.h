@@ -1,9 +1,0 @@
-// Hands each layer its calls into the layers above it, which it must not
-// know: the engine's stop and guest log to the command server, the window's
-// capability object, skin view and key state to the input module, the
-// battery panel's stored charging state to the guest-status watcher, and the
-// window's language switch to the settings panel. The start-up sequence calls
-// it first; tests that run these paths call it in their set-up. GUI thread.
-#pragma once
-
-void ConnectLayers();
