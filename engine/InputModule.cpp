@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMetaObject>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
@@ -24,6 +25,8 @@
 #include "engine/VirtualDeviceCapabilities.h"
 #include "engine/VolumeSettingThread.h"
 #include "platform/HostVolume.h"
+#include "uikit/ErrorCode.h"
+#include "uikit/MessageStation.h"
 #include "uikit/Skin.h"
 
 namespace {
@@ -81,6 +84,20 @@ bool ClaimScreenshotFile(const QString& folder, const QString& stamp, QFile& fil
         }
     }
     return false;
+}
+
+// Why a screenshot was not saved, in a box the event loop opens later, so
+// that neither the key handler nor the saving thread waits for the user.
+void TellScreenshotFailure(const char* code, const QString& extra)
+{
+    MessageStation* station = MessageStation::GetInstance();
+    const QString message = QString::fromLatin1(code);
+    QMetaObject::invokeMethod(
+        station,
+        [station, message, extra] {
+            station->DisplayMessage(QString::fromLatin1(WARN), message, extra);
+        },
+        Qt::QueuedConnection);
 }
 
 InputModule::WindowCalls g_window;
@@ -451,19 +468,28 @@ void InputModule::EmitExitZoom()
 
 void InputModule::ScreenshotReleased()
 {
-    if (screenshotInProgress || stopped) {
+    if (stopped) {
         return;
     }
-    const QString folder = GetScreenshotSaveLocation();
+    const bool busy = screenshotInProgress;
+    const QString folder = busy ? QString() : GetScreenshotSaveLocation();
+    if (!folder.isEmpty()) {
+        if (ScreenshotFlash* view = GetSkinView()) {
+            view->ShowScreenshotFlash();
+        }
+        screenshotInProgress = true;
+    }
+    // The press has put the key down in the guest: whatever becomes of the
+    // picture, the release lets it go.
+    SendKeyIf(&VirtualDeviceCapabilities::IsScreenshotCapable, kKeyUp, kScreenshot);
+    if (busy) {
+        return;
+    }
     if (folder.isEmpty()) {
         qInfo() << "Screenshot save location is empty";
+        TellScreenshotFailure(SCREENSHOT_FOLDER_ERR, QString());
         return;
     }
-    if (ScreenshotFlash* view = GetSkinView()) {
-        view->ShowScreenshotFlash();
-    }
-    screenshotInProgress = true;
-    SendKeyIf(&VirtualDeviceCapabilities::IsScreenshotCapable, kKeyUp, kScreenshot);
     QThread* thread = QThread::create([folder] { SaveScreenshot(folder); });
     screenshotThread = thread;
     connect(thread, &QThread::finished, this, &InputModule::HandleScreenshotStatus);
