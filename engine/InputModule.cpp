@@ -1,5 +1,6 @@
 #include "engine/InputModule.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMetaObject>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
@@ -84,6 +86,31 @@ bool ClaimScreenshotFile(const QString& folder, const QString& stamp, QFile& fil
         }
     }
     return false;
+}
+
+// The encoded picture replaces the claimed empty file only once every byte
+// of it, its flush and its close have succeeded; a failed write leaves the
+// empty claim for the caller to remove.
+bool WriteScreenshot(const QImage& image, const QString& path, QString* error)
+{
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        *error = QStringLiteral("the picture could not be encoded");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size() ||
+        !file.flush()) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 // Why a screenshot was not saved, in a box the event loop opens later, so
@@ -512,14 +539,19 @@ void InputModule::SaveScreenshot(const QString& folder)
     }
     const QString stamp =
         QDateTime::currentDateTime().toString(Qt::ISODate).remove(QLatin1Char(':'));
-    QFile file;
-    if (!ClaimScreenshotFile(folder, stamp, file)) {
-        qInfo() << "ScreenShot image save failed" << file.fileName() << file.errorString();
+    QFile claim;
+    if (!ClaimScreenshotFile(folder, stamp, claim)) {
+        qInfo() << "ScreenShot image save failed" << claim.fileName() << claim.errorString();
+        TellScreenshotFailure(SCREENSHOT_SAVE_ERR, QDir::toNativeSeparators(folder));
         return;
     }
-    if (!image.save(&file, "PNG")) {
-        qInfo() << "ScreenShot image save failed" << file.fileName() << file.errorString();
-        file.remove();
+    claim.close();
+    QString error;
+    if (!WriteScreenshot(image, claim.fileName(), &error)) {
+        qInfo() << "ScreenShot image save failed" << claim.fileName() << error;
+        // What a full disk let through is no picture.
+        QFile::remove(claim.fileName());
+        TellScreenshotFailure(SCREENSHOT_SAVE_ERR, QDir::toNativeSeparators(folder));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "tests/support/FeatureDevice.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModalBoxCloser.h"
 #include "tests/support/Translation.h"
@@ -204,6 +205,28 @@ private slots:
         QVERIFY2(closer.Shown("Settings > General > Screenshot save location"),
                  qPrintable(closer.Boxes().first().join('|')));
         QCOMPARE(Screenshots(folder_.path()), QStringList());
+    }
+
+    // A disk that takes the file name but not its bytes: nothing is left
+    // behind, not even an empty picture, and the failure is logged and shown.
+    void fullDiskLeavesNoPicture()
+    {
+        TestSupport::FullDisk disk;
+        if (!disk.IsMounted()) {
+            QSKIP("mounting a small tmpfs needs root");
+        }
+        QVERIFY(device_.Ui()->SetScreenshotSaveLocation(disk.Path()));
+        QVERIFY(disk.Fill());
+        ModalBoxCloser closer;
+        InputModule input(&capabilities_, &view_);
+        LogCapture log;
+        input.ScreenshotReleased();
+        QVERIFY(WaitSaved(input));
+        QVERIFY2(log.Count("ScreenShot image save failed") == 1, qPrintable(log.Dump()));
+        QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), QStringList({".filler"}));
+        QVERIFY(QTest::qWaitFor([&] { return closer.Count() == 1; }, TestSupport::kComesWithinMs));
+        QVERIFY(closer.Shown(disk.Path()));
+        QVERIFY(QTest::qWaitFor([&] { return Flashes(view_) == 0; }, 5000));
     }
 
     void engineFailureSavesNothing()
