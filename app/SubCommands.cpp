@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryFile>
 #include <QVariantMap>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/ApiServer.h"
@@ -35,6 +39,66 @@ const SubCommand kCommands[] = {
 QString ArchivePath(const QString& given)
 {
     return QString(given).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+// The archive is written beside its target and moved into place only once it
+// is complete, so that an earlier archive stays whole on any failure. A
+// target that exists but is no regular file (a device such as /dev/full) is
+// written in place, never replaced.
+int WriteLogArchive(const QString& path, const QString& folder)
+{
+    QFileInfo target(path);
+    if (target.isSymLink()) {
+        target = QFileInfo(target.symLinkTarget());
+    }
+    const bool inPlace = target.exists() && !target.isFile();
+    QString written = path;
+    std::unique_ptr<QTemporaryFile> partial;
+    if (!inPlace) {
+        partial = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") +
+                                                   target.fileName() + QStringLiteral(".XXXXXX"));
+        if (!partial->open()) {
+            qWarning() << "Cannot create the log archive" << path << partial->errorString();
+            return kCommandFailed;
+        }
+        partial->close();
+        written = partial->fileName();
+    }
+    std::unique_ptr<Minizip> zip = Minizip::Create(written);
+    if (!zip) {
+        qWarning() << "Cannot create the log archive" << path;
+        return kCommandFailed;
+    }
+    int failures = 0;
+    const bool added = AddLogFilesToZip(zip, folder, &failures);
+    // Most of the archive reaches the disk only here, so a full disk shows up
+    // as a failed close.
+    if (!zip->Close()) {
+        qWarning() << "Cannot write the log archive" << path;
+        return kCommandFailed;
+    }
+    // An entry that failed leaves an archive short of a log.
+    if (failures > 0 || !added) {
+        return kCommandFailed;
+    }
+    if (partial) {
+        // The archive takes the place of the earlier one with its permissions;
+        // a new one gets those of an ordinary file, not the temporary 0600.
+        QFile::setPermissions(written, target.exists() ? target.permissions()
+                                                       : QFile::ReadOwner | QFile::WriteOwner |
+                                                             QFile::ReadUser | QFile::WriteUser |
+                                                             QFile::ReadGroup | QFile::ReadOther);
+        const QByteArray from = QFile::encodeName(written);
+        const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+        // rename(2) replaces the target in one step; QFile::rename would not.
+        if (std::rename(from.constData(), to.constData()) != 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            qWarning() << "Cannot move the log archive into place" << path << reason;
+            return kCommandFailed;
+        }
+        partial->setAutoRemove(false);
+    }
+    return kCommandDone;
 }
 }  // namespace
 
@@ -105,27 +169,7 @@ int ExecuteLogzipCommand(const QStringList& arguments)
         return kCommandFailed;
     }
     const QString folder = answer.value(QLatin1String(KEY_DATA)).toString();
-    const QString path = ArchivePath(arguments.at(4));
-    const QFileInfo before(path);
-    const bool existed = before.exists() || before.isSymLink();
-    std::unique_ptr<Minizip> zip = Minizip::Create(path);
-    if (!zip) {
-        qWarning() << "Cannot create the log archive" << arguments.at(4);
-        return kCommandFailed;
-    }
-    const bool added = AddLogFilesToZip(zip, folder);
-    // Most of the archive reaches the disk only here, so a full disk shows up
-    // as a failed close.
-    if (!zip->Close()) {
-        qWarning() << "Cannot write the log archive" << path;
-        // Only a file of our own making goes; what was there before (a device
-        // such as /dev/full, or a file the user named) stays.
-        if (!existed && QFile::exists(path) && !QFile::remove(path)) {
-            qWarning() << "Cannot remove the incomplete log archive" << path;
-        }
-        return kCommandFailed;
-    }
-    return added ? kCommandDone : kCommandFailed;
+    return WriteLogArchive(ArchivePath(arguments.at(4)), folder);
 }
 
 bool CheckExitCommand(const QStringList& arguments)
