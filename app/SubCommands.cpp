@@ -28,17 +28,33 @@ struct SubCommand {
     QString name;
     int (*execute)(const QStringList&);
     bool (*check)(const QStringList&);
+    const char* usage;  // the arguments after the name
 };
 
 const SubCommand kCommands[] = {
-    {QStringLiteral("stop"), &ExecuteStopCommand, &CheckStopCommand},
-    {QStringLiteral("logzip"), &ExecuteLogzipCommand, &CheckLogzipCommand},
-    {QStringLiteral("exit"), &ExecuteExitCommand, &CheckExitCommand},
+    {QStringLiteral("stop"), &ExecuteStopCommand, &CheckStopCommand, "<device name>"},
+    {QStringLiteral("logzip"), &ExecuteLogzipCommand, &CheckLogzipCommand,
+     "--name|-n <device name> <archive>"},
+    {QStringLiteral("exit"), &ExecuteExitCommand, &CheckExitCommand, ""},
 };
 
 QString ArchivePath(const QString& given)
 {
     return QString(given).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+// One line on standard error: the caller learns what failed even where the
+// command's log (the device home's) is not there to read.
+void PrintFailure(const QString& command, const QString& what)
+{
+    const QByteArray line = QStringLiteral("emulator %1: %2\n").arg(command, what).toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+QString NoInstance(const QString& name)
+{
+    return QStringLiteral("no emulator is running for device \"%1\"").arg(name);
 }
 
 // The archive is written beside its target and moved into place only once it
@@ -59,6 +75,9 @@ int WriteLogArchive(const QString& path, const QString& folder)
                                                    target.fileName() + QStringLiteral(".XXXXXX"));
         if (!partial->open()) {
             qWarning() << "Cannot create the log archive" << path << partial->errorString();
+            PrintFailure(QStringLiteral("logzip"),
+                         QStringLiteral("cannot create the archive %1: %2")
+                             .arg(path, partial->errorString()));
             return kCommandFailed;
         }
         partial->close();
@@ -67,6 +86,8 @@ int WriteLogArchive(const QString& path, const QString& folder)
     std::unique_ptr<Minizip> zip = Minizip::Create(written);
     if (!zip) {
         qWarning() << "Cannot create the log archive" << path;
+        PrintFailure(QStringLiteral("logzip"),
+                     QStringLiteral("cannot create the archive %1").arg(path));
         return kCommandFailed;
     }
     int failures = 0;
@@ -75,10 +96,19 @@ int WriteLogArchive(const QString& path, const QString& folder)
     // as a failed close.
     if (!zip->Close()) {
         qWarning() << "Cannot write the log archive" << path;
+        PrintFailure(QStringLiteral("logzip"),
+                     QStringLiteral("cannot write the archive %1 (is the disk full?)").arg(path));
         return kCommandFailed;
     }
-    // An entry that failed leaves an archive short of a log.
-    if (failures > 0 || !added) {
+    if (failures > 0) {
+        PrintFailure(QStringLiteral("logzip"),
+                     QStringLiteral("%1 log file(s) of %2 could not be added to the archive %3")
+                         .arg(failures)
+                         .arg(folder, path));
+        return kCommandFailed;
+    }
+    if (!added) {
+        PrintFailure(QStringLiteral("logzip"), QStringLiteral("no log file in %1").arg(folder));
         return kCommandFailed;
     }
     if (partial) {
@@ -94,6 +124,9 @@ int WriteLogArchive(const QString& path, const QString& folder)
         if (std::rename(from.constData(), to.constData()) != 0) {
             const QString reason = QString::fromLocal8Bit(std::strerror(errno));
             qWarning() << "Cannot move the log archive into place" << path << reason;
+            PrintFailure(
+                QStringLiteral("logzip"),
+                QStringLiteral("cannot move the archive into place at %1: %2").arg(path, reason));
             return kCommandFailed;
         }
         partial->setAutoRemove(false);
@@ -110,6 +143,9 @@ int DispatchCommand(const QStringList& arguments)
     for (const SubCommand& command : kCommands) {
         if (arguments.at(1) == command.name) {
             if (!command.check(arguments)) {
+                PrintFailure(command.name, QStringLiteral("bad arguments; usage: emulator %1 %2")
+                                               .arg(command.name, QLatin1String(command.usage))
+                                               .trimmed());
                 return kCommandCheckFailed;
             }
             return command.execute(arguments);
@@ -134,7 +170,17 @@ int ExecuteStopCommand(const QStringList& arguments)
     qInfo() << "Stop emulator " << g_ovmName;
     const QVariantMap message{{QLatin1String(KEY_TYPE), ApiServer::kRequestStop}};
     SingleInstanceClient client(g_ovmName);
-    return client.Post(message) ? kCommandDone : kCommandFailed;
+    if (!client.Connect()) {
+        PrintFailure(QStringLiteral("stop"), NoInstance(g_ovmName));
+        return kCommandFailed;
+    }
+    if (!client.Post(message)) {
+        PrintFailure(QStringLiteral("stop"),
+                     QStringLiteral("the stop request did not reach the emulator of device \"%1\"")
+                         .arg(g_ovmName));
+        return kCommandFailed;
+    }
+    return kCommandDone;
 }
 
 bool CheckLogzipCommand(const QStringList& arguments)
@@ -156,16 +202,21 @@ bool CheckLogzipCommand(const QStringList& arguments)
 
 int ExecuteLogzipCommand(const QStringList& arguments)
 {
+    const QString& name = arguments.at(3);
     const QVariantMap message{{QLatin1String(KEY_TYPE), ApiServer::kRequestCollectLogs}};
-    SingleInstanceClient client(arguments.at(3));
-    const QVariant reply = client.Request(message, kLogzipReplyTimeoutMs);
-    if (!reply.canConvert<QVariantMap>()) {
+    SingleInstanceClient client(name);
+    if (!client.Connect()) {
+        PrintFailure(QStringLiteral("logzip"), NoInstance(name));
         return kCommandFailed;
     }
-    const QVariantMap answer = reply.toMap();
+    const QVariant reply = client.Request(message, kLogzipReplyTimeoutMs);
+    const QVariantMap answer = reply.canConvert<QVariantMap>() ? reply.toMap() : QVariantMap();
     const QVariant result = answer.value(QLatin1String(KEY_RESULT));
     if (result.type() != QVariant::Bool || !result.toBool() ||
         !answer.contains(QLatin1String(KEY_DATA))) {
+        PrintFailure(
+            QStringLiteral("logzip"),
+            QStringLiteral("the emulator of device \"%1\" did not name its log folder").arg(name));
         return kCommandFailed;
     }
     const QString folder = answer.value(QLatin1String(KEY_DATA)).toString();
