@@ -70,6 +70,13 @@ int WriteLogArchive(const QString& path, const QString& folder)
     const bool inPlace = target.exists() && !target.isFile();
     QString written = path;
     std::unique_ptr<QTemporaryFile> partial;
+    // Replacing it must not get round a file the user may not write.
+    if (target.exists() && !target.isWritable()) {
+        qWarning() << "Cannot create the log archive" << path << "(not writable)";
+        PrintFailure(QStringLiteral("logzip"),
+                     QStringLiteral("cannot create the archive %1: it is not writable").arg(path));
+        return kCommandFailed;
+    }
     if (!inPlace) {
         partial = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") +
                                                    target.fileName() + QStringLiteral(".XXXXXX"));
