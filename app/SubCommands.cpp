@@ -123,7 +123,6 @@ int WriteLogArchive(const QString& path, const QString& folder)
         // a new one gets those of an ordinary file, not the temporary 0600.
         QFile::setPermissions(written, target.exists() ? target.permissions()
                                                        : QFile::ReadOwner | QFile::WriteOwner |
-                                                             QFile::ReadUser | QFile::WriteUser |
                                                              QFile::ReadGroup | QFile::ReadOther);
         const QByteArray from = QFile::encodeName(written);
         const QByteArray to = QFile::encodeName(target.absoluteFilePath());

@@ -207,6 +207,8 @@ private slots:
         bool ok = false;
         const QList<ZipEntry> archive = ReadZip(zip, &ok);
         QVERIFY(ok);
+        // An ordinary file for others to read, not one private to the writer.
+        QVERIFY(QFileInfo(zip).permissions().testFlag(QFile::ReadOther));
         QStringList names;
         for (const ZipEntry& entry : archive) {
             names << entry.name;
