@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryFile>
 #include <QVariantMap>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/Common.h"
@@ -24,17 +28,116 @@ struct SubCommand {
     QString name;
     int (*execute)(const QStringList&);
     bool (*check)(const QStringList&);
+    const char* usage;  // the arguments after the name
 };
 
 const SubCommand kCommands[] = {
-    {QStringLiteral("stop"), &ExecuteStopCommand, &CheckStopCommand},
-    {QStringLiteral("logzip"), &ExecuteLogzipCommand, &CheckLogzipCommand},
-    {QStringLiteral("exit"), &ExecuteExitCommand, &CheckExitCommand},
+    {QStringLiteral("stop"), &ExecuteStopCommand, &CheckStopCommand, "<device name>"},
+    {QStringLiteral("logzip"), &ExecuteLogzipCommand, &CheckLogzipCommand,
+     "--name|-n <device name> <archive>"},
+    {QStringLiteral("exit"), &ExecuteExitCommand, &CheckExitCommand, ""},
 };
 
 QString ArchivePath(const QString& given)
 {
     return QString(given).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+// One line on standard error: the caller learns what failed even where the
+// command's log (the device home's) is not there to read.
+void PrintFailure(const QString& command, const QString& what)
+{
+    const QByteArray line = QStringLiteral("emulator %1: %2\n").arg(command, what).toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+QString NoInstance(const QString& name)
+{
+    return QStringLiteral("no emulator is running for device \"%1\"").arg(name);
+}
+
+// The archive is written beside its target and moved into place only once it
+// is complete, so that an earlier archive stays whole on any failure. A
+// target that exists but is no regular file (a device such as /dev/full) is
+// written in place, never replaced.
+int WriteLogArchive(const QString& path, const QString& folder)
+{
+    QFileInfo target(path);
+    if (target.isSymLink()) {
+        target = QFileInfo(target.symLinkTarget());
+    }
+    const bool inPlace = target.exists() && !target.isFile();
+    QString written = path;
+    std::unique_ptr<QTemporaryFile> partial;
+    // Replacing it must not get round a file the user may not write.
+    if (target.exists() && !target.isWritable()) {
+        qWarning() << "Cannot create the log archive" << path << "(not writable)";
+        PrintFailure(QStringLiteral("logzip"),
+                     QStringLiteral("cannot create the archive %1: it is not writable").arg(path));
+        return kCommandFailed;
+    }
+    if (!inPlace) {
+        partial = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") +
+                                                   target.fileName() + QStringLiteral(".XXXXXX"));
+        if (!partial->open()) {
+            qWarning() << "Cannot create the log archive" << path << partial->errorString();
+            PrintFailure(QStringLiteral("logzip"),
+                         QStringLiteral("cannot create the archive %1: %2")
+                             .arg(path, partial->errorString()));
+            return kCommandFailed;
+        }
+        partial->close();
+        written = partial->fileName();
+    }
+    std::unique_ptr<Minizip> zip = Minizip::Create(written);
+    if (!zip) {
+        qWarning() << "Cannot create the log archive" << path;
+        PrintFailure(QStringLiteral("logzip"),
+                     QStringLiteral("cannot create the archive %1").arg(path));
+        return kCommandFailed;
+    }
+    int failures = 0;
+    const bool added = AddLogFilesToZip(zip, folder, &failures);
+    // Most of the archive reaches the disk only here, so a full disk shows up
+    // as a failed close.
+    if (!zip->Close()) {
+        qWarning() << "Cannot write the log archive" << path;
+        PrintFailure(QStringLiteral("logzip"),
+                     QStringLiteral("cannot write the archive %1 (is the disk full?)").arg(path));
+        return kCommandFailed;
+    }
+    if (failures > 0) {
+        PrintFailure(QStringLiteral("logzip"),
+                     QStringLiteral("%1 log file(s) of %2 could not be added to the archive %3")
+                         .arg(failures)
+                         .arg(folder, path));
+        return kCommandFailed;
+    }
+    if (!added) {
+        PrintFailure(QStringLiteral("logzip"), QStringLiteral("no log file in %1").arg(folder));
+        return kCommandFailed;
+    }
+    if (partial) {
+        // The archive takes the place of the earlier one with its permissions;
+        // a new one gets those of an ordinary file, not the temporary 0600.
+        QFile::setPermissions(written, target.exists() ? target.permissions()
+                                                       : QFile::ReadOwner | QFile::WriteOwner |
+                                                             QFile::ReadGroup | QFile::ReadOther);
+        const QByteArray from = QFile::encodeName(written);
+        const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+        // rename(2) replaces the target in one step; QFile::rename would not.
+        if (std::rename(from.constData(), to.constData()) != 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            qWarning() << "Cannot move the log archive into place" << path << reason;
+            PrintFailure(
+                QStringLiteral("logzip"),
+                QStringLiteral("cannot move the archive into place at %1: %2").arg(path, reason));
+            return kCommandFailed;
+        }
+        partial->setAutoRemove(false);
+    }
+    return kCommandDone;
 }
 }  // namespace
 
@@ -46,6 +149,9 @@ int DispatchCommand(const QStringList& arguments)
     for (const SubCommand& command : kCommands) {
         if (arguments.at(1) == command.name) {
             if (!command.check(arguments)) {
+                PrintFailure(command.name, QStringLiteral("bad arguments; usage: emulator %1 %2")
+                                               .arg(command.name, QLatin1String(command.usage))
+                                               .trimmed());
                 return kCommandCheckFailed;
             }
             return command.execute(arguments);
@@ -70,7 +176,17 @@ int ExecuteStopCommand(const QStringList& arguments)
     qInfo() << "Stop emulator " << g_ovmName;
     const QVariantMap message{{QLatin1String(KEY_TYPE), SingleInstance::kRequestStop}};
     SingleInstanceClient client(g_ovmName);
-    return client.Post(message) ? kCommandDone : kCommandFailed;
+    if (!client.Connect()) {
+        PrintFailure(QStringLiteral("stop"), NoInstance(g_ovmName));
+        return kCommandFailed;
+    }
+    if (!client.Post(message)) {
+        PrintFailure(QStringLiteral("stop"),
+                     QStringLiteral("the stop request did not reach the emulator of device \"%1\"")
+                         .arg(g_ovmName));
+        return kCommandFailed;
+    }
+    return kCommandDone;
 }
 
 bool CheckLogzipCommand(const QStringList& arguments)
@@ -92,40 +208,25 @@ bool CheckLogzipCommand(const QStringList& arguments)
 
 int ExecuteLogzipCommand(const QStringList& arguments)
 {
+    const QString& name = arguments.at(3);
     const QVariantMap message{{QLatin1String(KEY_TYPE), SingleInstance::kRequestCollectLogs}};
-    SingleInstanceClient client(arguments.at(3));
-    const QVariant reply = client.Request(message, kLogzipReplyTimeoutMs);
-    if (!reply.canConvert<QVariantMap>()) {
+    SingleInstanceClient client(name);
+    if (!client.Connect()) {
+        PrintFailure(QStringLiteral("logzip"), NoInstance(name));
         return kCommandFailed;
     }
-    const QVariantMap answer = reply.toMap();
+    const QVariant reply = client.Request(message, kLogzipReplyTimeoutMs);
+    const QVariantMap answer = reply.canConvert<QVariantMap>() ? reply.toMap() : QVariantMap();
     const QVariant result = answer.value(QLatin1String(KEY_RESULT));
     if (result.type() != QVariant::Bool || !result.toBool() ||
         !answer.contains(QLatin1String(KEY_DATA))) {
+        PrintFailure(
+            QStringLiteral("logzip"),
+            QStringLiteral("the emulator of device \"%1\" did not name its log folder").arg(name));
         return kCommandFailed;
     }
     const QString folder = answer.value(QLatin1String(KEY_DATA)).toString();
-    const QString path = ArchivePath(arguments.at(4));
-    const QFileInfo before(path);
-    const bool existed = before.exists() || before.isSymLink();
-    std::unique_ptr<Minizip> zip = Minizip::Create(path);
-    if (!zip) {
-        qWarning() << "Cannot create the log archive" << arguments.at(4);
-        return kCommandFailed;
-    }
-    const bool added = AddLogFilesToZip(zip, folder);
-    // Most of the archive reaches the disk only here, so a full disk shows up
-    // as a failed close.
-    if (!zip->Close()) {
-        qWarning() << "Cannot write the log archive" << path;
-        // Only a file of our own making goes; what was there before (a device
-        // such as /dev/full, or a file the user named) stays.
-        if (!existed && QFile::exists(path) && !QFile::remove(path)) {
-            qWarning() << "Cannot remove the incomplete log archive" << path;
-        }
-        return kCommandFailed;
-    }
-    return added ? kCommandDone : kCommandFailed;
+    return WriteLogArchive(ArchivePath(arguments.at(4)), folder);
 }
 
 bool CheckExitCommand(const QStringList& arguments)

@@ -20,7 +20,8 @@ constexpr int kLogzipReplyTimeoutMs = 5000;
 
 // arguments: the whole command line, the program path first. kNoCommand when
 // entry 1 names no sub-command (case-sensitive); otherwise the command's check
-// (kCommandCheckFailed when it refuses) and then its result.
+// (kCommandCheckFailed when it refuses) and then its result. Whatever is not
+// done is told in one line on standard error.
 int DispatchCommand(const QStringList& arguments);
 
 // "stop NAME": NAME short enough and a single folder name.

@@ -1,11 +1,14 @@
 #include "engine/InputModule.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMetaObject>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
@@ -24,6 +27,8 @@
 #include "engine/VirtualDeviceCapabilities.h"
 #include "engine/VolumeSettingThread.h"
 #include "platform/HostVolume.h"
+#include "uikit/ErrorCode.h"
+#include "uikit/MessageStation.h"
 #include "uikit/Skin.h"
 
 namespace {
@@ -83,6 +88,44 @@ bool ClaimScreenshotFile(const QString& folder, const QString& stamp, QFile& fil
     return false;
 }
 
+// The encoded picture replaces the claimed empty file only once every byte
+// of it, its flush and its close have succeeded; a failed write leaves the
+// empty claim for the caller to remove.
+bool WriteScreenshot(const QImage& image, const QString& path, QString* error)
+{
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        *error = QStringLiteral("the picture could not be encoded");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size() ||
+        !file.flush()) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Why a screenshot was not saved, in a box the event loop opens later, so
+// that neither the key handler nor the saving thread waits for the user.
+void TellScreenshotFailure(const char* code, const QString& extra)
+{
+    MessageStation* station = MessageStation::GetInstance();
+    const QString message = QString::fromLatin1(code);
+    QMetaObject::invokeMethod(
+        station,
+        [station, message, extra] {
+            station->DisplayMessage(QString::fromLatin1(WARN), message, extra);
+        },
+        Qt::QueuedConnection);
+}
 }  // namespace
 
 InputModule* InputModule::GetInstance()
@@ -422,19 +465,28 @@ void InputModule::EmitExitZoom()
 
 void InputModule::ScreenshotReleased()
 {
-    if (screenshotInProgress || stopped) {
+    if (stopped) {
         return;
     }
-    const QString folder = GetScreenshotSaveLocation();
+    const bool busy = screenshotInProgress;
+    const QString folder = busy ? QString() : GetScreenshotSaveLocation();
+    if (!folder.isEmpty()) {
+        if (flash) {
+            flash->ShowScreenshotFlash();
+        }
+        screenshotInProgress = true;
+    }
+    // The press has put the key down in the guest: whatever becomes of the
+    // picture, the release lets it go.
+    SendKeyIf(&VirtualDeviceCapabilities::IsScreenshotCapable, kKeyUp, kScreenshot);
+    if (busy) {
+        return;
+    }
     if (folder.isEmpty()) {
         qInfo() << "Screenshot save location is empty";
+        TellScreenshotFailure(SCREENSHOT_FOLDER_ERR, QString());
         return;
     }
-    if (flash) {
-        flash->ShowScreenshotFlash();
-    }
-    screenshotInProgress = true;
-    SendKeyIf(&VirtualDeviceCapabilities::IsScreenshotCapable, kKeyUp, kScreenshot);
     QThread* thread = QThread::create([folder] { SaveScreenshot(folder); });
     screenshotThread = thread;
     connect(thread, &QThread::finished, this, &InputModule::HandleScreenshotStatus);
@@ -457,14 +509,19 @@ void InputModule::SaveScreenshot(const QString& folder)
     }
     const QString stamp =
         QDateTime::currentDateTime().toString(Qt::ISODate).remove(QLatin1Char(':'));
-    QFile file;
-    if (!ClaimScreenshotFile(folder, stamp, file)) {
-        qInfo() << "ScreenShot image save failed" << file.fileName() << file.errorString();
+    QFile claim;
+    if (!ClaimScreenshotFile(folder, stamp, claim)) {
+        qInfo() << "ScreenShot image save failed" << claim.fileName() << claim.errorString();
+        TellScreenshotFailure(SCREENSHOT_SAVE_ERR, QDir::toNativeSeparators(folder));
         return;
     }
-    if (!image.save(&file, "PNG")) {
-        qInfo() << "ScreenShot image save failed" << file.fileName() << file.errorString();
-        file.remove();
+    claim.close();
+    QString error;
+    if (!WriteScreenshot(image, claim.fileName(), &error)) {
+        qInfo() << "ScreenShot image save failed" << claim.fileName() << error;
+        // What a full disk let through is no picture.
+        QFile::remove(claim.fileName());
+        TellScreenshotFailure(SCREENSHOT_SAVE_ERR, QDir::toNativeSeparators(folder));
     }
 }
 

@@ -101,9 +101,12 @@ int RunEmulator(QApplication& app, int argc, char** argv)
 {
     InstallMessageHandler();
     const QStringList arguments = ArgumentList(argc, argv);
-    if (DispatchCommand(arguments) != kNoCommand) {
+    // A sub-command's own result is the exit code (0 done, 1 bad arguments,
+    // 2 failed), so that scripts can tell.
+    const int command = DispatchCommand(arguments);
+    if (command != kNoCommand) {
         QCoreApplication::quit();
-        return 0;
+        return command;
     }
 
     ServicesGuard services;

@@ -176,6 +176,18 @@
         <source>unsupported_cpu_error</source>
         <translation>模拟器不支持此计算机的处理器。</translation>
     </message>
+    <message>
+        <source>screenshot_folder_err_cause</source>
+        <translation>没有可保存截图的文件夹：未设置可用的截图文件夹，且没有桌面文件夹。</translation>
+    </message>
+    <message>
+        <source>screenshot_save_err_cause.%1</source>
+        <translation>无法将截图保存到 %1。</translation>
+    </message>
+    <message>
+        <source>screenshot_save_err_solution</source>
+        <translation>请在“设置 &gt; 常规 &gt; 截图保存位置”中选择一个可写入且有剩余空间的文件夹，然后重新截图。</translation>
+    </message>
 </context>
 <context>
     <name>WarnHandler</name>
@@ -311,6 +323,18 @@
         <source>unsupported_cpu_error</source>
         <translation>模拟器不支持此计算机的处理器。</translation>
     </message>
+    <message>
+        <source>screenshot_folder_err_cause</source>
+        <translation>没有可保存截图的文件夹：未设置可用的截图文件夹，且没有桌面文件夹。</translation>
+    </message>
+    <message>
+        <source>screenshot_save_err_cause.%1</source>
+        <translation>无法将截图保存到 %1。</translation>
+    </message>
+    <message>
+        <source>screenshot_save_err_solution</source>
+        <translation>请在“设置 &gt; 常规 &gt; 截图保存位置”中选择一个可写入且有剩余空间的文件夹，然后重新截图。</translation>
+    </message>
 </context>
 <context>
     <name>InfoHandler</name>
@@ -445,6 +469,18 @@
     <message>
         <source>unsupported_cpu_error</source>
         <translation>模拟器不支持此计算机的处理器。</translation>
+    </message>
+    <message>
+        <source>screenshot_folder_err_cause</source>
+        <translation>没有可保存截图的文件夹：未设置可用的截图文件夹，且没有桌面文件夹。</translation>
+    </message>
+    <message>
+        <source>screenshot_save_err_cause.%1</source>
+        <translation>无法将截图保存到 %1。</translation>
+    </message>
+    <message>
+        <source>screenshot_save_err_solution</source>
+        <translation>请在“设置 &gt; 常规 &gt; 截图保存位置”中选择一个可写入且有剩余空间的文件夹，然后重新截图。</translation>
     </message>
 </context>
 <context>

@@ -179,6 +179,18 @@
         <source>unsupported_cpu_error</source>
         <translation>The processor of this computer is not supported by the emulator.</translation>
     </message>
+    <message>
+        <source>screenshot_folder_err_cause</source>
+        <translation>There is no folder to save the screenshot in: no usable screenshot folder is set and there is no desktop folder.</translation>
+    </message>
+    <message>
+        <source>screenshot_save_err_cause.%1</source>
+        <translation>The screenshot could not be saved in %1.</translation>
+    </message>
+    <message>
+        <source>screenshot_save_err_solution</source>
+        <translation>Choose a folder that you can write to and that has free space under Settings &gt; General &gt; Screenshot save location, then take the screenshot again.</translation>
+    </message>
 </context>
 <context>
     <name>WarnHandler</name>
@@ -314,6 +326,18 @@
         <source>unsupported_cpu_error</source>
         <translation>The processor of this computer is not supported by the emulator.</translation>
     </message>
+    <message>
+        <source>screenshot_folder_err_cause</source>
+        <translation>There is no folder to save the screenshot in: no usable screenshot folder is set and there is no desktop folder.</translation>
+    </message>
+    <message>
+        <source>screenshot_save_err_cause.%1</source>
+        <translation>The screenshot could not be saved in %1.</translation>
+    </message>
+    <message>
+        <source>screenshot_save_err_solution</source>
+        <translation>Choose a folder that you can write to and that has free space under Settings &gt; General &gt; Screenshot save location, then take the screenshot again.</translation>
+    </message>
 </context>
 <context>
     <name>InfoHandler</name>
@@ -448,6 +472,18 @@
     <message>
         <source>unsupported_cpu_error</source>
         <translation>The processor of this computer is not supported by the emulator.</translation>
+    </message>
+    <message>
+        <source>screenshot_folder_err_cause</source>
+        <translation>There is no folder to save the screenshot in: no usable screenshot folder is set and there is no desktop folder.</translation>
+    </message>
+    <message>
+        <source>screenshot_save_err_cause.%1</source>
+        <translation>The screenshot could not be saved in %1.</translation>
+    </message>
+    <message>
+        <source>screenshot_save_err_solution</source>
+        <translation>Choose a folder that you can write to and that has free space under Settings &gt; General &gt; Screenshot save location, then take the screenshot again.</translation>
     </message>
 </context>
 <context>

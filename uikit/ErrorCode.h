@@ -30,6 +30,9 @@ constexpr char SAVE_SNAPSHOT_ERROR[] = "SAVE_SNAPSHOT_ERROR";
 constexpr char LOAD_SNAPSHOT_ERROR[] = "LOAD_SNAPSHOT_ERROR";
 constexpr char ADBKEY_MISSING_ERROR[] = "ADBKEY_MISSING_ERROR";
 constexpr char UNSUPPORTED_CPU_ERROR[] = "UNSUPPORTED_CPU_ERROR";
+// A screenshot found no folder to go to, or could not be written there.
+constexpr char SCREENSHOT_FOLDER_ERR[] = "SCREENSHOT_FOLDER_ERR";
+constexpr char SCREENSHOT_SAVE_ERR[] = "SCREENSHOT_SAVE_ERR";
 
 // Levels: the message chain picks its handler by these texts.
 constexpr char ERROR[] = "ERROR";

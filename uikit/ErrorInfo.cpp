@@ -29,4 +29,6 @@ const ErrorInfo ErrorInfoTable[kErrorInfoRows] = {
     {"LOAD_SNAPSHOT_ERROR", "", "", "snapshot_load_error"},
     {"ADBKEY_MISSING_ERROR", "adbkey_missing_error", "adbkey_missing_error_solution", ""},
     {"UNSUPPORTED_CPU_ERROR", "unsupported_cpu_error", "", ""},
+    {"SCREENSHOT_FOLDER_ERR", "screenshot_folder_err_cause", "screenshot_save_err_solution", ""},
+    {"SCREENSHOT_SAVE_ERR", "screenshot_save_err_cause.%1", "screenshot_save_err_solution", ""},
 };

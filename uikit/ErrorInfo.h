@@ -13,6 +13,6 @@ struct ErrorInfo {
     QString info;      // the only row of a single-message code
 };
 
-constexpr int kErrorInfoRows = 25;
+constexpr int kErrorInfoRows = 27;
 
 extern const ErrorInfo ErrorInfoTable[kErrorInfoRows];

@@ -12,6 +12,7 @@
 #include "app/DevicePaths.h"
 #include "app/SingleInstanceServer.h"
 #include "app/SubCommands.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ZipReader.h"
 
@@ -206,6 +207,8 @@ private slots:
         bool ok = false;
         const QList<ZipEntry> archive = ReadZip(zip, &ok);
         QVERIFY(ok);
+        // An ordinary file for others to read, not one private to the writer.
+        QVERIFY(QFileInfo(zip).permissions().testFlag(QFile::ReadOther));
         QStringList names;
         for (const ZipEntry& entry : archive) {
             names << entry.name;
@@ -275,7 +278,78 @@ private slots:
             QVERIFY(QFileInfo::exists(target));
         } else {
             QCOMPARE(QFileInfo::exists(zip), target == "existing");
+            if (target == "existing") {
+                QFile file(zip);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QCOMPARE(file.readAll(), QByteArray("the user's file"));
+            }
+            // Nothing half-written is left beside the target either.
+            QCOMPARE(QDir(dir_.path()).entryList({".full.zip*"}, QDir::Files | QDir::Hidden),
+                     QStringList());
         }
+    }
+
+    // An archive of an earlier run on a disk that has filled up since: the new
+    // one cannot be finished, and the earlier one stays byte for byte.
+    void logzipKeepsTheEarlierArchiveOnAFullDisk()
+    {
+        TestSupport::FullDisk disk;
+        if (!disk.IsMounted()) {
+            QSKIP("mounting a small tmpfs needs root");
+        }
+        const QString logs = dir_.path() + "/earlier-logs";
+        QVERIFY(QDir().mkpath(logs));
+        QFile log(logs + "/Emulator.log");
+        QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(log.write(Noise(20000)), qint64(20000));
+        log.close();
+        const QString name = QStringLiteral("SubCmdDisk%1").arg(QCoreApplication::applicationPid());
+        SingleInstanceServer server(name);
+        server.SetHandler([&](const QVariantMap&) {
+            return QVariant(QVariantMap{{"result", true}, {"data", logs}});
+        });
+        QVERIFY(server.Listen());
+        const QString zip = disk.Path() + "/logs.zip";
+        QCOMPARE(DispatchCommand({"emulator", "logzip", "-n", name, zip}), int(kCommandDone));
+        QFile earlier(zip);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const QByteArray bytes = earlier.readAll();
+        earlier.close();
+        QCOMPARE(ReadZip(zip).size(), 1);
+
+        QVERIFY(disk.Fill());
+        QCOMPARE(DispatchCommand({"emulator", "logzip", "-n", name, zip}), int(kCommandFailed));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), bytes);
+        QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({".filler", "logs.zip"}));
+    }
+
+    // A log file that is there but cannot be read fails the command, though
+    // the others made it into the archive; an earlier archive stays.
+    void logzipFailsWhenAnEntryFails()
+    {
+        const QString logs = dir_.path() + "/broken-logs";
+        QVERIFY(QDir().mkpath(logs + "/system.log"));  // a folder: found, not readable
+        QFile log(logs + "/Emulator.log");
+        QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        log.write("the front end's log\n");
+        log.close();
+        const QString zip = dir_.path() + "/broken.zip";
+        QVERIFY(TestSupport::WriteFile(zip, "earlier archive"));
+        const QString name =
+            QStringLiteral("SubCmdEntry%1").arg(QCoreApplication::applicationPid());
+        SingleInstanceServer server(name);
+        server.SetHandler([&](const QVariantMap&) {
+            return QVariant(QVariantMap{{"result", true}, {"data", logs}});
+        });
+        QVERIFY(server.Listen());
+        TestSupport::LogCapture capture;
+        QCOMPARE(DispatchCommand({"emulator", "logzip", "-n", name, zip}), int(kCommandFailed));
+        QCOMPARE(capture.Count("Failed to add log file to archive:"), 1);
+        QFile file(zip);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("earlier archive"));
     }
 
 private:

@@ -1,7 +1,7 @@
 // "logzip" from a second process of the same device: the running instance
 // rewrites "system.log" from the guest and names its folder, and the second
-// process packs the device's logs into the archive, or says in the log that
-// it could not write it.
+// process packs the device's logs into the archive, or says in the log and on
+// standard error that it could not write it.
 // ctest-timeout: 240
 #include <QRegularExpression>
 #include <QTest>
@@ -70,14 +70,17 @@ private slots:
         QCOMPARE(unzip.exitCode(), 0);
 
         // An archive that cannot be written is reported in the log of the
-        // device home, where the command writes; the process still ends with 0.
+        // device home, where the command writes, and on standard error; the
+        // process ends with 2.
         if (QFileInfo::exists("/dev/full")) {
             QProcessEnvironment withHome = device.Environment();
             withHome.insert("OrvaneOS_OVM_HOME", device.Home());
             const RunResult full =
                 RunEmulator({"logzip", "-n", device.Name(), "/dev/full"}, withHome);
             QVERIFY(full.finished);
-            QCOMPARE(full.exitCode, 0);
+            QCOMPARE(full.exitCode, 2);
+            QVERIFY2(full.err.startsWith("emulator logzip: cannot write the archive /dev/full"),
+                     full.err.constData());
             QFile homeLog(device.Home() + "/Emulator.log");
             QVERIFY(homeLog.open(QIODevice::ReadOnly));
             QVERIFY(homeLog.readAll().contains("Cannot write the log archive \"/dev/full\""));

@@ -118,15 +118,17 @@ private slots:
         QCOMPARE(stopped, teardown);
     }
 
-    // No instance of the device runs: the second process fails quietly and
-    // still ends with 0.
+    // No instance of the device runs: the second process fails with 2 and
+    // says so on standard error.
     void stopWithoutInstance()
     {
         SampleDevice device;
         QVERIFY(device.IsValid());
         const RunResult stop = RunEmulator({"stop", device.Name()}, device.Environment());
         QVERIFY(stop.finished);
-        QCOMPARE(stop.exitCode, 0);
+        QCOMPARE(stop.exitCode, 2);
+        QCOMPARE(stop.err, "emulator stop: no emulator is running for device \"" +
+                               device.Name().toUtf8() + "\"\n");
     }
 };
 

@@ -1,7 +1,8 @@
 // Screenshots through the input module against the stand-in engine: the
 // picture saved under the stored folder (or the desktop), never over an
 // earlier one of the same second, one at a time with its flash, the gate only
-// on the key, and the failures logged with nothing saved.
+// on the key, the key always let go, and the failures logged and shown with
+// nothing saved.
 #include <QDialog>
 #include <QImage>
 #include <QTest>
@@ -9,11 +10,15 @@
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "tests/support/FeatureDevice.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ModalBoxCloser.h"
+#include "tests/support/Translation.h"
 #include "window/SkinView.h"
 
 using Device = TestSupport::FeatureDevice;
 using TestSupport::LogCapture;
+using TestSupport::ModalBoxCloser;
 
 namespace {
 QStringList Screenshots(const QString& dir)
@@ -41,15 +46,18 @@ private:
         return QTest::qWaitFor([&] { return !input.IsScreenshotInProgress(); },
                                TestSupport::kComesWithinMs);
     }
-    int ScreenshotKeyUps() const
+    // The event types of the "Screenshot" keys the engine was sent, in order.
+    QList<int> ScreenshotKeys() const
     {
-        int count = 0;
+        QList<int> events;
         for (const QJsonObject& request : device_.Requests("sendKey")) {
-            count += request.value("key") == QLatin1String("Screenshot") &&
-                     request.value("eventType").toInt() == 1;
+            if (request.value("key") == QLatin1String("Screenshot")) {
+                events << request.value("eventType").toInt();
+            }
         }
-        return count;
+        return events;
     }
+    int ScreenshotKeyUps() const { return ScreenshotKeys().count(1); }
 
 private slots:
     void initTestCase()
@@ -134,7 +142,8 @@ private slots:
         input.ScreenshotReleased();
         input.ScreenshotReleased();
         QCOMPARE(Flashes(view_), 1);
-        QCOMPARE(ScreenshotKeyUps(), 1);
+        // The second release takes no picture but still lets the key go.
+        QCOMPARE(ScreenshotKeyUps(), 2);
         QVERIFY(WaitSaved(input));
         QCOMPARE(Screenshots(folder_.path()).size(), 1);
         // The next one after the first has been saved is taken again.
@@ -160,13 +169,15 @@ private slots:
         QVERIFY(
             device_.Ui()->SetValue("/Settting/screenshot.savelocation", folder_.path() + "/gone"));
         InputModule input(&capabilities_, &view_);
+        ModalBoxCloser closer;
         LogCapture log;
         QCOMPARE(input.GetScreenshotSaveLocation(), QString());
         input.ScreenshotReleased();
         QCOMPARE(log.Count("Screenshot save location is empty"), 1);
         QVERIFY(!input.IsScreenshotInProgress());
         QCOMPARE(Flashes(view_), 0);
-        QCOMPARE(ScreenshotKeyUps(), 0);
+        QCOMPARE(ScreenshotKeyUps(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return closer.Count() == 1; }, TestSupport::kComesWithinMs));
 
         const QString desktop = device_.Host().UserHome() + "/Desktop";
         QVERIFY(QDir().mkpath(desktop));
@@ -174,6 +185,47 @@ private slots:
         input.ScreenshotReleased();
         QVERIFY(WaitSaved(input));
         QCOMPARE(Screenshots(desktop).size(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return Flashes(view_) == 0; }, 5000));
+    }
+
+    // Nowhere to save: the guest still sees the key go up after it went down,
+    // and the user is told where to choose a folder.
+    void noFolderLetsTheKeyGoAndSaysWhy()
+    {
+        QVERIFY(
+            device_.Ui()->SetValue("/Settting/screenshot.savelocation", folder_.path() + "/gone"));
+        TestSupport::Translation english("en");
+        QVERIFY(english.IsLoaded());
+        ModalBoxCloser closer;
+        InputModule input(&capabilities_, &view_);
+        input.ScreenshotPressed();
+        input.ScreenshotReleased();
+        QCOMPARE(ScreenshotKeys(), QList<int>({0, 1}));
+        QVERIFY(QTest::qWaitFor([&] { return closer.Count() == 1; }, TestSupport::kComesWithinMs));
+        QVERIFY2(closer.Shown("Settings > General > Screenshot save location"),
+                 qPrintable(closer.Boxes().first().join('|')));
+        QCOMPARE(Screenshots(folder_.path()), QStringList());
+    }
+
+    // A disk that takes the file name but not its bytes: nothing is left
+    // behind, not even an empty picture, and the failure is logged and shown.
+    void fullDiskLeavesNoPicture()
+    {
+        TestSupport::FullDisk disk;
+        if (!disk.IsMounted()) {
+            QSKIP("mounting a small tmpfs needs root");
+        }
+        QVERIFY(device_.Ui()->SetScreenshotSaveLocation(disk.Path()));
+        QVERIFY(disk.Fill());
+        ModalBoxCloser closer;
+        InputModule input(&capabilities_, &view_);
+        LogCapture log;
+        input.ScreenshotReleased();
+        QVERIFY(WaitSaved(input));
+        QVERIFY2(log.Count("ScreenShot image save failed") == 1, qPrintable(log.Dump()));
+        QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), QStringList({".filler"}));
+        QVERIFY(QTest::qWaitFor([&] { return closer.Count() == 1; }, TestSupport::kComesWithinMs));
+        QVERIFY(closer.Shown(disk.Path()));
         QVERIFY(QTest::qWaitFor([&] { return Flashes(view_) == 0; }, 5000));
     }
 
