@@ -16,6 +16,16 @@ QString AppDirWithSlashes()
 {
     return QDir::fromNativeSeparators(GetAppDir());
 }
+
+// The front end's environment without what it set for itself alone.
+QProcessEnvironment FrontEndEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : Platform::VariablesSetForItself()) {
+        env.remove(name);
+    }
+    return env;
+}
 }  // namespace
 
 QString InitEmulatorEnv::EngineDir(const QString& appDir)
@@ -45,7 +55,7 @@ bool InitEmulatorEnv::SetQemuEnv(QProcess* process)
     const QString path =
         PrependPath({EngineDir(app)}, QString::fromLocal8Bit(qgetenv(kPathVariable)));
     qputenv(kPathVariable, path.toUtf8());
-    process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process->setProcessEnvironment(FrontEndEnvironment());
     return true;
 }
 
@@ -56,7 +66,7 @@ bool InitEmulatorEnv::SetLibEnv(QProcess* process)
         return false;
     }
     const QString lib = app + QLatin1String(kLibFolder);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = FrontEndEnvironment();
     env.insert(QLatin1String(kPathVariable), PrependPath({lib + QLatin1String(kSwiftshaderFolder),
                                                           lib, lib + QLatin1String(kQtLibFolder)},
                                                          env.value(QLatin1String(kPathVariable))));

@@ -20,12 +20,13 @@ public:
 
     // Working folder := the application folder; the front end's own PATH is
     // led by the engine's folder from now on, and the process gets a copy of
-    // the front end's environment. False, changing nothing, without an
-    // application folder.
-    static bool SetQemuEnv(QProcess* process);
-    // The process's environment := the front end's, its PATH led by the three
-    // library folders, OrvaneOS_OVM_HOME := the device home. False, changing
+    // the front end's environment, without the variables the front end set
+    // for itself alone (Platform::VariablesSetForItself). False, changing
     // nothing, without an application folder.
+    static bool SetQemuEnv(QProcess* process);
+    // The process's environment := the front end's (as above), its PATH led
+    // by the three library folders, OrvaneOS_OVM_HOME := the device home.
+    // False, changing nothing, without an application folder.
     static bool SetLibEnv(QProcess* process);
     // Standard output and standard error go, merged, to the file at path,
     // which is emptied when the process starts.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Platform {
 // The engine's executable, relative to the application folder.
@@ -17,4 +18,8 @@ QChar PathListSeparator();
 // display when there is none. On xcb, Qt's OpenGL integration is left out
 // unless the user has chosen one.
 bool PrepareGuiPlatform(bool windowless);
+// The environment variables that PrepareGuiPlatform set for this process
+// alone: a program it starts (the engine, which does draw with the GPU) gets
+// them only when the user set them.
+QStringList VariablesSetForItself();
 }  // namespace Platform

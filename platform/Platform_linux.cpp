@@ -8,6 +8,15 @@ constexpr char kPlatformVariable[] = "QT_QPA_PLATFORM";
 constexpr char kGlIntegrationVariable[] = "QT_XCB_GL_INTEGRATION";
 constexpr char kXcb[] = "xcb";
 
+// What PrepareGuiPlatform has set; GUI thread, before the application object.
+QStringList g_setForItself;
+
+void SetForItself(const char* name, const char* value)
+{
+    qputenv(name, value);
+    g_setForItself << QLatin1String(name);
+}
+
 // Qt's default here, or named among the platforms to try ("xcb:options",
 // "wayland;xcb").
 bool WillUseXcb()
@@ -31,7 +40,7 @@ bool WillUseXcb()
 void LeaveOutUnusedGl()
 {
     if (!qEnvironmentVariableIsSet(kGlIntegrationVariable) && WillUseXcb()) {
-        qputenv(kGlIntegrationVariable, "none");
+        SetForItself(kGlIntegrationVariable, "none");
     }
 }
 }  // namespace
@@ -55,6 +64,7 @@ QChar PathListSeparator()
 
 bool PrepareGuiPlatform(bool windowless)
 {
+    g_setForItself.clear();
     if (!qEnvironmentVariableIsEmpty(kPlatformVariable) ||
         !qEnvironmentVariableIsEmpty("DISPLAY") ||
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -62,10 +72,15 @@ bool PrepareGuiPlatform(bool windowless)
         return true;
     }
     if (windowless) {
-        qputenv(kPlatformVariable, "offscreen");
+        SetForItself(kPlatformVariable, "offscreen");
         return true;
     }
     return false;
+}
+
+QStringList VariablesSetForItself()
+{
+    return g_setForItself;
 }
 
 }  // namespace Platform

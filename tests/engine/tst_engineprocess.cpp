@@ -8,6 +8,7 @@
 #include "app/DevicePaths.h"
 #include "engine/InitEmulatorEnv.h"
 #include "engine/InThread.h"
+#include "platform/Platform.h"
 #include "tests/support/Host.h"
 #include "tests/support/ModalBoxCloser.h"
 
@@ -84,6 +85,50 @@ private slots:
         }
         QCOMPARE(env.value("PATH").split(':'), expected);
         QCOMPARE(env.value("OrvaneOS_OVM_HOME"), GetOvmHome());
+    }
+
+    void glIntegrationOnlyFromTheUser_data()
+    {
+        QTest::addColumn<QByteArray>("user");  // null: not set
+        QTest::newRow("not set") << QByteArray();
+        QTest::newRow("named") << QByteArray("xcb_glx");
+        QTest::newRow("empty, Qt's own choice") << QByteArray("");
+    }
+
+    // The front end leaves Qt's OpenGL integration out for itself; the engine,
+    // which draws with the GPU, gets the variable only as the user set it.
+    void glIntegrationOnlyFromTheUser()
+    {
+        QFETCH(QByteArray, user);
+        const char* const names[] = {"QT_XCB_GL_INTEGRATION", "QT_QPA_PLATFORM", "DISPLAY"};
+        QList<QByteArray> saved;
+        for (const char* name : names) {
+            saved << (qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+        }
+        const auto set = [](const char* name, const QByteArray& value) {
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+        };
+        set("QT_XCB_GL_INTEGRATION", user);
+        qunsetenv("QT_QPA_PLATFORM");
+        qputenv("DISPLAY", ":7");
+        QVERIFY(Platform::PrepareGuiPlatform(false));
+        const QByteArray own = qgetenv("QT_XCB_GL_INTEGRATION");
+        QProcess process;
+        QVERIFY(InitEmulatorEnv::SetQemuEnv(&process));
+        const QProcessEnvironment first = process.processEnvironment();
+        QVERIFY(InitEmulatorEnv::SetLibEnv(&process));
+        const QProcessEnvironment env = process.processEnvironment();
+        for (int i = 0; i < saved.size(); ++i) {
+            set(names[i], saved.at(i));
+        }
+
+        QCOMPARE(own, user.isNull() ? QByteArray("none") : user);
+        for (const QProcessEnvironment& given : {first, env}) {
+            QCOMPARE(given.contains("QT_XCB_GL_INTEGRATION"), !user.isNull());
+            QCOMPARE(given.value("QT_XCB_GL_INTEGRATION").toUtf8(),
+                     user.isNull() ? QByteArray() : user);
+            QCOMPARE(given.value("DISPLAY"), QStringLiteral(":7"));
+        }
     }
 
     // Both streams land in the one log, whole and in order, and an earlier
