@@ -37,6 +37,9 @@ public:
     qint64 CurrentSize() const;
     // This side made the block on the last Open.
     bool Created() const { return created; }
+    // The name still stands for the block mapped here: false once it has been
+    // removed, or made anew by another process, or nothing is mapped.
+    bool IsCurrent() const;
     QString Name() const { return name; }
     QString ErrorString() const { return error; }
 

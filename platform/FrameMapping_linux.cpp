@@ -59,6 +59,23 @@ qint64 FrameMapping::CurrentSize() const
     return static_cast<qint64>(info.st_size);
 }
 
+bool FrameMapping::IsCurrent() const
+{
+    if (view.fd < 0) {
+        return false;
+    }
+    const int fd = shm_open(PosixShm::Name(name).constData(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat named {};
+    struct stat held {};
+    const bool same = fstat(fd, &named) == 0 && fstat(view.fd, &held) == 0 &&
+                      named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    close(fd);
+    return same;
+}
+
 bool FrameMapping::Remove(const QString& name)
 {
     return PosixShm::Remove(name);

@@ -22,8 +22,10 @@ constexpr char kFallbackAssetsDir[] = ":/light";
 
 // The frame buffer outlives the zoom windows: an engine maps the block once
 // and goes on writing there, so a block made anew for a later window would
-// stay empty. One per process, opened (or made) by the first window; its name
-// goes when the process ends.
+// stay empty. One per process, opened (or made) by the first window and kept
+// while it is the engine's current one and holds a frame; a later window
+// opens it again when it is not (the engine made it anew, or it was too
+// small). Its name goes when the process ends, if this process made it.
 class FrameBlock {
 public:
     static FrameBlock& Instance()
@@ -34,20 +36,30 @@ public:
 
     ~FrameBlock() { Release(); }
 
-    // The block of name mapped, or null with *error saying why. A block of
-    // another name that is held is released first.
-    FrameMapping* Get(const QString& name, QString* error)
+    // The block of name mapped, or null with *error saying why. frameBytes:
+    // what one frame needs; a block held that is smaller, or that the name no
+    // longer stands for, is opened again.
+    FrameMapping* Get(const QString& name, qint64 frameBytes, QString* error)
     {
-        if (mapping && mapping->Name() == name) {
+        const bool sameName = mapping && mapping->Name() == name;
+        const bool current = sameName && mapping->IsCurrent();
+        if (current && mapping->Size() >= frameBytes) {
             return mapping.get();
         }
-        Release();
+        // Still our own block under the name: it stays ours when opened again.
+        const bool ownBlock = current && madeHere;
+        if (sameName) {
+            Unmap();
+        } else {
+            Release();
+        }
         auto opened = std::make_unique<FrameMapping>(name);
         // The engine opens it by the same name later when this side made it.
         if (!opened->Open(FrameMapping::Access::Read, SubWindowForZoom::kMappingBytes)) {
             *error = opened->ErrorString();
             return nullptr;
         }
+        madeHere = opened->Created() || ownBlock;
         mapping = std::move(opened);
         return mapping.get();
     }
@@ -57,17 +69,27 @@ public:
         if (!mapping) {
             return;
         }
+        // A block the engine made, or made anew, is the engine's to remove;
+        // an engine that has it mapped keeps its view either way.
+        if (madeHere && mapping->IsCurrent()) {
+            FrameMapping::Remove(mapping->Name());
+        }
+        Unmap();
+    }
+
+private:
+    void Unmap()
+    {
         if (!mapping->Unmap()) {
             qCritical() << "can not unmap view of file" << mapping->Name()
                         << mapping->ErrorString();
         }
-        // An engine that has it mapped keeps its view.
-        FrameMapping::Remove(mapping->Name());
         mapping.reset();
+        madeHere = false;
     }
 
-private:
     std::unique_ptr<FrameMapping> mapping;
+    bool madeHere = false;  // this process made the block held
 };
 }  // namespace
 
@@ -125,13 +147,13 @@ void SubWindowForZoom::InitShareMemory()
 void SubWindowForZoom::MapFrameBuffer()
 {
     QString error;
-    mapping = FrameBlock::Instance().Get(MappingName(), &error);
+    const qint64 needed = FrameBytes();
+    mapping = FrameBlock::Instance().Get(MappingName(), needed, &error);
     if (!mapping) {
         qWarning() << "zoom window: can not map the frame buffer" << MappingName() << ":" << error;
         return;
     }
     viewBase = mapping->Data();
-    const qint64 needed = FrameBytes();
     // The image must never read past the mapped view.
     if (displaySize.isEmpty() || needed > mapping->Size()) {
         qWarning() << "zoom window: the frame buffer" << mapping->Name() << "holds"

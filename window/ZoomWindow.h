@@ -44,8 +44,9 @@ public:
 
     // "MKTolmarEmulator-" and the device name.
     static QString MappingName();
-    // Unmaps the process's frame buffer and removes its name, as the end of
-    // the process does; the next window opens it anew.
+    // Unmaps the process's frame buffer and removes its name when this
+    // process made it, as the end of the process does; the next window opens
+    // it anew.
     static void ReleaseFrameBuffer();
 
     // The frame buffer is mapped and large enough for the display.

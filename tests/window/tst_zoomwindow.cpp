@@ -357,6 +357,68 @@ private slots:
         QVERIFY(!later.Open(FrameMapping::Access::Read));
     }
 
+    // A block the engine made anew after a window mapped the earlier one, or
+    // one that was too small for the display at first and was made anew the
+    // right size: the next window shows what the engine writes there.
+    void blockMadeAnewIsShownByTheNextWindow_data()
+    {
+        QTest::addColumn<qint64>("first");  // the block the first window meets; 0: none
+        QTest::newRow("made here, then anew by the engine") << qint64(0);
+        QTest::newRow("too small, then made anew") << qint64(1000);
+    }
+    void blockMadeAnewIsShownByTheNextWindow()
+    {
+        QFETCH(qint64, first);
+        LogCapture log;  // a block too small is said
+        if (first > 0) {
+            QVERIFY(Fill(QByteArray(int(first), '\x7f')));
+        }
+        auto zoom = Open();
+        QCOMPARE(zoom->HasFrameBuffer(), first == 0);
+        zoom.reset();
+
+        QVERIFY(FrameMapping::Remove(SubWindowForZoom::MappingName()));
+        QVERIFY(Fill(Gradient(kDisplay, kBlue), SubWindowForZoom::kMappingBytes));
+        zoom = Open();
+        QVERIFY(zoom->HasFrameBuffer());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !zoom->LastImage().isNull() && IsFrame(zoom->LastImage().pixelColor(0, 0));
+            },
+            TestSupport::kComesWithinMs));
+    }
+
+    // At the end the name goes only when this process made the block that it
+    // stands for: the engine's own block, or the one it made anew, stays.
+    void nameRemovedAtTheEndOnlyWhenMadeHere_data()
+    {
+        QTest::addColumn<bool>("engineFirst");  // the engine made the block before the window
+        QTest::addColumn<bool>("engineAnew");   // the engine made it anew while it was held
+        QTest::addColumn<bool>("nameStays");
+        QTest::newRow("made here") << false << false << false;
+        QTest::newRow("made by the engine") << true << false << true;
+        QTest::newRow("made here, then anew by the engine") << false << true << true;
+    }
+    void nameRemovedAtTheEndOnlyWhenMadeHere()
+    {
+        QFETCH(bool, engineFirst);
+        QFETCH(bool, engineAnew);
+        QFETCH(bool, nameStays);
+        if (engineFirst) {
+            QVERIFY(Fill(Gradient(kDisplay, kBlue)));
+        }
+        auto zoom = Open();
+        QVERIFY(zoom->HasFrameBuffer());
+        zoom.reset();
+        if (engineAnew) {
+            QVERIFY(FrameMapping::Remove(SubWindowForZoom::MappingName()));
+            QVERIFY(Fill(Gradient(kDisplay, kBlue)));
+        }
+        SubWindowForZoom::ReleaseFrameBuffer();
+        FrameMapping later(SubWindowForZoom::MappingName());
+        QCOMPARE(later.Open(FrameMapping::Access::Read), nameStays);
+    }
+
     // The stand-in engine fills the block the window made with its display,
     // also for a window opened after zoom was ended once.
     void showsWhatTheEngineDraws()
