@@ -104,8 +104,10 @@ std::unique_ptr<QVector<Waypoint>> GpxParser::ParseTrackSegment()
             return nullptr;
         }
     }
-    std::sort(track->begin(), track->end(),
-              [](const Waypoint& a, const Waypoint& b) { return a.timestamp < b.timestamp; });
+    // Stable: points with the same time keep the file's order.
+    std::stable_sort(track->begin(), track->end(), [](const Waypoint& a, const Waypoint& b) {
+        return a.timestamp < b.timestamp;
+    });
     return track;
 }
 

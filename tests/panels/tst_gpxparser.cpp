@@ -4,6 +4,7 @@
 // entity tricks, and the warnings that go to the log.
 #include <QTest>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -53,6 +54,7 @@ private slots:
     void hostileEntitiesEndQuickly();
     void refusalsAreLogged_data();
     void refusalsAreLogged();
+    void equalTimesKeepTheFileOrder();
 
 private:
     QString WriteFile(const QString& name, const QByteArray& content);
@@ -390,6 +392,36 @@ void TestGpxParser::refusalsAreLogged()
         logged << line.second;
     }
     QCOMPARE(logged, warnings);
+}
+
+// Points that share a time stamp stay in the order of the file, around and
+// between points that the sort moves.
+void TestGpxParser::equalTimesKeepTheFileOrder()
+{
+    QByteArray segment;
+    constexpr int kPoints = 60;
+    for (int i = 0; i < kPoints; ++i) {
+        // Stamps run backwards in groups of five equal ones.
+        const QByteArray time = QDateTime::fromMSecsSinceEpoch(
+                                    1614592800000 + qint64((kPoints - 1 - i) / 5) * 1000, Qt::UTC)
+                                    .toString(Qt::ISODate)
+                                    .toLatin1();
+        segment += Point(QByteArray::number(i), "10", "1", time);
+    }
+    const Outcome outcome = Parse(Gpx(segment));
+    QVERIFY(outcome.track);
+    QCOMPARE(outcome.track->size(), kPoints);
+    for (int i = 1; i < kPoints; ++i) {
+        const Waypoint& before = outcome.track->at(i - 1);
+        const Waypoint& after = outcome.track->at(i);
+        QVERIFY(before.timestamp <= after.timestamp);
+        if (before.timestamp == after.timestamp) {
+            QVERIFY2(
+                before.latitude < after.latitude,
+                qPrintable(
+                    QString("point %1 before point %2").arg(before.latitude).arg(after.latitude)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGpxParser)
