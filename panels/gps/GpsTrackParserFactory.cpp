@@ -19,7 +19,9 @@ std::unique_ptr<AbstractGpsTrackParser> CreateGpsTrackParser(const QString& path
         return nullptr;
     }
     std::unique_ptr<QIODevice> file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Binary: the XML reader takes line ends and encodings itself, and text
+    // mode would drop every 0x0D byte, which breaks UTF-16.
+    if (!file->open(QIODevice::ReadOnly)) {
         qWarning() << "Cannot open track file" << path << file->errorString();
         return nullptr;
     }

@@ -54,6 +54,8 @@ private slots:
     void hostileEntitiesEndQuickly();
     void refusalsAreLogged_data();
     void refusalsAreLogged();
+    void utf16FileReadsAsItsUtf8Copy_data();
+    void utf16FileReadsAsItsUtf8Copy();
     void equalTimesKeepTheFileOrder();
 
 private:
@@ -392,6 +394,63 @@ void TestGpxParser::refusalsAreLogged()
         logged << line.second;
     }
     QCOMPARE(logged, warnings);
+}
+
+// Saved as UTF-16 with CRLF line ends, as many tools write GPX files, in
+// either byte order: the same points as the UTF-8 file. The name holds a
+// character with a 0x0D byte in UTF-16.
+void TestGpxParser::utf16FileReadsAsItsUtf8Copy_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::newRow("little endian") << QByteArray("UTF-16LE");
+    QTest::newRow("big endian") << QByteArray("UTF-16BE");
+}
+
+void TestGpxParser::utf16FileReadsAsItsUtf8Copy()
+{
+    QFETCH(QByteArray, codec);
+    QString document = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"%1\"?>\n"
+        "<gpx version=\"1.1\" creator=\"test\">\n<trk><name>Brno \u010Cern\u00E1 Pole</name>\n"
+        "<trkseg>\n");
+    for (int i = 0; i < 12; ++i) {
+        document += QStringLiteral(
+                        "<trkpt lat=\"49.%1\" lon=\"16.%2\">\n <ele>%3.5</ele>\n"
+                        " <time>2021-03-01T10:%4:00Z</time>\n</trkpt>\n")
+                        .arg(1000 + i * 13)
+                        .arg(6000 + i * 7)
+                        .arg(200 + i)
+                        .arg(i, 2, 10, QLatin1Char('0'));
+    }
+    document += QStringLiteral("</trkseg></trk>\n</gpx>\n");
+    document.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+
+    const Outcome utf8 = Parse(document.arg(QStringLiteral("UTF-8")).toUtf8());
+    QVERIFY(utf8.track);
+    QCOMPARE(utf8.track->size(), 12);
+
+    const QString wide = QChar(QChar::ByteOrderMark) + document.arg(QStringLiteral("UTF-16"));
+    const ushort* units = wide.utf16();
+    QByteArray bytes;
+    const bool little = codec == "UTF-16LE";
+    for (int i = 0; i < wide.size(); ++i) {
+        const char high = static_cast<char>(units[i] >> 8);
+        const char low = static_cast<char>(units[i] & 0xff);
+        bytes.append(little ? low : high).append(little ? high : low);
+    }
+    QVERIFY(bytes.contains(little ? QByteArray("\r\0", 2) : QByteArray("\0\r", 2)));
+    const Outcome utf16 = Parse(bytes);
+    QCOMPARE(utf16.error, 0);
+    QVERIFY(utf16.track);
+    QCOMPARE(utf16.track->size(), utf8.track->size());
+    for (int i = 0; i < utf8.track->size(); ++i) {
+        const Waypoint& a = utf8.track->at(i);
+        const Waypoint& b = utf16.track->at(i);
+        QCOMPARE(b.timestamp, a.timestamp);
+        QCOMPARE(b.latitude, a.latitude);
+        QCOMPARE(b.longitude, a.longitude);
+        QCOMPARE(b.altitude, a.altitude);
+    }
 }
 
 // Points that share a time stamp stay in the order of the file, around and
