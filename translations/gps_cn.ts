@@ -72,6 +72,22 @@
         <translation>不支持此文件类型，请选择 .gpx 文件。</translation>
     </message>
     <message>
+        <source>error.file.not.found</source>
+        <translation>无法打开文件：文件不存在。</translation>
+    </message>
+    <message>
+        <source>error.file.is.folder</source>
+        <translation>无法打开文件：这是一个文件夹。</translation>
+    </message>
+    <message>
+        <source>error.file.not.regular</source>
+        <translation>无法打开文件：这不是普通文件。</translation>
+    </message>
+    <message>
+        <source>error.file.cannot.open.%1</source>
+        <translation>无法打开文件：%1</translation>
+    </message>
+    <message>
         <source>not.a.gpx.file.error</source>
         <translation>该文件不是 GPX 文件。</translation>
     </message>

@@ -72,6 +72,22 @@
         <translation>This file type is not supported. Choose a .gpx file.</translation>
     </message>
     <message>
+        <source>error.file.not.found</source>
+        <translation>The file cannot be opened: it does not exist.</translation>
+    </message>
+    <message>
+        <source>error.file.is.folder</source>
+        <translation>The file cannot be opened: it is a folder.</translation>
+    </message>
+    <message>
+        <source>error.file.not.regular</source>
+        <translation>The file cannot be opened: it is not a regular file.</translation>
+    </message>
+    <message>
+        <source>error.file.cannot.open.%1</source>
+        <translation>The file cannot be opened: %1</translation>
+    </message>
+    <message>
         <source>not.a.gpx.file.error</source>
         <translation>The file is not a GPX file.</translation>
     </message>

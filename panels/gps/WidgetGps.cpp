@@ -583,9 +583,10 @@ void WidgetGps::LoadTrack(const QString& path)
         return;
     }
 
-    const std::unique_ptr<AbstractGpsTrackParser> parser = CreateGpsTrackParser(path);
+    TrackFileProblem problem;
+    const std::unique_ptr<AbstractGpsTrackParser> parser = CreateGpsTrackParser(path, &problem);
     if (!parser) {
-        trackErrorLabel->setText(ParserErrorText(AbstractGpsTrackParser::NoParser, QString()));
+        trackErrorLabel->setText(FileProblemText(problem));
         trackErrorLabel->show();
         return;
     }
@@ -623,6 +624,22 @@ QString WidgetGps::ParserErrorText(int code, const QString& errorString)
         return tr("invalid.waypoint.error");
     default:
         return tr("no.error");
+    }
+}
+
+QString WidgetGps::FileProblemText(const TrackFileProblem& problem)
+{
+    switch (problem.cause) {
+    case TrackFileProblem::NotFound:
+        return tr("error.file.not.found");
+    case TrackFileProblem::Folder:
+        return tr("error.file.is.folder");
+    case TrackFileProblem::NotRegularFile:
+        return tr("error.file.not.regular");
+    case TrackFileProblem::CannotOpen:
+        return tr("error.file.cannot.open.%1").arg(problem.reason);
+    default:
+        return ParserErrorText(AbstractGpsTrackParser::NoParser, QString());
     }
 }
 

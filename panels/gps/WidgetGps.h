@@ -13,6 +13,8 @@
 #include "panels/PanelWidget.h"
 #include "panels/gps/Waypoint.h"
 
+struct TrackFileProblem;
+
 class Compass;
 class GpsModule;
 class GpsTrackPlayer;
@@ -65,6 +67,9 @@ public:
     void LoadTrack(const QString& path);
     // The text of a parser error code.
     static QString ParserErrorText(int code, const QString& errorString);
+    // The text for a file that got no parser: it cannot be opened (and why),
+    // or its type is not supported.
+    static QString FileProblemText(const TrackFileProblem& problem);
 
     // Replaces the file dialog of the load button.
     void SetTrackFileChooser(TrackFileChooser chooser);

@@ -14,6 +14,7 @@
 #include "panels/gps/GpxParser.h"
 #include "tests/support/GpxDocument.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/UnreadableFile.h"
 #include "tests/support/ModuleEngine.h"
 
 using TestSupport::LogCapture;
@@ -94,6 +95,7 @@ void TestGpxParser::onlyOpenableGpxFilesGetAParser_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("hasParser");
+    QTest::addColumn<int>("cause");
     const QByteArray good = Gpx(kPointA);
     WriteFile(QStringLiteral("good.gpx"), good);
     WriteFile(QStringLiteral("upper.GPX"), good);
@@ -102,22 +104,35 @@ void TestGpxParser::onlyOpenableGpxFilesGetAParser_data()
     QDir(dir.path()).mkdir(QStringLiteral("folder.gpx"));
     // A device behind a track name would be read forever.
     QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.gpx")));
+    const bool unreadable = TestSupport::MakeUnreadableFile(dir.filePath("locked.gpx"));
 
-    QTest::newRow("gpx") << "good.gpx" << true;
-    QTest::newRow("GPX in capitals") << "upper.GPX" << false;
-    QTest::newRow("kml") << "route.kml" << false;
-    QTest::newRow("no suffix") << "nosuffix" << false;
-    QTest::newRow("missing file") << "missing.gpx" << false;
-    QTest::newRow("folder") << "folder.gpx" << false;
-    QTest::newRow("device") << "zero.gpx" << false;
-    QTest::newRow("empty path") << "" << false;
+    QTest::newRow("gpx") << "good.gpx" << true << int(TrackFileProblem::None);
+    QTest::newRow("GPX in capitals")
+        << "upper.GPX" << false << int(TrackFileProblem::UnsupportedType);
+    QTest::newRow("kml") << "route.kml" << false << int(TrackFileProblem::UnsupportedType);
+    QTest::newRow("no suffix") << "nosuffix" << false << int(TrackFileProblem::UnsupportedType);
+    QTest::newRow("missing file") << "missing.gpx" << false << int(TrackFileProblem::NotFound);
+    QTest::newRow("folder") << "folder.gpx" << false << int(TrackFileProblem::Folder);
+    QTest::newRow("device") << "zero.gpx" << false << int(TrackFileProblem::NotRegularFile);
+    if (unreadable) {
+        QTest::newRow("unreadable") << "locked.gpx" << false << int(TrackFileProblem::CannotOpen);
+    }
+    QTest::newRow("empty path") << "" << false << int(TrackFileProblem::UnsupportedType);
 }
 
 void TestGpxParser::onlyOpenableGpxFilesGetAParser()
 {
     QFETCH(QString, name);
     QFETCH(bool, hasParser);
+    QFETCH(int, cause);
     const QString path = name.isEmpty() ? QString() : dir.filePath(name);
+    LogCapture log;  // an open that fails is logged
+    TrackFileProblem problem;
+    problem.cause = TrackFileProblem::Folder;  // overwritten by every call
+    QCOMPARE(CreateGpsTrackParser(path, &problem) != nullptr, hasParser);
+    QCOMPARE(int(problem.cause), cause);
+    // Only a failed open has words of the system's to add.
+    QCOMPARE(!problem.reason.isEmpty(), cause == TrackFileProblem::CannotOpen);
     QCOMPARE(CreateGpsTrackParser(path) != nullptr, hasParser);
 }
 

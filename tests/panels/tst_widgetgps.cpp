@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include "engine/GpsModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "panels/controls/Compass.h"
+#include "panels/gps/GpsTrackParserFactory.h"
 #include "panels/gps/GpsTrackPlayer.h"
 #include "panels/gps/WidgetGps.h"
 #include "tests/support/DeviceFolder.h"
@@ -28,6 +31,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModuleEngine.h"
 #include "tests/support/Translation.h"
+#include "tests/support/UnreadableFile.h"
 #include "uikit/ThemeController.h"
 #include "uikit/TipsWidget.h"
 
@@ -43,6 +47,11 @@ using TestSupport::Point;
 const QByteArray kShortTrack = Gpx(Point("10", "20", "5", "2021-03-01T10:00:00Z") +
                                    Point("10.5", "20", "6.25", "2021-03-01T10:00:00.200Z") +
                                    Point("10.5", "20.5", "7", "2021-03-01T10:00:00.400Z"));
+
+// Track contents that stand for no file written (the file is absent or made
+// beforehand) and for a folder of the name.
+const QByteArray kNoFile("none");
+const QByteArray kFolder("folder");
 }  // namespace
 
 class TestWidgetGps : public QObject {
@@ -70,6 +79,8 @@ private slots:
     void refusedTrackShowsItsError();
     void errorTexts_data();
     void errorTexts();
+    void openProblemTextsInBothLanguages_data();
+    void openProblemTextsInBothLanguages();
     void loadedTrackShowsItsDurationAndCancelUnloads();
     void monthLongTrackKeepsAUsableSeekBar();
     void playbackOnlyRefillsTheEditors();
@@ -482,7 +493,14 @@ void TestWidgetGps::refusedTrackShowsItsError_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("error");
     QTest::newRow("kml") << "route.kml" << kShortTrack << "error.no.parser";
-    QTest::newRow("missing file") << "" << QByteArray() << "error.no.parser";
+    QTest::newRow("missing file") << "missing.gpx" << kNoFile << "error.file.not.found";
+    QTest::newRow("folder") << "folder.gpx" << kFolder << "error.file.is.folder";
+    if (TestSupport::MakeUnreadableFile(tracks.filePath("locked.gpx"))) {
+        QFile probe(tracks.filePath("locked.gpx"));
+        probe.open(QIODevice::ReadOnly);
+        QTest::newRow("unreadable")
+            << "locked.gpx" << kNoFile << "error.file.cannot.open." + probe.errorString();
+    }
     QTest::newRow("not gpx") << "kml.gpx" << QByteArray("<kml/>") << "not.a.gpx.file.error";
     QTest::newRow("version") << "v2.gpx" << QByteArray("<gpx version=\"2.0\"/>")
                              << "unsupported.gpx.version.error";
@@ -503,8 +521,12 @@ void TestWidgetGps::refusedTrackShowsItsError()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, error);
-    const QString path =
-        name.isEmpty() ? tracks.filePath(QStringLiteral("missing.gpx")) : WriteTrack(name, content);
+    QString path = tracks.filePath(name);
+    if (content == kFolder) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (content != kNoFile) {
+        path = WriteTrack(name, content);
+    }
     GpsModule module(&capabilities);
     auto panel = MakePanel(&module);
     panel->show();
@@ -556,6 +578,49 @@ void TestWidgetGps::errorTexts()
     QFETCH(int, code);
     QFETCH(QString, text);
     QCOMPARE(WidgetGps::ParserErrorText(code, QStringLiteral("Premature end of document.")), text);
+}
+
+void TestWidgetGps::openProblemTextsInBothLanguages_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("kml");
+    QTest::addColumn<QString>("denied");
+    QTest::newRow("en") << "en"
+                        << "The file cannot be opened: it does not exist."
+                        << "This file type is not supported. Choose a .gpx file."
+                        << "The file cannot be opened: Permission denied";
+    QTest::newRow("cn") << "cn" << QString::fromUtf8("无法打开文件：文件不存在。")
+                        << QString::fromUtf8("不支持此文件类型，请选择 .gpx 文件。")
+                        << QString::fromUtf8("无法打开文件：Permission denied");
+}
+
+// A path that cannot be opened says so in the user's language, apart from a
+// file of a type that has no reader.
+void TestWidgetGps::openProblemTextsInBothLanguages()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, missing);
+    QFETCH(QString, kml);
+    QFETCH(QString, denied);
+    TestSupport::Translation translation(language);
+    QVERIFY(translation.IsLoaded());
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    const auto shows = [&](const QString& text) {
+        const QList<QLabel*> labels = panel->findChildren<QLabel*>();
+        return std::any_of(labels.cbegin(), labels.cend(),
+                           [&](QLabel* label) { return label->text() == text; });
+    };
+    LogCapture log;
+    Load(*panel, tracks.filePath(QStringLiteral("nowhere.gpx")));
+    QVERIFY2(shows(missing), qPrintable(missing));
+    Load(*panel, WriteTrack(QStringLiteral("route.kml"), kShortTrack));
+    QVERIFY2(shows(kml), qPrintable(kml));
+    TrackFileProblem problem;
+    problem.cause = TrackFileProblem::CannotOpen;
+    problem.reason = QStringLiteral("Permission denied");
+    QCOMPARE(WidgetGps::FileProblemText(problem), denied);
 }
 
 void TestWidgetGps::loadedTrackShowsItsDurationAndCancelUnloads()
