@@ -17,5 +17,6 @@ public:
 
 // The host's own mixer (on Linux: ALSA's "Master" control of the default
 // card), opened for each reading and setting. Without one, as on a host with
-// no audio device, both fail and nothing is logged.
+// no audio device, both fail, and the first failure of the run logs one
+// warning that the host has no mixer.
 std::unique_ptr<HostVolume> CreateHostVolume();

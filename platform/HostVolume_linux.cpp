@@ -1,5 +1,8 @@
 #include "platform/HostVolume.h"
 
+#include <QDebug>
+#include <QString>
+
 #include <alsa/asoundlib.h>
 
 #include <cmath>
@@ -19,12 +22,16 @@ class MasterMixer {
 public:
     MasterMixer()
     {
-        if (snd_mixer_open(&mixer, 0) < 0) {
+        int result = snd_mixer_open(&mixer, 0);
+        if (result < 0) {
             mixer = nullptr;
+            failure = snd_strerror(result);
             return;
         }
-        if (snd_mixer_attach(mixer, kMixerCard) < 0 ||
-            snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 || snd_mixer_load(mixer) < 0) {
+        if ((result = snd_mixer_attach(mixer, kMixerCard)) < 0 ||
+            (result = snd_mixer_selem_register(mixer, nullptr, nullptr)) < 0 ||
+            (result = snd_mixer_load(mixer)) < 0) {
+            failure = snd_strerror(result);
             return;
         }
         snd_mixer_selem_id_t* id = nullptr;
@@ -33,9 +40,11 @@ public:
         snd_mixer_selem_id_set_name(id, kMasterControl);
         snd_mixer_elem_t* found = snd_mixer_find_selem(mixer, id);
         if (!found || !snd_mixer_selem_has_playback_volume(found)) {
+            failure = "no playback volume control";
             return;
         }
         if (snd_mixer_selem_get_playback_volume_range(found, &min, &max) < 0 || max <= min) {
+            failure = "no volume range";
             return;
         }
         element = found;
@@ -48,6 +57,9 @@ public:
     }
     MasterMixer(const MasterMixer&) = delete;
     MasterMixer& operator=(const MasterMixer&) = delete;
+
+    // Why there is no control to read or set; null when there is one.
+    const char* Failure() const { return element ? nullptr : failure; }
 
     bool Get(float& level) const
     {
@@ -72,16 +84,45 @@ public:
 private:
     snd_mixer_t* mixer = nullptr;
     snd_mixer_elem_t* element = nullptr;
+    const char* failure = "not opened";
     long min = 0;
     long max = 0;
 };
 
+// A host without a mixer is said once per run: the volume keys then change
+// nothing, and a line for every step would only fill the log.
+void SayWhenNoMixer(const MasterMixer& mixer)
+{
+    const char* failure = mixer.Failure();
+    if (!failure) {
+        return;
+    }
+    static std::once_flag said;
+    std::call_once(said, [failure] {
+        qWarning().noquote() << QStringLiteral(
+                                    "host volume: the host has no mixer (card \"%1\", control "
+                                    "\"%2\": %3); the volume keys change nothing")
+                                    .arg(QLatin1String(kMixerCard), QLatin1String(kMasterControl),
+                                         QString::fromLocal8Bit(failure));
+    });
+}
+
 // Opens the mixer for every reading and setting; without one (no audio
-// device) reading and setting both fail, quietly.
+// device) reading and setting both fail.
 class AlsaHostVolume final : public HostVolume {
 public:
-    bool GetMasterLevel(float& level) override { return MasterMixer().Get(level); }
-    bool SetMasterLevel(float level) override { return MasterMixer().Set(level); }
+    bool GetMasterLevel(float& level) override
+    {
+        const MasterMixer mixer;
+        SayWhenNoMixer(mixer);
+        return mixer.Get(level);
+    }
+    bool SetMasterLevel(float level) override
+    {
+        const MasterMixer mixer;
+        SayWhenNoMixer(mixer);
+        return mixer.Set(level);
+    }
 };
 }  // namespace
 

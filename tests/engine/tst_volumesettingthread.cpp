@@ -83,6 +83,61 @@ class TestVolumeSettingThread : public QObject {
     Q_OBJECT
 
 private slots:
+    // The host's own volume where no mixer opens (an ALSA setup naming no
+    // card, as on a host without an audio device): the reading gives 0, no
+    // setting is taken, a press counts from 0, and one warning says why, once
+    // in the run, however many steppers go on trying. First of the cases: no
+    // other may have met the host's mixer before.
+    void hostVolumeWithoutAMixer()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile config(dir.filePath("asound.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.close();
+        const QByteArray saved = qgetenv("ALSA_CONFIG_PATH");
+        const bool wasSet = qEnvironmentVariableIsSet("ALSA_CONFIG_PATH");
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config.fileName()));
+        TestSupport::LogCapture log;
+        int firstReading = -1;
+        bool settingTaken = true;
+        int afterDown = -1;
+        int afterUp = -1;
+        {
+            VolumeSettingThread stepper;
+            firstReading = stepper.GetMasterVolume();
+            settingTaken = stepper.SetMasterVolume(30);
+            stepper.StartVolumeDown();
+            stepper.wait();
+            afterDown = stepper.Volume();
+            stepper.StartVolumeUp();
+            // Checked below, through afterUp, once the environment is restored.
+            const bool stepped =
+                QTest::qWaitFor([&] { return stepper.Volume() >= 2; }, TestSupport::kComesWithinMs);
+            Q_UNUSED(stepped);
+            stepper.Stop();
+            stepper.wait();
+            afterUp = stepper.Volume();
+        }
+        {
+            VolumeSettingThread later;
+            later.StartVolumeUp();
+            later.Stop();
+            later.wait();
+            Q_UNUSED(later.GetMasterVolume());
+        }
+        wasSet ? qputenv("ALSA_CONFIG_PATH", saved) : qunsetenv("ALSA_CONFIG_PATH");
+
+        QCOMPARE(firstReading, 0);
+        QVERIFY(!settingTaken);
+        QCOMPARE(afterDown, 0);
+        QVERIFY2(afterUp >= 2, qPrintable(QString::number(afterUp)));
+        QCOMPARE(log.Lines().size(), 1);
+        QCOMPARE(log.Lines().first().first, QtWarningMsg);
+        QVERIFY2(log.Lines().first().second.contains("the host has no mixer"),
+                 qPrintable(log.Dump()));
+    }
+
     // Held until the stepping ends at a bound on its own.
     void stepsToTheBound_data()
     {
@@ -216,49 +271,6 @@ private slots:
         if (host->GetMasterLevel(level)) {
             QVERIFY2(level >= 0.0f && level <= 1.0f, qPrintable(QString::number(level)));
         }
-    }
-
-    // The host's own volume where no mixer opens (an ALSA setup naming no
-    // card, as on a host without an audio device): the reading gives 0, no
-    // setting is taken, a press counts from 0, and nothing is logged.
-    void hostVolumeWithoutAMixer()
-    {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        QFile config(dir.filePath("asound.conf"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.close();
-        const QByteArray saved = qgetenv("ALSA_CONFIG_PATH");
-        const bool wasSet = qEnvironmentVariableIsSet("ALSA_CONFIG_PATH");
-        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config.fileName()));
-        TestSupport::LogCapture log;
-        int firstReading = -1;
-        bool settingTaken = true;
-        int afterDown = -1;
-        int afterUp = -1;
-        {
-            VolumeSettingThread stepper;
-            firstReading = stepper.GetMasterVolume();
-            settingTaken = stepper.SetMasterVolume(30);
-            stepper.StartVolumeDown();
-            stepper.wait();
-            afterDown = stepper.Volume();
-            stepper.StartVolumeUp();
-            // Checked below, through afterUp, once the environment is restored.
-            const bool stepped =
-                QTest::qWaitFor([&] { return stepper.Volume() >= 2; }, TestSupport::kComesWithinMs);
-            Q_UNUSED(stepped);
-            stepper.Stop();
-            stepper.wait();
-            afterUp = stepper.Volume();
-        }
-        wasSet ? qputenv("ALSA_CONFIG_PATH", saved) : qunsetenv("ALSA_CONFIG_PATH");
-
-        QCOMPARE(firstReading, 0);
-        QVERIFY(!settingTaken);
-        QCOMPARE(afterDown, 0);
-        QVERIFY2(afterUp >= 2, qPrintable(QString::number(afterUp)));
-        QVERIFY2(log.IsEmpty(), qPrintable(log.Dump()));
     }
 
     // Going away mid-stepping stops the thread first.
