@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QSettings>
@@ -159,6 +160,7 @@ private slots:
     void endsByItselfWithExitCode();
     void failsAndDelaysGivenCalls();
     void meetsTheConnectorWithoutStateFolder();
+    void twoDevicesKeepTheirGuestsApart();
 };
 
 void TestStandinProcess::initTestCase()
@@ -518,9 +520,53 @@ void TestStandinProcess::meetsTheConnectorWithoutStateFolder()
                connector.readAllStandardOutput().contains("INTERACTIVE_STATE_AWAKE");
     };
     QVERIFY(TestSupport::WaitFor(awake, TestSupport::kComesWithinMs));
-    const QString tmp = engine.Environment().value("TMPDIR");
-    QVERIFY(!tmp.isEmpty());
-    QVERIFY(Standin::GuestState(tmp + "/standin").BootCompleted());
+    QVERIFY(Standin::GuestState(engine.Device().DevicePath("standin")).BootCompleted());
+}
+
+// Two devices laid out by hand under one temporary folder, run at once: each
+// engine keeps its guest in its own device folder, and the connector answers
+// each caller from the guest of its target, also after the other has ended.
+void TestStandinProcess::twoDevicesKeepTheirGuestsApart()
+{
+    EngineProcess first({{"STANDIN_ENGINE_BOOT_MS", "0"}, {"STANDIN_ENGINE_SERIAL_PORT", "5554"}});
+    QVERIFY(first.Device().IsValid());
+    first.Unset("STANDIN_STATE_DIR");
+    const QProcessEnvironment shared = first.Environment();
+    EngineProcess second({{"STANDIN_ENGINE_BOOT_MS", "0"},
+                          {"STANDIN_ENGINE_SERIAL_PORT", "5556"},
+                          {"TMPDIR", shared.value("TMPDIR")},
+                          {"LOCALAPPDATA", shared.value("LOCALAPPDATA")}});
+    QVERIFY(second.Device().IsValid());
+    second.Unset("STANDIN_STATE_DIR");
+    QVERIFY(first.Start());
+    QVERIFY(second.Start());
+    QVERIFY(first.WaitRunning());
+    QVERIFY(second.WaitRunning());
+
+    const auto awake = [&](const QString& target) {
+        QProcess connector;
+        connector.setProcessEnvironment(shared);
+        connector.start(TestSupport::AppDir() + "/tools/kup",
+                        {"-t", target, "shell", "dumpsys window policy | grep interactiveState"});
+        return connector.waitForFinished(TestSupport::kComesWithinMs) &&
+               connector.readAllStandardOutput().contains("INTERACTIVE_STATE_AWAKE");
+    };
+    QVERIFY(
+        TestSupport::WaitFor([&] { return awake("emulator-5554"); }, TestSupport::kComesWithinMs));
+    QVERIFY(
+        TestSupport::WaitFor([&] { return awake("emulator-5556"); }, TestSupport::kComesWithinMs));
+    QCOMPARE(second.Client().ShutDownQemu(), 0);
+    QVERIFY(second.WaitFinished());
+    QVERIFY(awake("emulator-5554"));
+
+    // Each guest in its own device folder.
+    const Standin::GuestState firstGuest(first.Device().DevicePath("standin"));
+    const Standin::GuestState secondGuest(second.Device().DevicePath("standin"));
+    QVERIFY(firstGuest.BootCompleted());
+    QVERIFY(firstGuest.ScreenOn());
+    QVERIFY(QFileInfo::exists(secondGuest.FilePath()));
+    QVERIFY(!secondGuest.BootCompleted());
+    QVERIFY(!QFileInfo::exists(shared.value("TMPDIR") + "/standin/guest.json"));
 }
 
 QTEST_GUILESS_MAIN(TestStandinProcess)

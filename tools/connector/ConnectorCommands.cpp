@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "app/DevicePaths.h"
+#include "tools/standin/GuestState.h"
 
 namespace Connector {
 
@@ -32,6 +33,31 @@ bool ProcessLives(qint64 pid)
         return false;
     }
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The parent of a process, from /proc; -1 when it cannot be read.
+qint64 ParentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    // "pid (name) state ppid ...": the name may hold blanks and brackets.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+    bool ok = false;
+    const qint64 parent = fields.value(1).toLongLong(&ok);
+    return ok ? parent : -1;
+}
+
+QString RunningDir()
+{
+    return QFileInfo(GetRunningPidFile(0)).absolutePath();
+}
+
+int SerialOfRunFile(const QString& path)
+{
+    return QSettings(path, QSettings::IniFormat).value(QStringLiteral("port.serial")).toInt();
 }
 
 bool WriteAll(int fd, const char* data, qint64 size, qint64 offset)
@@ -169,19 +195,49 @@ void StopServer(QJsonObject& state)
                  state.value(QLatin1String(StateKeys::kKills)).toInt(0) + 1);
 }
 
+QString CallerEngineStateDir(const QString& target)
+{
+    static const QRegularExpression note(
+        QStringLiteral("^pid_([0-9]+)") +
+        QRegularExpression::escape(QLatin1String(Standin::GuestState::kNoteSuffix)) +
+        QStringLiteral("$"));
+    const QDir running(RunningDir());
+    const qint64 caller = static_cast<qint64>(::getppid());
+    QStringList dirs;
+    QStringList ofTarget;
+    for (const QString& name : running.entryList(QDir::Files, QDir::Name)) {
+        const QRegularExpressionMatch match = note.match(name);
+        const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+        if (!ProcessLives(pid) || ParentOf(pid) != caller) {
+            continue;
+        }
+        const QString dir = Standin::GuestState::ReadNote(running.filePath(name));
+        if (dir.isEmpty()) {
+            continue;
+        }
+        dirs << dir;
+        const int serial = SerialOfRunFile(running.filePath(QStringLiteral("pid_%1.ini").arg(pid)));
+        if (serial > 0 && target == QLatin1String(kTargetPrefix) + QString::number(serial)) {
+            ofTarget << dir;
+        }
+    }
+    if (dirs.size() == 1) {
+        return dirs.first();
+    }
+    return ofTarget.size() == 1 ? ofTarget.first() : QString();
+}
+
 QStringList ListTargets(const QJsonObject& state)
 {
     static const QRegularExpression runFile(QStringLiteral("^pid_([0-9]+)\\.ini$"));
     QStringList targets;
-    const QDir running(QFileInfo(GetRunningPidFile(0)).absolutePath());
+    const QDir running(RunningDir());
     for (const QString& name : running.entryList(QDir::Files, QDir::Name)) {
         const QRegularExpressionMatch match = runFile.match(name);
         if (!match.hasMatch() || !ProcessLives(match.captured(1).toLongLong())) {
             continue;
         }
-        const int serial = QSettings(running.filePath(name), QSettings::IniFormat)
-                               .value(QStringLiteral("port.serial"))
-                               .toInt();
+        const int serial = SerialOfRunFile(running.filePath(name));
         if (serial > 0) {
             targets << QLatin1String(kTargetPrefix) + QString::number(serial);
         }

@@ -27,6 +27,13 @@ constexpr char kGuestFilesDir[] = "guest-files";
 QString StartServerIfStopped(QJsonObject& state, bool createKey);
 void StopServer(QJsonObject& state);
 
+// The state folder of the engine that serves this call: of the live engines
+// with a state note, the ones started by the process that started this call
+// (the front end starts its engine and every connector call), narrowed to
+// the target's serial when there are several; empty unless exactly one is
+// left.
+QString CallerEngineStateDir(const QString& target);
+
 // Every connected target: "emulator-<port.serial>" of each engine run file
 // whose process lives, then the state's extra targets.
 QStringList ListTargets(const QJsonObject& state);

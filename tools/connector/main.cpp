@@ -113,14 +113,23 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     const QString program = args.isEmpty() ? QStringLiteral("kup") : args.takeFirst();
-    const QString stateDir = Standin::GuestState::StateDir();
+    Invocation invocation;
+    QStringList words;
+    const bool parsed = Parse(args, &invocation, &words);
+    // The guest of the device whose front end calls; the shared fallback only
+    // when no engine of the caller is there to say which.
+    QString stateDir = Standin::GuestState::StateDirFromEnvironment();
+    if (stateDir.isEmpty()) {
+        stateDir = CallerEngineStateDir(invocation.target);
+    }
+    if (stateDir.isEmpty()) {
+        stateDir = Standin::GuestState::FallbackStateDir();
+    }
 
     Record record(stateDir, program, args);
     record.Start();
 
-    Invocation invocation;
-    QStringList words;
-    if (!Parse(args, &invocation, &words)) {
+    if (!parsed) {
         return Finish(record, {QString(), QString::fromLatin1(kUsage), kUsageExit}, QString());
     }
 

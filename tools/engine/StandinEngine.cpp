@@ -17,6 +17,7 @@
 #include "tools/engine/EngineRecord.h"
 #include "tools/engine/EngineService.h"
 #include "tools/engine/ScreenPainter.h"
+#include "tools/standin/GuestState.h"
 
 namespace ctl = android::emulation::control;
 
@@ -74,6 +75,9 @@ bool StandinEngine::Start(int port, QString* error)
         return false;
     }
     port_ = selected;
+    if (!settings_.runFilePath.isEmpty()) {
+        Standin::GuestState::WriteNote(settings_.runFilePath, settings_.stateDir);
+    }
     if (record_) {
         record_->Write(QStringLiteral("listening"), {{QStringLiteral("port"), port_}});
     }
@@ -274,6 +278,9 @@ void StandinEngine::Finish(bool saveSnapshot)
                            {{QStringLiteral("path"), settings_.runFilePath},
                             {QStringLiteral("removed"), removed}});
         }
+    }
+    if (!settings_.runFilePath.isEmpty()) {
+        QFile::remove(Standin::GuestState::NotePath(settings_.runFilePath));
     }
     service_->SetScreenOn(false);
     service_->SetGuestBooted(false);

@@ -217,7 +217,7 @@ int main(int argc, char** argv)
     EngineSettings settings;
     settings.ovmName = options.ovmName;
     settings.deviceDir = deviceDir;
-    settings.stateDir = Standin::GuestState::StateDir();
+    settings.stateDir = Standin::GuestState::EngineStateDir(deviceDir);
     settings.runFilePath = GetRunningPidFile(static_cast<int>(QCoreApplication::applicationPid()));
     settings.noSnapshot = options.noSnapshot;
     FoundationConfig config(deviceDir + QStringLiteral("/config.ini"));

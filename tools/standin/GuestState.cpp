@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QProcessEnvironment>
@@ -68,14 +69,42 @@ void SetError(QString* error, const QString& text)
 }
 }  // namespace
 
-QString GuestState::StateDir()
+QString GuestState::StateDirFromEnvironment()
 {
     const QString fromEnv =
         QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(kStateDirEnv));
-    if (!fromEnv.isEmpty()) {
-        return QDir::cleanPath(fromEnv);
-    }
+    return fromEnv.isEmpty() ? QString() : QDir::cleanPath(fromEnv);
+}
+
+QString GuestState::EngineStateDir(const QString& deviceDir)
+{
+    const QString fromEnv = StateDirFromEnvironment();
+    return fromEnv.isEmpty() ? deviceDir + QLatin1Char('/') + QLatin1String(kDefaultSubDir)
+                             : fromEnv;
+}
+
+QString GuestState::FallbackStateDir()
+{
     return QDir::tempPath() + QLatin1Char('/') + QLatin1String(kDefaultSubDir);
+}
+
+QString GuestState::NotePath(const QString& runFilePath)
+{
+    const QFileInfo run(runFilePath);
+    return run.path() + QLatin1Char('/') + run.completeBaseName() + QLatin1String(kNoteSuffix);
+}
+
+bool GuestState::WriteNote(const QString& runFilePath, const QString& stateDir)
+{
+    QDir().mkpath(QFileInfo(runFilePath).absolutePath());
+    QSaveFile file(NotePath(runFilePath));
+    return file.open(QIODevice::WriteOnly) && file.write(stateDir.toUtf8()) >= 0 && file.commit();
+}
+
+QString GuestState::ReadNote(const QString& notePath)
+{
+    QFile file(notePath);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 GuestState::GuestState(const QString& stateDir) : dir_(stateDir) {}

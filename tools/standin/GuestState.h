@@ -17,7 +17,11 @@ namespace Standin {
 class GuestState {
 public:
     static constexpr char kStateDirEnv[] = "STANDIN_STATE_DIR";
-    static constexpr char kDefaultSubDir[] = "standin";  // inside the temporary folder
+    static constexpr char kDefaultSubDir[] = "standin";
+    // Beside an engine's run file "pid_N.ini": "pid_N.standin", holding the
+    // engine's state folder, so that a connector call finds the guest of the
+    // engine that its caller runs.
+    static constexpr char kNoteSuffix[] = ".standin";
     static constexpr char kFileName[] = "guest.json";
     static constexpr char kLockFileName[] = "guest.lock";
 
@@ -25,10 +29,20 @@ public:
     static constexpr char kScreenOn[] = "screenOn";
     static constexpr char kBootCompleted[] = "bootCompleted";
 
-    // $STANDIN_STATE_DIR when set, else $TMPDIR + "/standin". The engine and
-    // the connector both start from the front end's environment, and the
-    // connector knows no device folder: so this default is one they share.
-    static QString StateDir();
+    // $STANDIN_STATE_DIR, cleaned; empty when it is not set. The engine and
+    // the connector both start from the front end's environment.
+    static QString StateDirFromEnvironment();
+    // The engine's: $STANDIN_STATE_DIR when set, else "standin" in the device
+    // folder, so that two devices never share one guest.
+    static QString EngineStateDir(const QString& deviceDir);
+    // Where a connector call with no engine to serve it keeps its state:
+    // $TMPDIR + "/standin".
+    static QString FallbackStateDir();
+    // The note of the engine with that run file, and the state folder it names
+    // (empty when there is none).
+    static QString NotePath(const QString& runFilePath);
+    static bool WriteNote(const QString& runFilePath, const QString& stateDir);
+    static QString ReadNote(const QString& notePath);
 
     explicit GuestState(const QString& stateDir);
 
