@@ -7,6 +7,8 @@ TEST_JOBS := $(shell echo $$(( $$(nproc) * 2 )))
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 SAMPLE ?= SamplePhone
+# Warnings as errors: on in CI (CI=true, or "make test WERROR=ON").
+WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 
 # fonts-wqy-microhei: every unified Han glyph of Unicode 5.1 (U+4E00-U+9FC3) and
 # Latin, for the Chinese UI, in 5 MB installed; Noto CJK would take 90 MB.
@@ -32,7 +34,7 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMU_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j$(NPROC)
 
 test: build
@@ -40,6 +42,7 @@ test: build
 
 test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEMU_SANITIZE=ON -DEMU_BUILD_BENCH=OFF \
+	  -DEMU_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 	cmake --build $(SAN_BUILD) -j$(NPROC)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j$(TEST_JOBS)

@@ -10,17 +10,16 @@ endfunction()
 
 # One static library per subsystem folder, made of every source in the folder
 # and its subfolders; the top of the tree is the include root
-# ("app/DevicePaths.h", "window/toolbar/ToolBar.h").
+# ("app/DevicePaths.h", "window/toolbar/ToolBar.h"). The folder's CMakeLists
+# names what the library links: the layer below it and the Qt modules and
+# packages its own sources use, so that a module a layer does not use (Qt
+# Widgets below uikit) does not reach it or its tests.
 function(emu_library name folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${sources} ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  # Any subsystem may include the generated protocol; it builds after it.
-  target_link_libraries(${name} PUBLIC emu_grpc
-    Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Network Qt5::Concurrent Qt5::Svg Threads::Threads
-    PkgConfig::MINIZIP PkgConfig::ALSA)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   emu_unity_build(${name})
   # A header added to the folder must reach moc, whose step reruns only when a
@@ -67,7 +66,7 @@ function(emu_link_layer target source area)
     list(GET EMU_LAYERS ${top} layer)
     target_link_libraries(${target} PRIVATE emu_${layer})
   endif()
-  target_link_libraries(${target} PRIVATE emu_resources emu_grpc)
+  target_link_libraries(${target} PRIVATE emu_resources)
   # A new include may name a higher layer: look again when the source changes.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
 endfunction()

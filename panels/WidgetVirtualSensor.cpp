@@ -486,14 +486,18 @@ void WidgetVirtualSensor::Store(SliderRowId id, double value) const
 void WidgetVirtualSensor::Publish(SliderRowId id, float value) const
 {
     if (module) {
-        (module->*kSliderRows[id].publish)(value);
+        // Read into a local first: GCC's sanitizer build otherwise warns that
+        // the index may be used uninitialised.
+        const auto publish = kSliderRows[id].publish;
+        (module->*publish)(value);
     }
 }
 
 void WidgetVirtualSensor::PublishAxes(AxisRowId id, float x, float y, float z) const
 {
     if (module) {
-        (module->*kAxisRows[id].publish)(x, y, z);
+        const auto publish = kAxisRows[id].publish;
+        (module->*publish)(x, y, z);
     }
 }
 

@@ -24,20 +24,20 @@ bool WriteWhole(const QString& path, const QByteArray& content)
 }
 }  // namespace
 
-ArtworkSet::ArtworkSet(const QString& outputDir) : outputDir_(outputDir) {}
+ArtworkSet::ArtworkSet(const QString& outputDir) : outputDir(outputDir) {}
 
 void ArtworkSet::AddFile(const QString& alias, const QString& file, const QByteArray& content)
 {
-    const QString path = outputDir_ + QLatin1Char('/') + file;
+    const QString path = outputDir + QLatin1Char('/') + file;
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Unchanged files keep their time stamps, so the resources rebuild only
     // for pictures that really changed.
     QFile existing(path);
     if (!(existing.open(QIODevice::ReadOnly) && existing.readAll() == content)) {
         existing.close();
-        ok_ = WriteWhole(path, content) && ok_;
+        ok = WriteWhole(path, content) && ok;
     }
-    entries_.append({alias, file});
+    entries.append({alias, file});
 }
 
 void ArtworkSet::AddPng(const QString& alias, const QString& file, const QImage& image)
@@ -50,7 +50,7 @@ void ArtworkSet::AddPng(const QString& alias, const QString& file, const QImage&
     if (!writer.write(image)) {
         std::fprintf(stderr, "artwork: cannot encode %s: %s\n", qPrintable(file),
                      qPrintable(writer.errorString()));
-        ok_ = false;
+        ok = false;
         return;
     }
     AddFile(alias, file, bytes);
@@ -59,7 +59,7 @@ void ArtworkSet::AddPng(const QString& alias, const QString& file, const QImage&
 void ArtworkSet::Fail(const QString& message)
 {
     std::fprintf(stderr, "artwork: %s\n", qPrintable(message));
-    ok_ = false;
+    ok = false;
 }
 
 bool ArtworkSet::WriteQrc(const QString& name) const
@@ -67,11 +67,11 @@ bool ArtworkSet::WriteQrc(const QString& name) const
     QString text;
     QTextStream stream(&text);
     stream << "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
-    for (const auto& entry : entries_) {
+    for (const auto& entry : entries) {
         stream << "  <file alias=\"" << entry.first << "\">" << entry.second << "</file>\n";
     }
     stream << "</qresource>\n</RCC>\n";
     stream.flush();
     // Always written: its time stamp tells the build that the pictures are current.
-    return WriteWhole(outputDir_ + QLatin1Char('/') + name, text.toUtf8());
+    return WriteWhole(outputDir + QLatin1Char('/') + name, text.toUtf8());
 }

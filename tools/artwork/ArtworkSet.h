@@ -19,11 +19,11 @@ public:
 
     void Fail(const QString& message);
     bool WriteQrc(const QString& name) const;
-    bool Ok() const { return ok_; }
-    int Count() const { return entries_.size(); }
+    bool Ok() const { return ok; }
+    int Count() const { return entries.size(); }
 
 private:
-    QString outputDir_;
-    QList<QPair<QString, QString>> entries_;
-    bool ok_ = true;
+    QString outputDir;
+    QList<QPair<QString, QString>> entries;
+    bool ok = true;
 };

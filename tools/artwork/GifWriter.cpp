@@ -17,25 +17,25 @@ class BitWriter {
 public:
     void Put(int code, int bits)
     {
-        accumulator_ |= static_cast<quint32>(code) << count_;
-        count_ += bits;
-        while (count_ >= 8) {
-            bytes_.append(static_cast<char>(accumulator_ & 0xFF));
-            accumulator_ >>= 8;
-            count_ -= 8;
+        accumulator |= static_cast<quint32>(code) << count;
+        count += bits;
+        while (count >= 8) {
+            bytes.append(static_cast<char>(accumulator & 0xFF));
+            accumulator >>= 8;
+            count -= 8;
         }
     }
 
     QByteArray Blocks()
     {
-        if (count_ > 0) {
-            bytes_.append(static_cast<char>(accumulator_ & 0xFF));
-            accumulator_ = 0;
-            count_ = 0;
+        if (count > 0) {
+            bytes.append(static_cast<char>(accumulator & 0xFF));
+            accumulator = 0;
+            count = 0;
         }
         QByteArray out;
-        for (int i = 0; i < bytes_.size(); i += 255) {
-            const QByteArray block = bytes_.mid(i, 255);
+        for (int i = 0; i < bytes.size(); i += 255) {
+            const QByteArray block = bytes.mid(i, 255);
             out.append(static_cast<char>(block.size()));
             out.append(block);
         }
@@ -44,9 +44,9 @@ public:
     }
 
 private:
-    quint32 accumulator_ = 0;
-    int count_ = 0;
-    QByteArray bytes_;
+    quint32 accumulator = 0;
+    int count = 0;
+    QByteArray bytes;
 };
 
 QByteArray Lzw(const std::vector<quint8>& pixels, int minCodeSize)
@@ -93,46 +93,46 @@ int Distance(const QColor& a, QRgb b)
 }  // namespace
 
 GifWriter::GifWriter(int width, int height, const QVector<QColor>& palette)
-    : width_(width), height_(height), palette_(palette)
+    : width(width), height(height), palette(palette)
 {
-    colourBits_ = 1;
-    while ((1 << colourBits_) < palette_.size() + 1) {
-        ++colourBits_;
+    colourBits = 1;
+    while ((1 << colourBits) < palette.size() + 1) {
+        ++colourBits;
     }
-    data_.append("GIF89a");
-    PutWord(data_, width_);
-    PutWord(data_, height_);
+    data.append("GIF89a");
+    PutWord(data, width);
+    PutWord(data, height);
     // Global colour table present, its size, background index 0.
-    data_.append(static_cast<char>(0x80 | ((colourBits_ - 1) << 4) | (colourBits_ - 1)));
-    data_.append('\0');
-    data_.append('\0');
-    for (int i = 0; i < (1 << colourBits_); ++i) {
-        const QColor c = i == 0 || i > palette_.size() ? QColor(Qt::black) : palette_[i - 1];
-        data_.append(static_cast<char>(c.red()));
-        data_.append(static_cast<char>(c.green()));
-        data_.append(static_cast<char>(c.blue()));
+    data.append(static_cast<char>(0x80 | ((colourBits - 1) << 4) | (colourBits - 1)));
+    data.append('\0');
+    data.append('\0');
+    for (int i = 0; i < (1 << colourBits); ++i) {
+        const QColor c = i == 0 || i > palette.size() ? QColor(Qt::black) : palette[i - 1];
+        data.append(static_cast<char>(c.red()));
+        data.append(static_cast<char>(c.green()));
+        data.append(static_cast<char>(c.blue()));
     }
     // Loop forever.
-    data_.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16);
-    PutWord(data_, 0);
-    data_.append('\0');
+    data.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16);
+    PutWord(data, 0);
+    data.append('\0');
 }
 
 void GifWriter::AddFrame(const QImage& frame, int delayCs)
 {
     const QImage image = frame.convertToFormat(QImage::Format_ARGB32);
     std::vector<quint8> pixels;
-    pixels.reserve(static_cast<size_t>(width_) * height_);
-    for (int y = 0; y < height_; ++y) {
+    pixels.reserve(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < width_; ++x) {
+        for (int x = 0; x < width; ++x) {
             if (qAlpha(row[x]) < 128) {
                 pixels.push_back(0);
                 continue;
             }
             int best = 0;
-            for (int i = 1; i < palette_.size(); ++i) {
-                if (Distance(palette_[i], row[x]) < Distance(palette_[best], row[x])) {
+            for (int i = 1; i < palette.size(); ++i) {
+                if (Distance(palette[i], row[x]) < Distance(palette[best], row[x])) {
                     best = i;
                 }
             }
@@ -140,25 +140,25 @@ void GifWriter::AddFrame(const QImage& frame, int delayCs)
         }
     }
     // Graphic control: restore to background after the frame, index 0 transparent.
-    data_.append("\x21\xF9\x04", 3);
-    data_.append(static_cast<char>((2 << 2) | 0x01));
-    PutWord(data_, delayCs);
-    data_.append('\0');
-    data_.append('\0');
+    data.append("\x21\xF9\x04", 3);
+    data.append(static_cast<char>((2 << 2) | 0x01));
+    PutWord(data, delayCs);
+    data.append('\0');
+    data.append('\0');
     // Image descriptor: the whole screen, no local colour table.
-    data_.append('\x2C');
-    PutWord(data_, 0);
-    PutWord(data_, 0);
-    PutWord(data_, width_);
-    PutWord(data_, height_);
-    data_.append('\0');
-    const int minCodeSize = qMax(2, colourBits_);
-    data_.append(static_cast<char>(minCodeSize));
-    data_.append(Lzw(pixels, minCodeSize));
+    data.append('\x2C');
+    PutWord(data, 0);
+    PutWord(data, 0);
+    PutWord(data, width);
+    PutWord(data, height);
+    data.append('\0');
+    const int minCodeSize = qMax(2, colourBits);
+    data.append(static_cast<char>(minCodeSize));
+    data.append(Lzw(pixels, minCodeSize));
 }
 
 QByteArray GifWriter::Finish()
 {
-    data_.append('\x3B');
-    return data_;
+    data.append('\x3B');
+    return data;
 }

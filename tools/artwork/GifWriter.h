@@ -20,9 +20,9 @@ public:
     QByteArray Finish();
 
 private:
-    int width_;
-    int height_;
-    QVector<QColor> palette_;
-    int colourBits_;
-    QByteArray data_;
+    int width;
+    int height;
+    QVector<QColor> palette;
+    int colourBits;
+    QByteArray data;
 };

@@ -11,11 +11,11 @@ constexpr int kDefaultFailCode = 13;  // INTERNAL
 
 class Reader {
 public:
-    Reader(const QProcessEnvironment& env, QStringList* errors) : env_(env), errors_(errors) {}
+    Reader(const QProcessEnvironment& env, QStringList* errors) : env(env), errors(errors) {}
 
     QString Text(const char* name) const
     {
-        return env_.value(QLatin1String(EngineFaults::kPrefix) + QLatin1String(name)).trimmed();
+        return env.value(QLatin1String(EngineFaults::kPrefix) + QLatin1String(name)).trimmed();
     }
 
     void Int(const char* name, int* value, int min) const
@@ -50,15 +50,15 @@ public:
 
     void Error(const char* name, const QString& text) const
     {
-        if (errors_) {
-            *errors_ << QStringLiteral("%1%2: cannot use \"%3\"")
-                            .arg(QLatin1String(EngineFaults::kPrefix), QLatin1String(name), text);
+        if (errors) {
+            *errors << QStringLiteral("%1%2: cannot use \"%3\"")
+                           .arg(QLatin1String(EngineFaults::kPrefix), QLatin1String(name), text);
         }
     }
 
 private:
-    const QProcessEnvironment& env_;
-    QStringList* errors_;
+    const QProcessEnvironment& env;
+    QStringList* errors;
 };
 }  // namespace
 

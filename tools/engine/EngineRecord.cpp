@@ -5,18 +5,18 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
-EngineRecord::EngineRecord(const QString& path, bool keepInMemory) : keepInMemory_(keepInMemory)
+EngineRecord::EngineRecord(const QString& path, bool keepInMemory) : keepInMemory(keepInMemory)
 {
-    clock_.start();
+    clock.start();
     if (path.isEmpty()) {
         return;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    file_.setFileName(path);
+    file.setFileName(path);
     // Appended to: a device started twice keeps both runs, each opened by its
     // own "start" line.
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        error_ = file_.errorString();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        error = file.errorString();
     }
 }
 
@@ -24,30 +24,30 @@ void EngineRecord::Write(const QString& event, QJsonObject fields)
 {
     fields.insert(QStringLiteral("event"), event);
     fields.insert(QStringLiteral("time"), QDateTime::currentMSecsSinceEpoch());
-    QMutexLocker lock(&mutex_);
-    fields.insert(QStringLiteral("elapsedMs"), clock_.elapsed());
-    if (file_.isOpen()) {
-        file_.write(QJsonDocument(fields).toJson(QJsonDocument::Compact) + '\n');
-        file_.flush();
+    QMutexLocker lock(&mutex);
+    fields.insert(QStringLiteral("elapsedMs"), clock.elapsed());
+    if (file.isOpen()) {
+        file.write(QJsonDocument(fields).toJson(QJsonDocument::Compact) + '\n');
+        file.flush();
     }
-    if (keepInMemory_) {
-        events_.append(fields);
+    if (keepInMemory) {
+        events.append(fields);
     }
 }
 
 QList<QJsonObject> EngineRecord::Events(const QString& event) const
 {
-    QMutexLocker lock(&mutex_);
+    QMutexLocker lock(&mutex);
     if (event.isEmpty()) {
-        return events_;
+        return events;
     }
-    QList<QJsonObject> events;
-    for (const QJsonObject& line : events_) {
+    QList<QJsonObject> matching;
+    for (const QJsonObject& line : events) {
         if (line.value(QStringLiteral("event")).toString() == event) {
-            events.append(line);
+            matching.append(line);
         }
     }
-    return events;
+    return matching;
 }
 
 QList<QJsonObject> EngineRecord::Calls(const QString& method) const
@@ -72,6 +72,6 @@ QList<QJsonObject> EngineRecord::Requests(const QString& method) const
 
 void EngineRecord::Clear()
 {
-    QMutexLocker lock(&mutex_);
-    events_.clear();
+    QMutexLocker lock(&mutex);
+    events.clear();
 }

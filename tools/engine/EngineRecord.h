@@ -20,9 +20,9 @@ public:
     // (in-process tests); the program itself keeps nothing.
     explicit EngineRecord(const QString& path = QString(), bool keepInMemory = false);
 
-    bool IsOpen() const { return file_.isOpen(); }
-    QString Path() const { return file_.fileName(); }
-    QString ErrorString() const { return error_; }
+    bool IsOpen() const { return file.isOpen(); }
+    QString Path() const { return file.fileName(); }
+    QString ErrorString() const { return error; }
 
     void Write(const QString& event, QJsonObject fields = QJsonObject());
 
@@ -35,10 +35,10 @@ public:
     void Clear();
 
 private:
-    const bool keepInMemory_;
-    mutable QMutex mutex_;  // guards file_ and events_
-    QFile file_;
-    QString error_;
-    QElapsedTimer clock_;
-    QList<QJsonObject> events_;
+    const bool keepInMemory;
+    mutable QMutex mutex;  // guards file and events
+    QFile file;
+    QString error;
+    QElapsedTimer clock;
+    QList<QJsonObject> events;
 };

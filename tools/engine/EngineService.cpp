@@ -148,22 +148,22 @@ QJsonObject ReadWindowRecord(const QString& key)
 
 EngineService::EngineService(const EngineSettings& settings, const EngineFaults& faults,
                              EngineRecord* record)
-    : settings_(settings), record_(record), guest_(settings.stateDir), faults_(faults)
+    : settings(settings), record(record), guest(settings.stateDir), faults(faults)
 {
-    startedAtMs_ = NowMs();
-    battery_.set_hasbattery(true);
-    battery_.set_ispresent(true);
-    battery_.set_charger(ctl::BatteryState::AC);
-    battery_.set_chargelevel(100);
-    battery_.set_health(ctl::BatteryState::GOOD);
-    battery_.set_status(ctl::BatteryState::FULL);
-    gps_.set_passiveupdate(true);
-    gps_.set_latitude(37.4220);
-    gps_.set_longitude(-122.0841);
-    gps_.set_altitude(5);
-    gps_.set_satellites(4);
-    network_.set_type(ctl::NetworkState::LTE);
-    network_.set_strength(ctl::NetworkState::GREAT);
+    startedAtMs = NowMs();
+    battery.set_hasbattery(true);
+    battery.set_ispresent(true);
+    battery.set_charger(ctl::BatteryState::AC);
+    battery.set_chargelevel(100);
+    battery.set_health(ctl::BatteryState::GOOD);
+    battery.set_status(ctl::BatteryState::FULL);
+    gps.set_passiveupdate(true);
+    gps.set_latitude(37.4220);
+    gps.set_longitude(-122.0841);
+    gps.set_altitude(5);
+    gps.set_satellites(4);
+    network.set_type(ctl::NetworkState::LTE);
+    network.set_strength(ctl::NetworkState::GREAT);
 }
 
 EngineService::~EngineService()
@@ -173,126 +173,126 @@ EngineService::~EngineService()
 
 void EngineService::SetShutdownHandler(std::function<void()> handler)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    onShutdown_ = std::move(handler);
+    std::lock_guard<std::mutex> lock(mutex);
+    onShutdown = std::move(handler);
 }
 
 void EngineService::BeginStopping()
 {
     {
-        std::lock_guard<std::mutex> lock(waitMutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(waitMutex);
+        stopping = true;
     }
-    stopped_.notify_all();
+    stopped.notify_all();
 }
 
 int EngineService::VmState() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return vmState_;
+    std::lock_guard<std::mutex> lock(mutex);
+    return vmState;
 }
 
 void EngineService::SetVmState(int state)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        vmState_ = state;
+        std::lock_guard<std::mutex> lock(mutex);
+        vmState = state;
     }
-    if (record_) {
-        record_->Write(QStringLiteral("state"),
-                       {{QStringLiteral("state"), state},
-                        {QStringLiteral("name"), QLatin1String(StateName(state))}});
+    if (record) {
+        record->Write(QStringLiteral("state"),
+                      {{QStringLiteral("state"), state},
+                       {QStringLiteral("name"), QLatin1String(StateName(state))}});
     }
 }
 
 void EngineService::SetScreenOn(bool on)
 {
     QString error;
-    const bool written = guest_.SetValue(QLatin1String(Standin::GuestState::kScreenOn), on, &error);
-    RecordGuestChange(record_, QStringLiteral("screen"), {{QStringLiteral("screenOn"), on}},
-                      written, error);
+    const bool written = guest.SetValue(QLatin1String(Standin::GuestState::kScreenOn), on, &error);
+    RecordGuestChange(record, QStringLiteral("screen"), {{QStringLiteral("screenOn"), on}}, written,
+                      error);
 }
 
 void EngineService::SetGuestBooted(bool booted)
 {
     QString error;
     const bool written =
-        guest_.SetValue(QLatin1String(Standin::GuestState::kBootCompleted), booted, &error);
-    RecordGuestChange(record_, QStringLiteral("guest"), {{QStringLiteral("bootCompleted"), booted}},
+        guest.SetValue(QLatin1String(Standin::GuestState::kBootCompleted), booted, &error);
+    RecordGuestChange(record, QStringLiteral("guest"), {{QStringLiteral("bootCompleted"), booted}},
                       written, error);
 }
 
 void EngineService::AddLogcat(int level, const std::string& tag, const std::string& message)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     ctl::LogcatEntry entry;
     entry.set_timestamp(static_cast<quint64>(NowMs()));
     entry.set_pid(1000);
-    entry.set_tid(1000 + static_cast<quint32>(logcat_.size()));
+    entry.set_tid(1000 + static_cast<quint32>(logcat.size()));
     entry.set_level(static_cast<ctl::LogcatEntry::LogLevel>(level));
     entry.set_tag(tag);
     entry.set_msg(message);
-    logcat_.push_back(entry);
+    logcat.push_back(entry);
 }
 
 void EngineService::AddSnapshot(const std::string& name, quint64 folderSize)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ctl::SnapshotParam& snapshot = snapshots_[name];
+    std::lock_guard<std::mutex> lock(mutex);
+    ctl::SnapshotParam& snapshot = snapshots[name];
     snapshot.set_filename(name);
     snapshot.set_logicalname(name);
     snapshot.set_snapshotisvalid(true);
     snapshot.set_creationtime(NowMs() / 1000);
     snapshot.set_foldersize(folderSize);
     snapshot.set_imagepath(
-        (settings_.deviceDir + "/snapshots/" + QString::fromStdString(name) + "/screenshot.png")
+        (settings.deviceDir + "/snapshots/" + QString::fromStdString(name) + "/screenshot.png")
             .toStdString());
 }
 
 void EngineService::SetCallFault(const QString& method, int code)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     if (code > 0) {
-        faults_.failCalls.insert(method, code);
+        faults.failCalls.insert(method, code);
     } else {
-        faults_.failCalls.remove(method);
+        faults.failCalls.remove(method);
     }
 }
 
 void EngineService::SetCallDelay(const QString& method, int ms)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     if (ms >= 0) {
-        faults_.delayCalls.insert(method, ms);
+        faults.delayCalls.insert(method, ms);
     } else {
-        faults_.delayCalls.remove(method);
+        faults.delayCalls.remove(method);
     }
 }
 
 void EngineService::SetCameraEvents(const QList<bool>& events)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    faults_.hasCameraEvents = true;
-    faults_.cameraEvents = events;
+    std::lock_guard<std::mutex> lock(mutex);
+    faults.hasCameraEvents = true;
+    faults.cameraEvents = events;
 }
 
 int EngineService::Rotation() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return rotation_;
+    std::lock_guard<std::mutex> lock(mutex);
+    return rotation;
 }
 
 QJsonObject EngineService::LastWindowRecord() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lastWindowRecord_;
+    std::lock_guard<std::mutex> lock(mutex);
+    return lastWindowRecord;
 }
 
 Status EngineService::Begin(Context* context, const char* method,
                             const google::protobuf::Message& request)
 {
     const QString name = QLatin1String(method);
-    if (record_) {
+    if (record) {
         QJsonObject fields{{QStringLiteral("method"), name},
                            {QStringLiteral("request"), ToJson(request)}};
         const auto deadline = context->deadline();
@@ -306,14 +306,14 @@ Status EngineService::Begin(Context* context, const char* method,
         } else {
             fields.insert(QStringLiteral("deadlineMs"), QJsonValue());
         }
-        record_->Write(QStringLiteral("call"), fields);
+        record->Write(QStringLiteral("call"), fields);
     }
     int failCode = 0;
     int delayMs = 0;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        failCode = faults_.failCalls.value(name, 0);
-        delayMs = faults_.delayCalls.value(name, 0);
+        std::lock_guard<std::mutex> lock(mutex);
+        failCode = faults.failCalls.value(name, 0);
+        delayMs = faults.delayCalls.value(name, 0);
     }
     if (delayMs > 0 && !Pause(context, delayMs)) {
         return Status(StatusCode::CANCELLED, "cancelled while delayed");
@@ -328,24 +328,24 @@ Status EngineService::Begin(Context* context, const char* method,
 bool EngineService::Pause(Context* context, int ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    std::unique_lock<std::mutex> lock(waitMutex_);
-    while (!stopping_ && !context->IsCancelled()) {
+    std::unique_lock<std::mutex> lock(waitMutex);
+    while (!stopping && !context->IsCancelled()) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= end) {
             return true;
         }
         const auto step = std::min<std::chrono::steady_clock::duration>(
             end - now, std::chrono::milliseconds(kWaitStepMs));
-        stopped_.wait_for(lock, step);
+        stopped.wait_for(lock, step);
     }
     return false;
 }
 
 void EngineService::Hold(Context* context)
 {
-    std::unique_lock<std::mutex> lock(waitMutex_);
-    while (!stopping_ && !context->IsCancelled()) {
-        stopped_.wait_for(lock, std::chrono::milliseconds(kWaitStepMs));
+    std::unique_lock<std::mutex> lock(waitMutex);
+    while (!stopping && !context->IsCancelled()) {
+        stopped.wait_for(lock, std::chrono::milliseconds(kWaitStepMs));
     }
 }
 
@@ -356,7 +356,7 @@ Status EngineService::streamSensor(Context* context, const ctl::SensorValue* req
 {
     ctl::SensorValue value;
     const Status status = Locked(context, "streamSensor", *request,
-                                 [&] { StoredOrAtRest(sensors_, *request, &value); });
+                                 [&] { StoredOrAtRest(sensors, *request, &value); });
     if (status.ok()) {
         writer->Write(value);
     }
@@ -367,26 +367,26 @@ Status EngineService::getSensor(Context* context, const ctl::SensorValue* reques
                                 ctl::SensorValue* response)
 {
     return Locked(context, "getSensor", *request,
-                  [&] { StoredOrAtRest(sensors_, *request, response); });
+                  [&] { StoredOrAtRest(sensors, *request, response); });
 }
 
 Status EngineService::setSensor(Context* context, const ctl::SensorValue* request, Empty*)
 {
-    return Locked(context, "setSensor", *request, [&] { sensors_[request->target()] = *request; });
+    return Locked(context, "setSensor", *request, [&] { sensors[request->target()] = *request; });
 }
 
 Status EngineService::setPhysicalModel(Context* context, const ctl::PhysicalModelValue* request,
                                        Empty*)
 {
     return Locked(context, "setPhysicalModel", *request,
-                  [&] { physical_[request->target()] = *request; });
+                  [&] { physical[request->target()] = *request; });
 }
 
 Status EngineService::getPhysicalModel(Context* context, const ctl::PhysicalModelValue* request,
                                        ctl::PhysicalModelValue* response)
 {
     return Locked(context, "getPhysicalModel", *request,
-                  [&] { StoredOrAtRest(physical_, *request, response); });
+                  [&] { StoredOrAtRest(physical, *request, response); });
 }
 
 Status EngineService::streamPhysicalModel(Context* context, const ctl::PhysicalModelValue* request,
@@ -394,7 +394,7 @@ Status EngineService::streamPhysicalModel(Context* context, const ctl::PhysicalM
 {
     ctl::PhysicalModelValue value;
     const Status status = Locked(context, "streamPhysicalModel", *request,
-                                 [&] { StoredOrAtRest(physical_, *request, &value); });
+                                 [&] { StoredOrAtRest(physical, *request, &value); });
     if (status.ok()) {
         writer->Write(value);
     }
@@ -405,12 +405,12 @@ Status EngineService::streamPhysicalModel(Context* context, const ctl::PhysicalM
 
 Status EngineService::setClipboard(Context* context, const ctl::ClipData* request, Empty*)
 {
-    return Locked(context, "setClipboard", *request, [&] { clipboard_ = request->text(); });
+    return Locked(context, "setClipboard", *request, [&] { clipboard = request->text(); });
 }
 
 Status EngineService::getClipboard(Context* context, const Empty* request, ctl::ClipData* response)
 {
-    return Locked(context, "getClipboard", *request, [&] { response->set_text(clipboard_); });
+    return Locked(context, "getClipboard", *request, [&] { response->set_text(clipboard); });
 }
 
 Status EngineService::streamClipboard(Context* context, const Empty* request,
@@ -418,7 +418,7 @@ Status EngineService::streamClipboard(Context* context, const Empty* request,
 {
     ctl::ClipData data;
     const Status status =
-        Locked(context, "streamClipboard", *request, [&] { data.set_text(clipboard_); });
+        Locked(context, "streamClipboard", *request, [&] { data.set_text(clipboard); });
     if (status.ok()) {
         writer->Write(data);
     }
@@ -427,34 +427,34 @@ Status EngineService::streamClipboard(Context* context, const Empty* request,
 
 Status EngineService::setBattery(Context* context, const ctl::BatteryState* request, Empty*)
 {
-    return Locked(context, "setBattery", *request, [&] { battery_ = *request; });
+    return Locked(context, "setBattery", *request, [&] { battery = *request; });
 }
 
 Status EngineService::getBattery(Context* context, const Empty* request,
                                  ctl::BatteryState* response)
 {
-    return Locked(context, "getBattery", *request, [&] { *response = battery_; });
+    return Locked(context, "getBattery", *request, [&] { *response = battery; });
 }
 
 Status EngineService::setNetwork(Context* context, const ctl::NetworkState* request, Empty*)
 {
-    return Locked(context, "setNetwork", *request, [&] { network_ = *request; });
+    return Locked(context, "setNetwork", *request, [&] { network = *request; });
 }
 
 Status EngineService::getNetwork(Context* context, const Empty* request,
                                  ctl::NetworkState* response)
 {
-    return Locked(context, "getNetwork", *request, [&] { *response = network_; });
+    return Locked(context, "getNetwork", *request, [&] { *response = network; });
 }
 
 Status EngineService::setGps(Context* context, const ctl::GpsState* request, Empty*)
 {
-    return Locked(context, "setGps", *request, [&] { gps_ = *request; });
+    return Locked(context, "setGps", *request, [&] { gps = *request; });
 }
 
 Status EngineService::getGps(Context* context, const Empty* request, ctl::GpsState* response)
 {
-    return Locked(context, "getGps", *request, [&] { *response = gps_; });
+    return Locked(context, "getGps", *request, [&] { *response = gps; });
 }
 
 // --- input --------------------------------------------------------------------
@@ -485,15 +485,15 @@ void EngineService::TogglePower(const ctl::KeyboardEvent& event)
     bool toggle = false;
     bool forceOn = false;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mutex);
         switch (event.eventtype()) {
         case ctl::KeyboardEvent::keydown:
-            powerDownAtMs_ = NowMs();
+            powerDownAtMs = NowMs();
             toggle = true;
             break;
         case ctl::KeyboardEvent::keyup:
-            forceOn = powerDownAtMs_ >= 0 && NowMs() - powerDownAtMs_ >= kLongPressMs;
-            powerDownAtMs_ = -1;
+            forceOn = powerDownAtMs >= 0 && NowMs() - powerDownAtMs >= kLongPressMs;
+            powerDownAtMs = -1;
             break;
         case ctl::KeyboardEvent::keypress:
             toggle = true;
@@ -507,7 +507,7 @@ void EngineService::TogglePower(const ctl::KeyboardEvent& event)
     }
     bool on = false;
     QString error;
-    const bool written = guest_.Update(
+    const bool written = guest.Update(
         [&](QJsonObject& state) {
             const QString key = QLatin1String(Standin::GuestState::kScreenOn);
             on = forceOn ? true : !state.value(key).toBool();
@@ -515,7 +515,7 @@ void EngineService::TogglePower(const ctl::KeyboardEvent& event)
         },
         &error);
     RecordGuestChange(
-        record_, QStringLiteral("screen"),
+        record, QStringLiteral("screen"),
         {{QStringLiteral("screenOn"), on}, {QStringLiteral("cause"), QStringLiteral("power key")}},
         written, error);
 }
@@ -571,8 +571,8 @@ Status EngineService::sendEmulatorState(Context* context, const ctl::EmulatorSta
     }
     bool fails;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        fails = faults_.heartbeatFails;
+        std::lock_guard<std::mutex> lock(mutex);
+        fails = faults.heartbeatFails;
     }
     if (fails) {
         return Status(StatusCode::UNAVAILABLE, "heartbeat fault requested");
@@ -590,9 +590,9 @@ Status EngineService::shutDownQemu(Context* context, const Empty* request, Empty
     EngineFaults::Shutdown mode;
     std::function<void()> handler;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        mode = faults_.shutdown;
-        handler = onShutdown_;
+        std::lock_guard<std::mutex> lock(mutex);
+        mode = faults.shutdown;
+        handler = onShutdown;
     }
     switch (mode) {
     case EngineFaults::Shutdown::Fail:
@@ -613,14 +613,12 @@ Status EngineService::shutDownQemu(Context* context, const Empty* request, Empty
 
 Status EngineService::EmulatorRotateLeft(Context* context, const Empty* request, Empty*)
 {
-    return Locked(context, "EmulatorRotateLeft", *request,
-                  [&] { rotation_ = (rotation_ + 3) % 4; });
+    return Locked(context, "EmulatorRotateLeft", *request, [&] { rotation = (rotation + 3) % 4; });
 }
 
 Status EngineService::EmulatorRotateRight(Context* context, const Empty* request, Empty*)
 {
-    return Locked(context, "EmulatorRotateRight", *request,
-                  [&] { rotation_ = (rotation_ + 1) % 4; });
+    return Locked(context, "EmulatorRotateRight", *request, [&] { rotation = (rotation + 1) % 4; });
 }
 
 Status EngineService::EmulatorRefreshSubWind(Context* context, const Empty* request, Empty*)
@@ -630,13 +628,13 @@ Status EngineService::EmulatorRefreshSubWind(Context* context, const Empty* requ
         return status;
     }
     const QJsonObject window =
-        ReadWindowRecord(QLatin1String(kWindowRecordKeyPrefix) + settings_.ovmName);
+        ReadWindowRecord(QLatin1String(kWindowRecordKeyPrefix) + settings.ovmName);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lastWindowRecord_ = window;
+        std::lock_guard<std::mutex> lock(mutex);
+        lastWindowRecord = window;
     }
-    if (record_) {
-        record_->Write(QStringLiteral("subwind"), window);
+    if (record) {
+        record->Write(QStringLiteral("subwind"), window);
     }
     return Status::OK;
 }
@@ -649,7 +647,7 @@ Status EngineService::getStatus(Context* context, const Empty* request,
         return status;
     }
     response->set_version(kVersion);
-    response->set_uptime(static_cast<quint64>(NowMs() - startedAtMs_));
+    response->set_uptime(static_cast<quint64>(NowMs() - startedAtMs));
     response->set_booted(VmState() == ctl::VmRunState::RUNNING);
     response->mutable_vmconfig()->set_hypervisortype(ctl::VmConfiguration::KVM);
     response->mutable_vmconfig()->set_numberofcpucores(4);
@@ -657,10 +655,10 @@ Status EngineService::getStatus(Context* context, const Empty* request,
     auto* hardware = response->mutable_hardwareconfig();
     auto* width = hardware->add_entry();
     width->set_key("hw.lcd.width");
-    width->set_value(std::to_string(settings_.lcdWidth));
+    width->set_value(std::to_string(settings.lcdWidth));
     auto* height = hardware->add_entry();
     height->set_key("hw.lcd.height");
-    height->set_value(std::to_string(settings_.lcdHeight));
+    height->set_value(std::to_string(settings.lcdHeight));
     return Status::OK;
 }
 
@@ -672,10 +670,10 @@ QByteArray EngineService::RenderScreen(int format, int* width, int* height) cons
 {
     const int turns = Rotation();
     const bool sideways = turns % 2 == 1;
-    *width = sideways ? settings_.lcdHeight : settings_.lcdWidth;
-    *height = sideways ? settings_.lcdWidth : settings_.lcdHeight;
+    *width = sideways ? settings.lcdHeight : settings.lcdWidth;
+    *height = sideways ? settings.lcdWidth : settings.lcdHeight;
     QImage image(*width, *height, QImage::Format_RGB32);
-    if (guest_.ScreenOn()) {
+    if (guest.ScreenOn()) {
         image.fill(QColor(0x2e, 0x5c, 0x8a));
         QPainter painter(&image);
         painter.fillRect(0, 0, *width, *height / 20, QColor(0x10, 0x20, 0x30));
@@ -726,8 +724,8 @@ Status EngineService::getScreenshot(Context* context, const ctl::ImageFormat* re
     response->set_width(static_cast<quint32>(width));
     response->set_height(static_cast<quint32>(height));
     response->set_image(bytes.constData(), static_cast<size_t>(bytes.size()));
-    std::lock_guard<std::mutex> lock(mutex_);
-    response->set_seq(++screenshotSeq_);
+    std::lock_guard<std::mutex> lock(mutex);
+    response->set_seq(++screenshotSeq);
     return Status::OK;
 }
 
@@ -770,20 +768,20 @@ Status EngineService::getLogcat(Context* context, const ctl::LogMessage* request
                                 ctl::LogMessage* response)
 {
     return Locked(context, "getLogcat", *request, [&] {
-        const qint64 count = static_cast<qint64>(logcat_.size());
+        const qint64 count = static_cast<qint64>(logcat.size());
         const qint64 start = qBound<qint64>(0, request->start(), count);
         response->set_sort(request->sort());
         response->set_start(start);
         response->set_next(count);
         if (request->sort() == ctl::LogMessage::Parsed) {
             for (qint64 i = start; i < count; ++i) {
-                *response->add_entries() = logcat_[static_cast<size_t>(i)];
+                *response->add_entries() = logcat[static_cast<size_t>(i)];
             }
             return;
         }
         std::string text;
         for (qint64 i = start; i < count; ++i) {
-            const ctl::LogcatEntry& entry = logcat_[static_cast<size_t>(i)];
+            const ctl::LogcatEntry& entry = logcat[static_cast<size_t>(i)];
             const QString time =
                 QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(entry.timestamp()))
                     .toString(QStringLiteral("MM-dd hh:mm:ss.zzz"));
@@ -810,9 +808,9 @@ Status EngineService::streamLogcat(Context* context, const ctl::LogMessage* requ
     std::vector<ctl::LogcatEntry> entries;
     qint64 start;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        start = qBound<qint64>(0, request->start(), static_cast<qint64>(logcat_.size()));
-        entries.assign(logcat_.begin() + start, logcat_.end());
+        std::lock_guard<std::mutex> lock(mutex);
+        start = qBound<qint64>(0, request->start(), static_cast<qint64>(logcat.size()));
+        entries.assign(logcat.begin() + start, logcat.end());
     }
     // One message per entry, then the stream ends.
     for (const ctl::LogcatEntry& entry : entries) {
@@ -858,9 +856,9 @@ Status EngineService::repaint(Context* context, const Empty* request, Empty*)
 
 Status EngineService::FindSnapshot(const std::string& name, ctl::SnapshotParam* found)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = snapshots_.find(name);
-    if (it == snapshots_.end()) {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto it = snapshots.find(name);
+    if (it == snapshots.end()) {
         return NoSnapshot(name);
     }
     *found = it->second;
@@ -884,7 +882,7 @@ Status EngineService::GetSnapshotParam(Context* context, const ctl::SnapshotPara
 Status EngineService::DelSnapshot(Context* context, const ctl::SnapshotParam* request, Empty*)
 {
     return Locked(context, "DelSnapshot", *request, [&] {
-        if (snapshots_.erase(request->filename()) == 0) {
+        if (snapshots.erase(request->filename()) == 0) {
             return NoSnapshot(request->filename());
         }
         return Status::OK;
@@ -901,8 +899,8 @@ Status EngineService::TakeSnapshot(Context* context, const ctl::SnapshotParam* r
     if (request->filename().empty()) {
         return Status(StatusCode::INVALID_ARGUMENT, "a snapshot needs a name");
     }
-    const int width = settings_.lcdWidth;
-    const int height = settings_.lcdHeight;
+    const int width = settings.lcdWidth;
+    const int height = settings.lcdHeight;
     AddSnapshot(request->filename(), static_cast<quint64>(width) * height * 4);
     FindSnapshot(request->filename(), response);
     response->set_retvalue(0);
@@ -913,10 +911,10 @@ Status EngineService::SetSnapshotAsParent(Context* context, const ctl::SnapshotP
                                           Empty*)
 {
     return Locked(context, "SetSnapshotAsParent", *request, [&] {
-        if (snapshots_.count(request->filename()) == 0) {
+        if (snapshots.count(request->filename()) == 0) {
             return NoSnapshot(request->filename());
         }
-        for (auto& entry : snapshots_) {
+        for (auto& entry : snapshots) {
             entry.second.set_snapshotisparent(entry.first == request->filename());
         }
         return Status::OK;
@@ -932,8 +930,8 @@ Status EngineService::GetSnapshotDescription(Context* context, const ctl::Snapsh
 Status EngineService::EditSnapshot(Context* context, const ctl::SnapshotParam* request, Empty*)
 {
     return Locked(context, "EditSnapshot", *request, [&] {
-        const auto it = snapshots_.find(request->filename());
-        if (it == snapshots_.end()) {
+        const auto it = snapshots.find(request->filename());
+        if (it == snapshots.end()) {
             return NoSnapshot(request->filename());
         }
         it->second.set_logicalname(request->logicalname());
@@ -971,7 +969,7 @@ Status EngineService::GetSnapshotImagePath(Context* context, const ctl::Snapshot
 Status EngineService::SetSaveSnapshotOnExit(Context* context,
                                             const ctl::SaveSnapshotOnExitParam* request, Empty*)
 {
-    return Locked(context, "SetSaveSnapshotOnExit", *request, [&] { saveOnExit_ = *request; });
+    return Locked(context, "SetSaveSnapshotOnExit", *request, [&] { saveOnExit = *request; });
 }
 
 // --- screen recording ---------------------------------------------------------
@@ -979,21 +977,21 @@ Status EngineService::SetSaveSnapshotOnExit(Context* context,
 Status EngineService::setRecord(Context* context, const ctl::RecordParam* request, Empty*)
 {
     return Locked(context, "setRecord", *request, [&] {
-        recordParam_ = *request;
-        recording_ = true;
+        recordParam = *request;
+        recording = true;
     });
 }
 
 Status EngineService::stopRecord(Context* context, const Empty* request, Empty*)
 {
-    return Locked(context, "stopRecord", *request, [&] { recording_ = false; });
+    return Locked(context, "stopRecord", *request, [&] { recording = false; });
 }
 
 Status EngineService::setSavePath(Context* context, const ctl::RecordParam* request, Empty*)
 {
     return Locked(context, "setSavePath", *request, [&] {
-        recordParam_.set_filename(request->filename());
-        recordParam_.set_endfilename(request->endfilename());
+        recordParam.set_filename(request->filename());
+        recordParam.set_endfilename(request->endfilename());
     });
 }
 
@@ -1003,8 +1001,8 @@ Status EngineService::setInitialPoster(Context* context, const ctl::VirtualScene
                                        Empty*)
 {
     return Locked(context, "setInitialPoster", *request, [&] {
-        poster_.set_postername(request->postername());
-        poster_.set_filename(request->filename());
+        poster.set_postername(request->postername());
+        poster.set_filename(request->filename());
     });
 }
 
@@ -1012,37 +1010,36 @@ Status EngineService::loadPoster(Context* context, const ctl::VirtualSceneInfo* 
                                  BoolValue* response)
 {
     return Locked(context, "loadPoster", *request, [&] {
-        poster_.set_postername(request->postername());
-        poster_.set_filename(request->filename());
+        poster.set_postername(request->postername());
+        poster.set_filename(request->filename());
         response->set_value(!request->filename().empty());
     });
 }
 
 Status EngineService::setPosterScale(Context* context, const ctl::VirtualSceneInfo* request, Empty*)
 {
-    return Locked(context, "setPosterScale", *request,
-                  [&] { poster_.set_scale(request->scale()); });
+    return Locked(context, "setPosterScale", *request, [&] { poster.set_scale(request->scale()); });
 }
 
 Status EngineService::setAnimationState(Context* context, const ctl::VirtualSceneInfo* request,
                                         Empty*)
 {
-    return Locked(context, "setAnimationState", *request, [&] { animation_ = request->state(); });
+    return Locked(context, "setAnimationState", *request, [&] { animation = request->state(); });
 }
 
 Status EngineService::getAnimationState(Context* context, const Empty* request, BoolValue* response)
 {
-    return Locked(context, "getAnimationState", *request, [&] { response->set_value(animation_); });
+    return Locked(context, "getAnimationState", *request, [&] { response->set_value(animation); });
 }
 
 Status EngineService::enableWASDInputHandler(Context* context, const Empty* request, Empty*)
 {
-    return Locked(context, "enableWASDInputHandler", *request, [&] { wasd_ = true; });
+    return Locked(context, "enableWASDInputHandler", *request, [&] { wasd = true; });
 }
 
 Status EngineService::disableWASDInputHandler(Context* context, const Empty* request, Empty*)
 {
-    return Locked(context, "disableWASDInputHandler", *request, [&] { wasd_ = false; });
+    return Locked(context, "disableWASDInputHandler", *request, [&] { wasd = false; });
 }
 
 Status EngineService::mouseMove(Context* context, const ctl::Point* request, Empty*)
@@ -1074,10 +1071,10 @@ Status EngineService::streamCameraActiveEvent(Context* context, const Empty* req
     QList<bool> events;
     bool active;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        scripted = faults_.hasCameraEvents;
-        events = faults_.cameraEvents;
-        active = cameraActive_;
+        std::lock_guard<std::mutex> lock(mutex);
+        scripted = faults.hasCameraEvents;
+        events = faults.cameraEvents;
+        active = cameraActive;
     }
     if (scripted) {
         for (bool event : events) {

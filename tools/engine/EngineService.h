@@ -48,7 +48,7 @@ public:
     int Rotation() const override;
     QByteArray DisplayPixels(int* width, int* height) const override;
     QJsonObject LastWindowRecord() const override;
-    Standin::GuestState& Guest() override { return guest_; }
+    Standin::GuestState& Guest() override { return guest; }
 
     using Context = grpc::ServerContext;
     using Empty = google::protobuf::Empty;
@@ -160,7 +160,7 @@ private:
         if (!status.ok()) {
             return status;
         }
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mutex);
         if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
             work();
             return Status::OK;
@@ -172,7 +172,7 @@ private:
     bool Pause(Context* context, int ms);
     // Holds a stream open until the call is cancelled or the engine stops.
     void Hold(Context* context);
-    bool Stopping() const { return stopping_.load(); }
+    bool Stopping() const { return stopping.load(); }
     void TogglePower(const android::emulation::control::KeyboardEvent& event);
     Status FindSnapshot(const std::string& name, android::emulation::control::SnapshotParam* found);
     // Begin, then the stored snapshot the request names.
@@ -181,35 +181,35 @@ private:
                           android::emulation::control::SnapshotParam* response);
     QByteArray RenderScreen(int format, int* width, int* height) const;
 
-    const EngineSettings settings_;
-    EngineRecord* const record_;
-    Standin::GuestState guest_;
-    std::atomic_bool stopping_{false};
-    std::mutex waitMutex_;  // pairs with stopped_ for the waits of Pause and Hold
-    std::condition_variable stopped_;
+    const EngineSettings settings;
+    EngineRecord* const record;
+    Standin::GuestState guest;
+    std::atomic_bool stopping{false};
+    std::mutex waitMutex;  // pairs with stopped for the waits of Pause and Hold
+    std::condition_variable stopped;
 
-    mutable std::mutex mutex_;  // guards everything below
-    std::function<void()> onShutdown_;
-    EngineFaults faults_;
-    int vmState_ = 0;
-    int rotation_ = 0;  // quarter turns, 0..3
-    android::emulation::control::BatteryState battery_;
-    android::emulation::control::GpsState gps_;
-    android::emulation::control::NetworkState network_;
-    std::map<int, android::emulation::control::SensorValue> sensors_;
-    std::map<int, android::emulation::control::PhysicalModelValue> physical_;
-    std::string clipboard_;
-    std::vector<android::emulation::control::LogcatEntry> logcat_;
-    std::map<std::string, android::emulation::control::SnapshotParam> snapshots_;
-    android::emulation::control::SaveSnapshotOnExitParam saveOnExit_;
-    android::emulation::control::RecordParam recordParam_;
-    bool recording_ = false;
-    android::emulation::control::VirtualSceneInfo poster_;
-    bool animation_ = false;
-    bool wasd_ = false;
-    bool cameraActive_ = false;
-    quint32 screenshotSeq_ = 0;
-    qint64 powerDownAtMs_ = -1;
-    QJsonObject lastWindowRecord_;
-    qint64 startedAtMs_ = 0;
+    mutable std::mutex mutex;  // guards everything below
+    std::function<void()> onShutdown;
+    EngineFaults faults;
+    int vmState = 0;
+    int rotation = 0;  // quarter turns, 0..3
+    android::emulation::control::BatteryState battery;
+    android::emulation::control::GpsState gps;
+    android::emulation::control::NetworkState network;
+    std::map<int, android::emulation::control::SensorValue> sensors;
+    std::map<int, android::emulation::control::PhysicalModelValue> physical;
+    std::string clipboard;
+    std::vector<android::emulation::control::LogcatEntry> logcat;
+    std::map<std::string, android::emulation::control::SnapshotParam> snapshots;
+    android::emulation::control::SaveSnapshotOnExitParam saveOnExit;
+    android::emulation::control::RecordParam recordParam;
+    bool recording = false;
+    android::emulation::control::VirtualSceneInfo poster;
+    bool animation = false;
+    bool wasd = false;
+    bool cameraActive = false;
+    quint32 screenshotSeq = 0;
+    qint64 powerDownAtMs = -1;
+    QJsonObject lastWindowRecord;
+    qint64 startedAtMs = 0;
 };

@@ -20,7 +20,7 @@ public:
     ScreenPainter& operator=(const ScreenPainter&) = delete;
 
     // True when there is an X server to draw on.
-    bool IsAvailable() const { return connection_ != nullptr; }
+    bool IsAvailable() const { return connection != nullptr; }
 
     // Scales the picture to the window's current size and puts it there; a
     // window that no longer exists, or that is not 24 or 32 bits deep, is
@@ -41,9 +41,9 @@ private:
         uint32_t centre = 0;  // 0xRRGGBB
     };
 
-    xcb_connection_t* connection_ = nullptr;
-    uint32_t maxRequestBytes_ = 0;
-    Painted painted_;
-    QImage scaled_;
-    qint64 scaledFrom_ = 0;  // cacheKey of the picture scaled_ was made from
+    xcb_connection_t* connection = nullptr;
+    uint32_t maxRequestBytes = 0;
+    Painted painted;
+    QImage scaled;
+    qint64 scaledFrom = 0;  // cacheKey of the picture scaled was made from
 };

@@ -23,18 +23,18 @@ namespace ctl = android::emulation::control;
 
 StandinEngine::StandinEngine(const EngineSettings& settings, const EngineFaults& faults,
                              EngineRecord* record)
-    : settings_(settings),
-      faults_(faults),
-      record_(record),
-      service_(std::make_unique<EngineService>(settings, faults, record)),
-      frameBlock_(
+    : settings(settings),
+      faults(faults),
+      record(record),
+      service(std::make_unique<EngineService>(settings, faults, record)),
+      frameBlock(
           std::make_unique<FrameMapping>(QLatin1String(kFrameMappingPrefix) + settings.ovmName))
 {
     // Runs before shutDownQemu is answered: from the answer on, getVmState
     // says the engine is saving.
-    service_->SetShutdownHandler([this] {
-        if (!settings_.noSnapshot) {
-            service_->SetVmState(ctl::VmRunState::SAVE_VM);
+    service->SetShutdownHandler([this] {
+        if (!this->settings.noSnapshot) {
+            service->SetVmState(ctl::VmRunState::SAVE_VM);
         }
         RequestEnd(End::ShutdownRequested);
     });
@@ -47,42 +47,42 @@ StandinEngine::~StandinEngine()
 
 EngineControl& StandinEngine::Service()
 {
-    return *service_;
+    return *service;
 }
 
-bool StandinEngine::Start(int port, QString* error)
+bool StandinEngine::Start(int listenPort, QString* error)
 {
-    const QString snapshot = settings_.deviceDir + QLatin1Char('/') + QLatin1String(kSnapshotFile);
+    const QString snapshot = settings.deviceDir + QLatin1Char('/') + QLatin1String(kSnapshotFile);
     if (QFileInfo::exists(snapshot)) {
-        service_->AddSnapshot("default_boot", static_cast<quint64>(QFileInfo(snapshot).size()));
+        service->AddSnapshot("default_boot", static_cast<quint64>(QFileInfo(snapshot).size()));
     }
     // A fresh engine means a guest that has not booted yet, whatever an
     // earlier run left in the shared state.
-    service_->SetScreenOn(false);
-    service_->SetGuestBooted(false);
+    service->SetScreenOn(false);
+    service->SetGuestBooted(false);
 
     grpc::ServerBuilder builder;
     int selected = 0;
-    builder.AddListeningPort("127.0.0.1:" + std::to_string(port), grpc::InsecureServerCredentials(),
-                             &selected);
+    builder.AddListeningPort("127.0.0.1:" + std::to_string(listenPort),
+                             grpc::InsecureServerCredentials(), &selected);
     // Two engines must not share a port silently.
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
-    builder.RegisterService(service_.get());
-    server_ = builder.BuildAndStart();
-    if (!server_ || selected == 0) {
-        server_.reset();
-        *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
+    builder.RegisterService(service.get());
+    server = builder.BuildAndStart();
+    if (!server || selected == 0) {
+        server.reset();
+        *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(listenPort);
         return false;
     }
-    port_ = selected;
-    if (!settings_.runFilePath.isEmpty()) {
-        Standin::GuestState::WriteNote(settings_.runFilePath, settings_.stateDir);
+    port = selected;
+    if (!settings.runFilePath.isEmpty()) {
+        Standin::GuestState::WriteNote(settings.runFilePath, settings.stateDir);
     }
-    if (record_) {
-        record_->Write(QStringLiteral("listening"), {{QStringLiteral("port"), port_}});
+    if (record) {
+        record->Write(QStringLiteral("listening"), {{QStringLiteral("port"), port}});
     }
-    bootThread_ = std::thread([this] { Boot(); });
-    frameThread_ = std::thread([this] { FeedFrames(); });
+    bootThread = std::thread([this] { Boot(); });
+    frameThread = std::thread([this] { FeedFrames(); });
     return true;
 }
 
@@ -92,7 +92,7 @@ void StandinEngine::FeedFrames()
     Frame frame;
     while (Wait(kFrameFeedIntervalMs, Until::Stopping)) {
         FeedFrame(&painter, &frame);
-        ++feedRounds_;
+        ++feedRounds;
     }
 }
 
@@ -105,39 +105,37 @@ void StandinEngine::FeedFrame(ScreenPainter* painter, Frame* frame)
 {
     // Mapped once and kept, as a real engine does: a block made anew under the
     // same name is never seen.
-    if (!frameBlock_->IsMapped()) {
-        frameBlock_->Open(FrameMapping::Access::ReadWrite);
+    if (!frameBlock->IsMapped()) {
+        frameBlock->Open(FrameMapping::Access::ReadWrite);
     }
-    const bool mapped = frameBlock_->IsMapped();
-    const QJsonObject window =
-        painter->IsAvailable() ? service_->LastWindowRecord() : QJsonObject();
+    const bool mapped = frameBlock->IsMapped();
+    const QJsonObject window = painter->IsAvailable() ? service->LastWindowRecord() : QJsonObject();
     const qint64 windowId = window.value(QStringLiteral("windowId")).toVariant().toLongLong();
     if (!mapped && windowId <= 0) {
         return;
     }
-    const Frame::Shows shows{service_->Guest().ScreenOn(), service_->Rotation()};
-    const bool changed = frame->pixels.isEmpty() || !(shows == frame->shows);
-    if (changed) {
+    const Frame::Shows shows{service->Guest().ScreenOn(), service->Rotation()};
+    const bool showsChanged = frame->pixels.isEmpty() || !(shows == frame->shows);
+    if (showsChanged) {
         frame->shows = shows;
-        frame->pixels = service_->DisplayPixels(&frame->width, &frame->height);
+        frame->pixels = service->DisplayPixels(&frame->width, &frame->height);
         frame->picture =
             QImage(reinterpret_cast<const uchar*>(frame->pixels.constData()), frame->width,
                    frame->height, frame->width * 4, QImage::Format_RGBA8888);
-        ++framesRendered_;
+        ++framesRendered;
     }
     const QByteArray& pixels = frame->pixels;
-    if (mapped && pixels.size() <= frameBlock_->Size()) {
+    if (mapped && pixels.size() <= frameBlock->Size()) {
         // A block just mapped is zeroed: its first row tells whether it holds the picture.
         const size_t firstRow = std::min<size_t>(static_cast<size_t>(frame->width) * 4,
                                                  static_cast<size_t>(pixels.size()));
-        if (changed || std::memcmp(frameBlock_->Data(), pixels.constData(), firstRow) != 0) {
-            std::memcpy(frameBlock_->Data(), pixels.constData(),
-                        static_cast<size_t>(pixels.size()));
+        if (showsChanged || std::memcmp(frameBlock->Data(), pixels.constData(), firstRow) != 0) {
+            std::memcpy(frameBlock->Data(), pixels.constData(), static_cast<size_t>(pixels.size()));
         }
     }
     if (windowId > 0 && windowId <= std::numeric_limits<uint32_t>::max()) {
         const auto id = static_cast<uint32_t>(windowId);
-        if (changed || window != frame->window || !painter->StillShows(id)) {
+        if (showsChanged || window != frame->window || !painter->StillShows(id)) {
             painter->Paint(id, frame->picture);
         }
     }
@@ -146,98 +144,98 @@ void StandinEngine::FeedFrame(ScreenPainter* painter, Frame* frame)
 
 bool StandinEngine::Wait(int ms, Until until)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return !changed_.wait_for(lock, std::chrono::milliseconds(ms), [this, until] {
-        return stopping_ || (until == Until::EndRequested && (bootEnded_ || end_ != End::TimedOut));
+    std::unique_lock<std::mutex> lock(mutex);
+    return !changed.wait_for(lock, std::chrono::milliseconds(ms), [this, until] {
+        return stopping || (until == Until::EndRequested && (bootEnded || end != End::TimedOut));
     });
 }
 
 void StandinEngine::EndBoot()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        bootEnded_ = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        bootEnded = true;
     }
-    changed_.notify_all();
-    if (bootThread_.joinable()) {
-        bootThread_.join();
+    changed.notify_all();
+    if (bootThread.joinable()) {
+        bootThread.join();
     }
 }
 
 void StandinEngine::Boot()
 {
     const bool fromSnapshot =
-        !settings_.noSnapshot &&
-        QFileInfo::exists(settings_.deviceDir + QLatin1Char('/') + QLatin1String(kSnapshotFile));
-    service_->SetVmState(fromSnapshot ? ctl::VmRunState::RESTORE_VM : ctl::VmRunState::UNKNOWN);
-    service_->AddLogcat(ctl::LogcatEntry::INFO, "init", "OrvaneOS booting");
-    if (faults_.neverRunning || !Wait(faults_.bootMs, Until::EndRequested)) {
+        !settings.noSnapshot &&
+        QFileInfo::exists(settings.deviceDir + QLatin1Char('/') + QLatin1String(kSnapshotFile));
+    service->SetVmState(fromSnapshot ? ctl::VmRunState::RESTORE_VM : ctl::VmRunState::UNKNOWN);
+    service->AddLogcat(ctl::LogcatEntry::INFO, "init", "OrvaneOS booting");
+    if (faults.neverRunning || !Wait(faults.bootMs, Until::EndRequested)) {
         return;
     }
     // The front end reads the run file as soon as it sees RUNNING.
     WriteRunFile();
-    service_->SetVmState(ctl::VmRunState::RUNNING);
-    if (!Wait(faults_.guestBootMs, Until::EndRequested)) {
+    service->SetVmState(ctl::VmRunState::RUNNING);
+    if (!Wait(faults.guestBootMs, Until::EndRequested)) {
         return;
     }
-    service_->SetGuestBooted(true);
-    service_->AddLogcat(ctl::LogcatEntry::INFO, "ActivityManager", "boot completed");
-    if (faults_.screenOnAtBoot) {
-        service_->SetScreenOn(true);
+    service->SetGuestBooted(true);
+    service->AddLogcat(ctl::LogcatEntry::INFO, "ActivityManager", "boot completed");
+    if (faults.screenOnAtBoot) {
+        service->SetScreenOn(true);
     }
 }
 
 void StandinEngine::WriteRunFile()
 {
-    if (settings_.runFilePath.isEmpty()) {
+    if (settings.runFilePath.isEmpty()) {
         return;
     }
-    QJsonObject fields{{QStringLiteral("path"), settings_.runFilePath},
-                       {QStringLiteral("serial"), faults_.serialPort}};
-    QDir().mkpath(QFileInfo(settings_.runFilePath).absolutePath());
-    QSaveFile file(settings_.runFilePath);
+    QJsonObject fields{{QStringLiteral("path"), settings.runFilePath},
+                       {QStringLiteral("serial"), faults.serialPort}};
+    QDir().mkpath(QFileInfo(settings.runFilePath).absolutePath());
+    QSaveFile file(settings.runFilePath);
     bool written = file.open(QIODevice::WriteOnly);
     if (written) {
         file.write(QStringLiteral("%1=%2\n")
                        .arg(QLatin1String(kSerialKey))
-                       .arg(faults_.serialPort)
+                       .arg(faults.serialPort)
                        .toUtf8());
         written = file.commit();
     }
     if (!written) {
         fields.insert(QStringLiteral("error"), file.errorString());
     }
-    if (record_) {
-        record_->Write(QStringLiteral("runfile"), fields);
+    if (record) {
+        record->Write(QStringLiteral("runfile"), fields);
     }
 }
 
 void StandinEngine::RequestEnd(End reason)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (end_ == End::TimedOut) {
-            end_ = reason;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (end == End::TimedOut) {
+            end = reason;
         }
     }
-    changed_.notify_all();
+    changed.notify_all();
 }
 
 StandinEngine::End StandinEngine::WaitForEnd(int timeoutMs)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    const auto requested = [this] { return end_ != End::TimedOut; };
+    std::unique_lock<std::mutex> lock(mutex);
+    const auto requested = [this] { return end != End::TimedOut; };
     if (timeoutMs < 0) {
-        changed_.wait(lock, requested);
+        changed.wait(lock, requested);
     } else {
-        changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), requested);
+        changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), requested);
     }
-    return end_;
+    return end;
 }
 
 void StandinEngine::SaveSnapshot()
 {
-    const QString path = settings_.deviceDir + QLatin1Char('/') + QLatin1String(kSnapshotFile);
+    const QString path = settings.deviceDir + QLatin1Char('/') + QLatin1String(kSnapshotFile);
     QJsonObject fields{{QStringLiteral("path"), path}};
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
@@ -249,8 +247,8 @@ void StandinEngine::SaveSnapshot()
     if (!written) {
         fields.insert(QStringLiteral("error"), file.errorString());
     }
-    if (record_) {
-        record_->Write(QStringLiteral("snapshot"), fields);
+    if (record) {
+        record->Write(QStringLiteral("snapshot"), fields);
     }
 }
 
@@ -258,53 +256,53 @@ void StandinEngine::Finish(bool saveSnapshot)
 {
     // A boot still under way would turn the guest back on behind the end.
     EndBoot();
-    if (saveSnapshot && !settings_.noSnapshot) {
+    if (saveSnapshot && !settings.noSnapshot) {
         // getVmState goes on answering while the snapshot is written.
-        if (service_->VmState() != ctl::VmRunState::SAVE_VM) {
-            service_->SetVmState(ctl::VmRunState::SAVE_VM);
+        if (service->VmState() != ctl::VmRunState::SAVE_VM) {
+            service->SetVmState(ctl::VmRunState::SAVE_VM);
         }
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait_for(lock, std::chrono::milliseconds(faults_.saveMs),
-                              [this] { return stopping_; });
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait_for(lock, std::chrono::milliseconds(faults.saveMs),
+                             [this] { return stopping; });
         }
         SaveSnapshot();
     }
-    service_->SetVmState(ctl::VmRunState::SHUTDOWN);
-    if (!settings_.runFilePath.isEmpty() && QFile::exists(settings_.runFilePath)) {
-        const bool removed = QFile::remove(settings_.runFilePath);
-        if (record_) {
-            record_->Write(QStringLiteral("runfile-removed"),
-                           {{QStringLiteral("path"), settings_.runFilePath},
-                            {QStringLiteral("removed"), removed}});
+    service->SetVmState(ctl::VmRunState::SHUTDOWN);
+    if (!settings.runFilePath.isEmpty() && QFile::exists(settings.runFilePath)) {
+        const bool removed = QFile::remove(settings.runFilePath);
+        if (record) {
+            record->Write(QStringLiteral("runfile-removed"),
+                          {{QStringLiteral("path"), settings.runFilePath},
+                           {QStringLiteral("removed"), removed}});
         }
     }
-    if (!settings_.runFilePath.isEmpty()) {
-        QFile::remove(Standin::GuestState::NotePath(settings_.runFilePath));
+    if (!settings.runFilePath.isEmpty()) {
+        QFile::remove(Standin::GuestState::NotePath(settings.runFilePath));
     }
-    service_->SetScreenOn(false);
-    service_->SetGuestBooted(false);
+    service->SetScreenOn(false);
+    service->SetGuestBooted(false);
     StopServing();
 }
 
 void StandinEngine::StopServing()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
     }
-    changed_.notify_all();
-    service_->BeginStopping();
-    if (server_) {
-        server_->Shutdown(std::chrono::system_clock::now() +
-                          std::chrono::milliseconds(kServerStopGraceMs));
-        server_->Wait();
-        server_.reset();
+    changed.notify_all();
+    service->BeginStopping();
+    if (server) {
+        server->Shutdown(std::chrono::system_clock::now() +
+                         std::chrono::milliseconds(kServerStopGraceMs));
+        server->Wait();
+        server.reset();
     }
-    if (bootThread_.joinable()) {
-        bootThread_.join();
+    if (bootThread.joinable()) {
+        bootThread.join();
     }
-    if (frameThread_.joinable()) {
-        frameThread_.join();
+    if (frameThread.joinable()) {
+        frameThread.join();
     }
 }

@@ -40,9 +40,9 @@ public:
     StandinEngine(const EngineSettings& settings, const EngineFaults& faults, EngineRecord* record);
     ~StandinEngine();
 
-    // Listens on 127.0.0.1:port (0: any free port) and starts booting.
-    bool Start(int port, QString* error);
-    int Port() const { return port_; }
+    // Listens on 127.0.0.1:listenPort (0: any free port) and starts booting.
+    bool Start(int listenPort, QString* error);
+    int Port() const { return port; }
     EngineControl& Service();
 
     enum class End { ShutdownRequested, Terminated, TimedOut };
@@ -54,8 +54,8 @@ public:
 
     // For tests: frames rendered so far, and rounds of the frame feed that
     // have looked for a change (each one looks once).
-    int FramesRendered() const { return framesRendered_; }
-    int FeedRounds() const { return feedRounds_; }
+    int FramesRendered() const { return framesRendered; }
+    int FeedRounds() const { return feedRounds; }
 
     // The end of a run: the snapshot (unless -no-snapshot or saveSnapshot is
     // false), the run file removed, the guest off, the server stopped.
@@ -93,21 +93,21 @@ private:
     void FeedFrames();
     void FeedFrame(ScreenPainter* painter, Frame* frame);
 
-    const EngineSettings settings_;
-    const EngineFaults faults_;
-    EngineRecord* const record_;
-    std::unique_ptr<EngineService> service_;
-    std::unique_ptr<grpc::Server> server_;
-    int port_ = 0;
-    std::thread bootThread_;
-    std::thread frameThread_;
-    std::unique_ptr<FrameMapping> frameBlock_;  // the frame thread's
+    const EngineSettings settings;
+    const EngineFaults faults;
+    EngineRecord* const record;
+    std::unique_ptr<EngineService> service;
+    std::unique_ptr<grpc::Server> server;
+    int port = 0;
+    std::thread bootThread;
+    std::thread frameThread;
+    std::unique_ptr<FrameMapping> frameBlock;  // the frame thread's
 
-    std::mutex mutex_;  // guards end_, bootEnded_ and stopping_
-    std::condition_variable changed_;
-    End end_ = End::TimedOut;  // TimedOut: no end requested yet
-    bool stopping_ = false;
-    bool bootEnded_ = false;
-    std::atomic_int framesRendered_{0};
-    std::atomic_int feedRounds_{0};
+    std::mutex mutex;  // guards end, bootEnded and stopping
+    std::condition_variable changed;
+    End end = End::TimedOut;  // TimedOut: no end requested yet
+    bool stopping = false;
+    bool bootEnded = false;
+    std::atomic_int framesRendered{0};
+    std::atomic_int feedRounds{0};
 };

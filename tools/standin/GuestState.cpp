@@ -26,39 +26,39 @@ class FileLock {
 public:
     FileLock(const QString& path, bool exclusive)
     {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) {
-            error_ = QStringLiteral("cannot open lock file %1: %2")
-                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error = QStringLiteral("cannot open lock file %1: %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
             return;
         }
         int result;
         do {
-            result = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
+            result = ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
         } while (result != 0 && errno == EINTR);
         if (result != 0) {
-            error_ = QStringLiteral("cannot lock %1: %2")
-                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-            ::close(fd_);
-            fd_ = -1;
+            error = QStringLiteral("cannot lock %1: %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            ::close(fd);
+            fd = -1;
         }
     }
     ~FileLock()
     {
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_UN);
-            ::close(fd_);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_UN);
+            ::close(fd);
         }
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    bool IsLocked() const { return fd_ >= 0; }
-    QString Error() const { return error_; }
+    bool IsLocked() const { return fd >= 0; }
+    QString Error() const { return error; }
 
 private:
-    int fd_ = -1;
-    QString error_;
+    int fd = -1;
+    QString error;
 };
 
 void SetError(QString* error, const QString& text)
@@ -107,16 +107,16 @@ QString GuestState::ReadNote(const QString& notePath)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-GuestState::GuestState(const QString& stateDir) : dir_(stateDir) {}
+GuestState::GuestState(const QString& stateDir) : dir(stateDir) {}
 
 QString GuestState::FilePath() const
 {
-    return dir_ + QLatin1Char('/') + QLatin1String(kFileName);
+    return dir + QLatin1Char('/') + QLatin1String(kFileName);
 }
 
 QString GuestState::LockPath() const
 {
-    return dir_ + QLatin1Char('/') + QLatin1String(kLockFileName);
+    return dir + QLatin1Char('/') + QLatin1String(kLockFileName);
 }
 
 QJsonObject GuestState::Defaults()
@@ -174,8 +174,8 @@ QJsonObject GuestState::Read() const
 
 bool GuestState::Update(const std::function<void(QJsonObject&)>& change, QString* error)
 {
-    if (!QDir().mkpath(dir_)) {
-        SetError(error, QStringLiteral("cannot create %1").arg(dir_));
+    if (!QDir().mkpath(dir)) {
+        SetError(error, QStringLiteral("cannot create %1").arg(dir));
         return false;
     }
     FileLock lock(LockPath(), true);

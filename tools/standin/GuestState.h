@@ -46,7 +46,7 @@ public:
 
     explicit GuestState(const QString& stateDir);
 
-    QString Dir() const { return dir_; }
+    QString Dir() const { return dir; }
     QString FilePath() const;
     QString LockPath() const;
 
@@ -69,7 +69,7 @@ public:
 private:
     bool ReadUnlocked(QJsonObject* state, QString* error) const;
 
-    QString dir_;
+    QString dir;
 };
 
 }  // namespace Standin
