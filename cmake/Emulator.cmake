@@ -20,7 +20,7 @@ function(emu_library name folder)
   # Any subsystem may include the generated protocol; it builds after it.
   target_link_libraries(${name} PUBLIC emu_grpc
     Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Network Qt5::Concurrent Qt5::Svg Threads::Threads
-    PkgConfig::MINIZIP PkgConfig::ALSA)
+    PkgConfig::MINIZIP PkgConfig::ALSA ZLIB::ZLIB)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   emu_unity_build(${name})
   # A header added to the folder must reach moc, whose step reruns only when a
