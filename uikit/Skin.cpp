@@ -1,10 +1,12 @@
 #include "uikit/Skin.h"
 
 #include <QDebug>
-#include <QImageReader>
+#include <QResource>
 #include <QtConcurrent>
 
 #include <utility>
+
+#include "uikit/RawPixels.h"
 
 namespace {
 struct SkinPictures {
@@ -14,13 +16,15 @@ struct SkinPictures {
     double frameDivisor;
 };
 
+// The raw pixels the build packs beside each PNG: inflated in one pass into
+// the picture, with no decoding.
 const SkinPictures kSkins[] = {
-    {Skin::kPhone, ":/resources/skins/phone/phone.png", ":/resources/skins/phone/phone-mask.png",
+    {Skin::kPhone, ":/resources/skins/phone/phone.argb", ":/resources/skins/phone/phone-mask.argb",
      2.8},
-    {Skin::kTv, ":/resources/skins/tv/tv.png", ":/resources/skins/tv/tv-mask.png", 1.5},
-    {Skin::kWearable, ":/resources/skins/watch/watch.png", ":/resources/skins/watch/watch-mask.png",
-     1.0},
-    {Skin::kCar, ":/resources/skins/car/car.png", ":/resources/skins/car/car-mask.png", 1.0},
+    {Skin::kTv, ":/resources/skins/tv/tv.argb", ":/resources/skins/tv/tv-mask.argb", 1.5},
+    {Skin::kWearable, ":/resources/skins/watch/watch.argb",
+     ":/resources/skins/watch/watch-mask.argb", 1.0},
+    {Skin::kCar, ":/resources/skins/car/car.argb", ":/resources/skins/car/car-mask.argb", 1.0},
 };
 
 const SkinPictures* FindSkin(const QString& type)
@@ -33,9 +37,22 @@ const SkinPictures* FindSkin(const QString& type)
     return nullptr;
 }
 
+QImage ReadSkinPicture(const char* path)
+{
+    // Stored as packed by the build: the resource's bytes are the program's own.
+    const QResource resource(QString::fromLatin1(path));
+    const QImage image = resource.compressionAlgorithm() == QResource::NoCompression
+                             ? InflateRawPixels(resource.data(), resource.size())
+                             : QImage();
+    if (image.isNull()) {
+        qCritical() << "skin picture" << path << "is missing or damaged";
+    }
+    return image;
+}
+
 QFuture<QImage> Decode(const char* path)
 {
-    return QtConcurrent::run([path] { return QImageReader(QString::fromLatin1(path)).read(); });
+    return QtConcurrent::run([path] { return ReadSkinPicture(path); });
 }
 
 // Waits for the picture and converts it here, on the GUI thread. Made from the

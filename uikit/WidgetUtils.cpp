@@ -4,11 +4,18 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFrame>
+#include <QHash>
+#include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QUrl>
+#include <QVector>
+#include <QtConcurrent>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 constexpr char kCategory[] = "category";
@@ -58,19 +65,101 @@ void SetPixmapOpacity(QPixmap& pixmap, int alpha)
     pixmap = result;
 }
 
+namespace {
+// The picture and its scalings, made on the thread pool.
+struct IconPictures {
+    QImage picture;
+    QVector<QImage> scaled;
+};
+
+IconPictures ScaleIconPicture(const QString& path)
+{
+    IconPictures pictures;
+    // Premultiplied, as a pixmap of it would be, so the scalings are the pixmap's.
+    pictures.picture =
+        QImageReader(path).read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!pictures.picture.isNull()) {
+        for (int height : kIconHeights) {
+            pictures.scaled.append(
+                pictures.picture.scaledToHeight(height, Qt::SmoothTransformation));
+        }
+    }
+    return pictures;
+}
+
+// Answers as the icon of the picture and its scalings would, which it builds
+// on first use from what the thread pool made meanwhile: the scalings are off
+// the path to the first window, which asks for every size when it is created.
+class MultiSizeIconEngine : public QIconEngine {
+public:
+    explicit MultiSizeIconEngine(const QString& path)
+        : shared(std::make_shared<Shared>(QtConcurrent::run(&ScaleIconPicture, path)))
+    {}
+
+    QIconEngine* clone() const override { return new MultiSizeIconEngine(*this); }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) const override
+    {
+        return Icon().availableSizes(mode, state);
+    }
+    void virtual_hook(int id, void* data) override
+    {
+        if (id == QIconEngine::IsNullHook) {
+            *static_cast<bool*>(data) = Icon().isNull();
+            return;
+        }
+        QIconEngine::virtual_hook(id, data);
+    }
+
+private:
+    struct Shared {
+        explicit Shared(QFuture<IconPictures> scaling) : scaling(std::move(scaling)) {}
+        QFuture<IconPictures> scaling;
+        QIcon icon;
+        bool built = false;
+    };
+
+    const QIcon& Icon() const
+    {
+        if (!shared->built) {
+            shared->built = true;
+            const IconPictures pictures = shared->scaling.result();
+            shared->scaling = QFuture<IconPictures>();
+            if (!pictures.picture.isNull()) {
+                shared->icon.addPixmap(QPixmap::fromImage(pictures.picture), QIcon::Normal,
+                                       QIcon::Off);
+                for (const QImage& scaled : pictures.scaled) {
+                    shared->icon.addPixmap(QPixmap::fromImage(scaled), QIcon::Normal, QIcon::Off);
+                }
+            }
+        }
+        return shared->icon;
+    }
+
+    std::shared_ptr<Shared> shared;
+};
+}  // namespace
+
 QIcon CreateMultiSizeIcon(const QString& path)
 {
-    const QPixmap picture(path);
-    QIcon icon;
-    if (picture.isNull()) {
-        return icon;
+    // The window icon and the panels' logo are the same picture: scaled once.
+    static QHash<QString, QIcon> made;
+    auto known = made.constFind(path);
+    if (known == made.constEnd()) {
+        known = made.insert(path, QIcon(new MultiSizeIconEngine(path)));
     }
-    icon.addPixmap(picture, QIcon::Normal, QIcon::Off);
-    for (int height : kIconHeights) {
-        icon.addPixmap(picture.scaledToHeight(height, Qt::SmoothTransformation), QIcon::Normal,
-                       QIcon::Off);
-    }
-    return icon;
+    return *known;
 }
 
 void OpenHelpAddress(const QString& address)

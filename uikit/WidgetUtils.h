@@ -24,7 +24,9 @@ void RemoveComboBoxPopupShadow(QComboBox* box);
 void SetPixmapOpacity(QPixmap& pixmap, int alpha);
 
 // The picture at path and its smooth scalings to the heights the platform asks
-// for; an icon without pixmaps when the picture cannot be loaded.
+// for; an icon without pixmaps when the picture cannot be loaded. The scalings
+// are made on the thread pool from the first call for a path, and waited for
+// where the icon is first used.
 QIcon CreateMultiSizeIcon(const QString& path);
 
 // Opens the translated help address, taken as 8-bit Latin-1 text and parsed

@@ -1,5 +1,7 @@
 // The yardstick of the start-up benchmark: an empty Qt Widgets window, linked
-// with the front end's libraries, shown as soon as the application exists.
+// with the front end's shared libraries and nothing of ours, shown as soon as
+// the application exists. The benchmark gives it the front end's OpenGL
+// integration setting.
 #include <QApplication>
 #include <QWidget>
 

@@ -1,8 +1,10 @@
 // Start-up benchmark: the time from launch to the first mapped window of the
 // front end on the sample device and of a bare Qt window linked with the same
-// libraries, taken alternately under one X server (a virtual one of its own
-// when there is no display), then the front end's resident memory once the
-// guest is up. Prints both medians and their ratio.
+// shared libraries, taken alternately under one X server (a virtual one of its
+// own when there is no display), then the front end's resident memory once the
+// guest is up. Prints both medians and their ratio. The yardstick runs as the
+// front end does: it loads the same shared libraries and the same OpenGL
+// integration, which the benchmark checks.
 //
 //   bench_startup [RUNS]     (7 of each by default, after one unmeasured pair)
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -32,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultRuns = 7;
 constexpr char kDevice[] = "SamplePhone";
+constexpr char kGlIntegration[] = "QT_XCB_GL_INTEGRATION";
 constexpr std::chrono::seconds kMapLimit{30};
 constexpr std::chrono::seconds kExitLimit{20};
 constexpr std::chrono::seconds kGuestLimit{30};
@@ -265,11 +269,40 @@ private:
     bool ok = false;
 };
 
+// Qt's libraries bring the GL dispatch libraries in any case; the driver and
+// its LLVM come only with Qt's OpenGL integration.
+bool GlDriverLoaded(pid_t pid)
+{
+    const std::string maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
+    return maps.find("_dri.so") != std::string::npos || maps.find("libLLVM") != std::string::npos;
+}
+
+// The shared libraries the loader brings in before main, by name.
+std::set<std::string> LoadedLibraries(const std::string& program)
+{
+    std::set<std::string> names;
+    const std::string command = "LD_TRACE_LOADED_OBJECTS=1 '" + program + "' 2>/dev/null";
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, out)) {
+            std::istringstream words(line);
+            std::string name;
+            if (words >> name) {
+                names.insert(name.substr(name.rfind('/') + 1));
+            }
+        }
+        pclose(out);
+    }
+    return names;
+}
+
 struct Program {
     const char* title;
     std::vector<std::string> argv;
     bool frontEnd;
     std::vector<double> times;
+    // Whether the OpenGL driver was loaded, per launch.
+    std::vector<bool> gl;
 };
 
 class Bench {
@@ -298,13 +331,28 @@ public:
 
     std::vector<std::string> Bare() const { return {build + "/bench/startup_bare_window"}; }
 
-    // Launch to first map in ms; the program is stopped afterwards.
-    std::optional<double> Launch(const Program& program)
+    // The front end leaves Qt's OpenGL integration out unless the variable is
+    // set; the yardstick is given the same choice.
+    Environment BareEnvironment() const
     {
+        Environment bare = env;
+        if (!std::getenv(kGlIntegration)) {
+            bare.Set(std::string(kGlIntegration) + "=none");
+        }
+        return bare;
+    }
+
+    // Launch to first map in ms; the program is stopped afterwards.
+    std::optional<double> Launch(Program& program)
+    {
+        const Environment launchEnv = program.frontEnd ? env : BareEnvironment();
         watch.Drain();
         const auto start = Clock::now();
-        const pid_t pid = Spawn(program.argv, env, true);
+        const pid_t pid = Spawn(program.argv, launchEnv, true);
         const std::optional<Clock::time_point> mapped = watch.WaitForMap(pid);
+        if (mapped) {
+            program.gl.push_back(GlDriverLoaded(pid));
+        }
         Stop(program, pid);
         if (!mapped) {
             return std::nullopt;
@@ -333,11 +381,7 @@ public:
                     mib = std::strtod(line.c_str() + 6, nullptr) / 1024.0;
                 }
             }
-            const std::string maps = ReadFile(proc + "/maps");
-            // Qt's libraries bring the GL dispatch libraries in any case; the
-            // driver and its LLVM come only with Qt's OpenGL integration.
-            *glLoaded = maps.find("_dri.so") != std::string::npos ||
-                        maps.find("libLLVM") != std::string::npos;
+            *glLoaded = GlDriverLoaded(pid);
         }
         Stop(frontEnd, pid);
         return mib;
@@ -366,6 +410,47 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Both programs must pay the same loading for the ratio to mean anything.
+bool SameLibraries(const Program& frontEnd, const Program& bare)
+{
+    const std::set<std::string> ours = LoadedLibraries(frontEnd.argv[0]);
+    const std::set<std::string> theirs = LoadedLibraries(bare.argv[0]);
+    if (ours.empty() || ours != theirs) {
+        std::fprintf(stderr,
+                     "bench_startup: the yardstick does not load the front end's libraries:");
+        for (const std::string& name : ours) {
+            if (!theirs.count(name)) {
+                std::fprintf(stderr, " -%s", name.c_str());
+            }
+        }
+        for (const std::string& name : theirs) {
+            if (!ours.count(name)) {
+                std::fprintf(stderr, " +%s", name.c_str());
+            }
+        }
+        std::fprintf(stderr, "\n");
+        return false;
+    }
+    std::printf("Both load the same %zu shared libraries.\n", ours.size());
+    return true;
+}
+
+// Every launch of both must have had the OpenGL driver loaded, or none.
+bool SameGl(const Program& frontEnd, const Program& bare)
+{
+    std::vector<bool> all = frontEnd.gl;
+    all.insert(all.end(), bare.gl.begin(), bare.gl.end());
+    const bool loaded = !all.empty() && all.front();
+    if (std::any_of(all.begin(), all.end(), [&](bool gl) { return gl != loaded; })) {
+        std::fprintf(stderr, "bench_startup: the OpenGL driver was loaded in some launches only\n");
+        return false;
+    }
+    std::printf("OpenGL driver %s in both (%s=%s).\n", loaded ? "loaded" : "not loaded",
+                kGlIntegration,
+                std::getenv(kGlIntegration) ? std::getenv(kGlIntegration) : "unset");
+    return true;
 }
 
 void PrintRuns(const Program& program)
@@ -417,8 +502,11 @@ int main(int argc, char** argv)
         result = 1;
     }
 
-    Program frontEnd{"front end", bench.FrontEnd(), true, {}};
-    Program bare{"bare Qt window", bench.Bare(), false, {}};
+    Program frontEnd{"front end", bench.FrontEnd(), true, {}, {}};
+    Program bare{"bare Qt window", bench.Bare(), false, {}, {}};
+    if (result == 0 && !SameLibraries(frontEnd, bare)) {
+        result = 1;
+    }
     std::printf("Launch to the first mapped window on %s, %d runs each:\n", display.c_str(), runs);
     // The first pair warms the file cache and gives the device its snapshot.
     for (int round = 0; round <= runs && result == 0; ++round) {
@@ -438,6 +526,9 @@ int main(int argc, char** argv)
         PrintRuns(frontEnd);
         PrintRuns(bare);
         std::printf("ratio            %.2f\n", Median(frontEnd.times) / Median(bare.times));
+        if (!SameGl(frontEnd, bare)) {
+            result = 1;
+        }
         bool glLoaded = false;
         if (const std::optional<double> mib = bench.ResidentWithGuestUp(frontEnd, &glLoaded)) {
             std::printf(

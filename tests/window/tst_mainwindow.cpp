@@ -1,6 +1,7 @@
 // The main window: the skin view and the toolbar host laid side by side in the
 // skinned window, which grows by the host's width; the first record published
-// on Init (no window handle while the device boots from its snapshot); the
+// on Init (no window handle while the device boots from its snapshot), with
+// every part of the window built and the skin's shape as its mask; the
 // orientation after the last turn written back and the whole tree deleted.
 #include <QScreen>
 #include <QTest>
@@ -18,6 +19,19 @@
 #include "window/toolbar/ToolBarWidget.h"
 
 using TestSupport::ReadRecord;
+
+namespace {
+// The skinned window's own widgets: the loading box, the panels in the order
+// they are built, then the skin view and the toolbar host of its layout.
+const QStringList kWindowParts = {
+    QStringLiteral("LoadingWidget"),       QStringLiteral("WidgetBattery"),
+    QStringLiteral("WidgetGps"),           QStringLiteral("WidgetBugReport"),
+    QStringLiteral("WidgetAbout"),         QStringLiteral("WidgetNetwork"),
+    QStringLiteral("WidgetVirtualSensor"), QStringLiteral("WidgetRemoteControl"),
+    QStringLiteral("WidgetSettings"),      QStringLiteral("WidgetPushButton"),
+    QStringLiteral("WidgetGesture"),       QStringLiteral("SkinView"),
+    QStringLiteral("ToolBarWidget")};
+}  // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -65,6 +79,28 @@ private slots:
         QVERIFY(!BootSnapshotFlag::GetInstance()->Get());
         QCOMPARE(ReadRecord(device_.Key()).windowId, handle);
         QCOMPARE(device_.Ui()->GetWindowId(), handle);
+    }
+
+    // What start-up builds before the first window stays built, in the same
+    // order, however the work is scheduled: the window's own parts, the ten
+    // panels hidden, and the shape of the skin as the window's mask.
+    void initShowsEveryPartInOrder()
+    {
+        PlayerSkinnedWindow* window = main_->SkinnedWindow();
+        QStringList parts;
+        for (QWidget* child :
+             window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            parts << QString::fromLatin1(child->metaObject()->className());
+            if (child->inherits("Panel")) {
+                QVERIFY2(!child->isVisible(), child->metaObject()->className());
+                QVERIFY(!child->findChildren<QWidget*>().isEmpty());
+            }
+        }
+        QCOMPARE(parts, kWindowParts);
+        EmulatorWindowEvent* screen = EmulatorUiController::GetInstance()->GetWindowEvent();
+        QVERIFY(window->mask().contains(screen->geometry().center()));
+        QVERIFY(!window->mask().contains(QPoint(0, 0)));
+        QVERIFY(!window->mask().contains(QPoint(0, window->height() - 1)));
     }
 
     void quickBootWithholdsTheHandle()

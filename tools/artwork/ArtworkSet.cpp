@@ -56,6 +56,12 @@ void ArtworkSet::AddPng(const QString& alias, const QString& file, const QImage&
     AddFile(alias, file, bytes);
 }
 
+void ArtworkSet::AddCompressed(const QString& alias, const QString& file, const QByteArray& content)
+{
+    AddFile(alias, file, content);
+    storedAsIs.insert(alias);
+}
+
 void ArtworkSet::Fail(const QString& message)
 {
     std::fprintf(stderr, "artwork: %s\n", qPrintable(message));
@@ -68,7 +74,9 @@ bool ArtworkSet::WriteQrc(const QString& name) const
     QTextStream stream(&text);
     stream << "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
     for (const auto& entry : entries) {
-        stream << "  <file alias=\"" << entry.first << "\">" << entry.second << "</file>\n";
+        stream << "  <file alias=\"" << entry.first << "\""
+               << (storedAsIs.contains(entry.first) ? " compression-algorithm=\"none\"" : "")
+               << ">" << entry.second << "</file>\n";
     }
     stream << "</qresource>\n</RCC>\n";
     stream.flush();

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 class ArtworkSet {
@@ -16,6 +17,8 @@ public:
     // output folder. Every write fails the whole run when the file cannot be written.
     void AddFile(const QString& alias, const QString& file, const QByteArray& content);
     void AddPng(const QString& alias, const QString& file, const QImage& image);
+    // Content that is compressed already: the resource compiler stores it as it is.
+    void AddCompressed(const QString& alias, const QString& file, const QByteArray& content);
 
     void Fail(const QString& message);
     bool WriteQrc(const QString& name) const;
@@ -25,5 +28,6 @@ public:
 private:
     QString outputDir;
     QList<QPair<QString, QString>> entries;
+    QSet<QString> storedAsIs;
     bool ok = true;
 };

@@ -15,6 +15,7 @@
 #include "ArtworkSet.h"
 #include "GifWriter.h"
 #include "Pictures.h"
+#include "uikit/RawPixels.h"
 
 namespace {
 
@@ -235,16 +236,29 @@ QImage Chevron(bool up)
 
 }  // namespace
 
+namespace {
+// The PNG for whoever looks at the picture, and the raw pixels the front end
+// reads at start, which need no decoding.
+void AddSkinPicture(ArtworkSet& set, const QString& type, const QString& name, const QImage& image)
+{
+    const QString alias = QStringLiteral("resources/skins/%1/%2").arg(type, name);
+    const QString file = QStringLiteral("skins/%1").arg(name);
+    set.AddPng(alias + QStringLiteral(".png"), file + QStringLiteral(".png"), image);
+    set.AddCompressed(alias + QStringLiteral(".argb"), file + QStringLiteral(".argb"),
+                      qCompress(EncodeRawPixels(image), 9));
+}
+}  // namespace
+
 void AddSkins(ArtworkSet& set)
 {
-    set.AddPng("resources/skins/phone/phone.png", "skins/phone.png", Phone());
-    set.AddPng("resources/skins/phone/phone-mask.png", "skins/phone-mask.png", PhoneMask());
-    set.AddPng("resources/skins/tv/tv.png", "skins/tv.png", Tv());
-    set.AddPng("resources/skins/tv/tv-mask.png", "skins/tv-mask.png", Transparent(3840, 2160));
-    set.AddPng("resources/skins/watch/watch.png", "skins/watch.png", Watch());
-    set.AddPng("resources/skins/watch/watch-mask.png", "skins/watch-mask.png", WatchMask());
-    set.AddPng("resources/skins/car/car.png", "skins/car.png", Car());
-    set.AddPng("resources/skins/car/car-mask.png", "skins/car-mask.png", Transparent(889, 503));
+    AddSkinPicture(set, "phone", "phone", Phone());
+    AddSkinPicture(set, "phone", "phone-mask", PhoneMask());
+    AddSkinPicture(set, "tv", "tv", Tv());
+    AddSkinPicture(set, "tv", "tv-mask", Transparent(3840, 2160));
+    AddSkinPicture(set, "watch", "watch", Watch());
+    AddSkinPicture(set, "watch", "watch-mask", WatchMask());
+    AddSkinPicture(set, "car", "car", Car());
+    AddSkinPicture(set, "car", "car-mask", Transparent(889, 503));
 }
 
 void AddAppIcon(ArtworkSet& set)
