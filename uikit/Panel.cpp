@@ -9,11 +9,13 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/DevicePaths.h"
 #include "platform/WindowTranslucency.h"
+#include "uikit/TextFit.h"
 #include "uikit/WidgetUtils.h"
 
 namespace {
@@ -223,7 +225,33 @@ void Panel::ElideTitle()
 void Panel::setVisible(bool visible)
 {
     QDialog::setVisible(visible);
+    if (visible) {
+        FitTexts(this);
+    }
     emit VisibleChanged(visible);
+}
+
+void Panel::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::StyleChange) {
+        FitTextsLater();
+    }
+}
+
+void Panel::FitTextsLater()
+{
+    // After the texts and the style sheet have both changed and laid out.
+    if (fitPending) {
+        return;
+    }
+    fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending = false;
+        if (isVisible()) {
+            FitTexts(this);
+        }
+    });
 }
 
 void Panel::paintEvent(QPaintEvent* event)

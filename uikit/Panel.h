@@ -2,8 +2,8 @@
 // shadowed body (opaque and without the shadow's margin where the desktop does
 // not blend windows) with a 40-pixel title bar (logo, title, close button)
 // above a content frame that the subclass fills. The title bar drags the dialog and
-// the title is cut to the content's width. It also carries the feature-active
-// flag that a panel and its toolbar action share. GUI thread.
+// the title is cut to the content's width. A panel's texts fit their boxes. It also carries the
+// feature-active flag that a panel and its toolbar action share. GUI thread.
 #pragma once
 
 #include <QDialog>
@@ -41,6 +41,7 @@ public:
     void SetTitleFont(const QFont& font);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Opening, also with its texts fitted.
     void setVisible(bool visible) override;
 
 signals:
@@ -51,6 +52,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A language or theme switch refits the texts of a shown panel.
+    void changeEvent(QEvent* event) override;
 
 private slots:
     void OnMinimize();
@@ -60,6 +63,7 @@ private slots:
 private:
     QToolButton* NewTitleButton(const QString& name);
     void ElideTitle();
+    void FitTextsLater();
 
     bool active = false;
     QFrame* frameBackground = nullptr;
@@ -72,4 +76,5 @@ private:
     QString title;
     QFrame* frameMainContent = nullptr;
     QPoint dragOffset;
+    bool fitPending = false;
 };
