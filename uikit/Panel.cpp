@@ -224,11 +224,29 @@ void Panel::ElideTitle()
 
 void Panel::setVisible(bool visible)
 {
+    if (visible && !isVisible()) {
+        ensurePolished();
+        if (layout()) {
+            layout()->activate();
+        }
+        adjustSize();
+    }
     QDialog::setVisible(visible);
     if (visible) {
         FitTexts(this);
     }
     emit VisibleChanged(visible);
+}
+
+bool Panel::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // A content that grew and shrank again (a language switch passes through
+    // both fonts) would leave the dialog's background round the frame.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+        adjustSize();
+    }
+    return handled;
 }
 
 void Panel::changeEvent(QEvent* event)

@@ -2,8 +2,9 @@
 // shadowed body (opaque and without the shadow's margin where the desktop does
 // not blend windows) with a 40-pixel title bar (logo, title, close button)
 // above a content frame that the subclass fills. The title bar drags the dialog and
-// the title is cut to the content's width. A panel's texts fit their boxes. It also carries the
-// feature-active flag that a panel and its toolbar action share. GUI thread.
+// the title is cut to the content's width. A panel opens at its content's
+// size, with texts that fit. It also carries the feature-active flag that a panel
+// and its toolbar action share. GUI thread.
 #pragma once
 
 #include <QDialog>
@@ -41,7 +42,7 @@ public:
     void SetTitleFont(const QFont& font);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Opening, also with its texts fitted.
+    // Opening, also sized to the content and with its texts fitted.
     void setVisible(bool visible) override;
 
 signals:
@@ -52,6 +53,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Keeps the dialog at its content's size when the content changes.
+    bool event(QEvent* event) override;
     // A language or theme switch refits the texts of a shown panel.
     void changeEvent(QEvent* event) override;
 
