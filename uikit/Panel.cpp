@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include "app/DevicePaths.h"
 #include "platform/WindowTranslucency.h"
+#include "uikit/PanelPlacement.h"
 #include "uikit/TextFit.h"
 #include "uikit/WidgetUtils.h"
 
@@ -181,6 +183,7 @@ bool Panel::eventFilter(QObject* watched, QEvent* event)
             } else if (type == QEvent::MouseMove && !dragOffset.isNull()) {
                 // (0, 0) means no drag: a press on the very corner starts none.
                 move(pos() + mouse->pos() - dragOffset);
+                movedByUser = true;
             }
         }
     }
@@ -230,6 +233,7 @@ void Panel::setVisible(bool visible)
             layout()->activate();
         }
         adjustSize();
+        PlaceBesideDevice();
     }
     QDialog::setVisible(visible);
     if (visible) {
@@ -270,6 +274,22 @@ void Panel::FitTextsLater()
             FitTexts(this);
         }
     });
+}
+
+void Panel::PlaceBesideDevice()
+{
+    const QWidget* device = parentWidget() ? parentWidget()->window() : nullptr;
+    if (movedByUser || !device || !device->isVisible()) {
+        return;
+    }
+    const QScreen* screen = device->screen();
+    if (!screen) {
+        return;
+    }
+    const QPoint bodyOffset = frameBackground->pos();
+    move(PanelPosition(frameBackground->size(), device->frameGeometry(),
+                       screen->availableGeometry()) -
+         bodyOffset);
 }
 
 void Panel::paintEvent(QPaintEvent* event)

@@ -2,8 +2,9 @@
 // shadowed body (opaque and without the shadow's margin where the desktop does
 // not blend windows) with a 40-pixel title bar (logo, title, close button)
 // above a content frame that the subclass fills. The title bar drags the dialog and
-// the title is cut to the content's width. A panel opens at its content's
-// size, with texts that fit. It also carries the feature-active flag that a panel
+// the title is cut to the content's width. A panel opens beside the device
+// window (its parent's window) until the user drags it, at its content's size,
+// with texts that fit. It also carries the feature-active flag that a panel
 // and its toolbar action share. GUI thread.
 #pragma once
 
@@ -42,7 +43,8 @@ public:
     void SetTitleFont(const QFont& font);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Opening, also sized to the content and with its texts fitted.
+    // Opening, also sized to the content, placed beside the device window
+    // unless the user has moved it, and with its texts fitted.
     void setVisible(bool visible) override;
 
 signals:
@@ -66,6 +68,7 @@ private slots:
 private:
     QToolButton* NewTitleButton(const QString& name);
     void ElideTitle();
+    void PlaceBesideDevice();
     void FitTextsLater();
 
     bool active = false;
@@ -79,5 +82,6 @@ private:
     QString title;
     QFrame* frameMainContent = nullptr;
     QPoint dragOffset;
+    bool movedByUser = false;
     bool fitPending = false;
 };
