@@ -52,6 +52,7 @@ WidgetAbout::WidgetAbout(QWidget* parent) : PanelWidget(false, parent)
     tabWidget->setMinimumSize(kTabMinimumWidth, kTabMinimumHeight);
     tabWidget->setDocumentMode(true);
     tabWidget->tabBar()->setExpanding(true);
+    tabWidget->tabBar()->setDrawBase(false);
     tabWidget->addTab(BuildInformationTab(), tr("tab.information"));
     tabWidget->addTab(BuildLicenseTab(), tr("tab.licenses"));
 

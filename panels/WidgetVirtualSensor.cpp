@@ -165,8 +165,11 @@ WidgetVirtualSensor::WidgetVirtualSensor(VirtualSensorModule* sensorModule, QWid
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("content"));
-    content->setMinimumWidth(kContentMinimumWidth);
     auto* grid = new QGridLayout;
+    // The rows' own minimum, fixed boxes and all (well over 400 px): a smaller
+    // minimum set on the widget would squeeze the boxes over their neighbours
+    // wherever the panel is not laid out at its fixed size.
+    grid->setSizeConstraint(QLayout::SetMinimumSize);
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(24);
     grid->setContentsMargins(24, 12, 24, 12);

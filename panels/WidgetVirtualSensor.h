@@ -39,7 +39,6 @@ public:
     static constexpr int kSliderWidth = 200;
     static constexpr int kSpinBoxWidth = 92;
     static constexpr int kSpinBoxHeight = 32;
-    static constexpr int kContentMinimumWidth = 400;
     static constexpr char kHelpIcon[] = ":/icon/help-content";
     static constexpr int kDisabledHelpIconAlpha = 127;
 

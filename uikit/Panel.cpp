@@ -7,13 +7,17 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/DevicePaths.h"
 #include "platform/WindowTranslucency.h"
+#include "uikit/PanelPlacement.h"
+#include "uikit/TextFit.h"
 #include "uikit/WidgetUtils.h"
 
 namespace {
@@ -179,6 +183,7 @@ bool Panel::eventFilter(QObject* watched, QEvent* event)
             } else if (type == QEvent::MouseMove && !dragOffset.isNull()) {
                 // (0, 0) means no drag: a press on the very corner starts none.
                 move(pos() + mouse->pos() - dragOffset);
+                movedByUser = true;
             }
         }
     }
@@ -222,8 +227,69 @@ void Panel::ElideTitle()
 
 void Panel::setVisible(bool visible)
 {
+    if (visible && !isVisible()) {
+        ensurePolished();
+        if (layout()) {
+            layout()->activate();
+        }
+        adjustSize();
+        PlaceBesideDevice();
+    }
     QDialog::setVisible(visible);
+    if (visible) {
+        FitTexts(this);
+    }
     emit VisibleChanged(visible);
+}
+
+bool Panel::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // A content that grew and shrank again (a language switch passes through
+    // both fonts) would leave the dialog's background round the frame.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+        adjustSize();
+    }
+    return handled;
+}
+
+void Panel::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::StyleChange) {
+        FitTextsLater();
+    }
+}
+
+void Panel::FitTextsLater()
+{
+    // After the texts and the style sheet have both changed and laid out.
+    if (fitPending) {
+        return;
+    }
+    fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending = false;
+        if (isVisible()) {
+            FitTexts(this);
+        }
+    });
+}
+
+void Panel::PlaceBesideDevice()
+{
+    const QWidget* device = parentWidget() ? parentWidget()->window() : nullptr;
+    if (movedByUser || !device || !device->isVisible()) {
+        return;
+    }
+    const QScreen* screen = device->screen();
+    if (!screen) {
+        return;
+    }
+    const QPoint bodyOffset = frameBackground->pos();
+    move(PanelPosition(frameBackground->size(), device->frameGeometry(),
+                       screen->availableGeometry()) -
+         bodyOffset);
 }
 
 void Panel::paintEvent(QPaintEvent* event)

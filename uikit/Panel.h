@@ -2,8 +2,10 @@
 // shadowed body (opaque and without the shadow's margin where the desktop does
 // not blend windows) with a 40-pixel title bar (logo, title, close button)
 // above a content frame that the subclass fills. The title bar drags the dialog and
-// the title is cut to the content's width. It also carries the feature-active
-// flag that a panel and its toolbar action share. GUI thread.
+// the title is cut to the content's width. A panel opens beside the device
+// window (its parent's window) until the user drags it, at its content's size,
+// with texts that fit. It also carries the feature-active flag that a panel
+// and its toolbar action share. GUI thread.
 #pragma once
 
 #include <QDialog>
@@ -41,6 +43,8 @@ public:
     void SetTitleFont(const QFont& font);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Opening, also sized to the content, placed beside the device window
+    // unless the user has moved it, and with its texts fitted.
     void setVisible(bool visible) override;
 
 signals:
@@ -51,6 +55,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Keeps the dialog at its content's size when the content changes.
+    bool event(QEvent* event) override;
+    // A language or theme switch refits the texts of a shown panel.
+    void changeEvent(QEvent* event) override;
 
 private slots:
     void OnMinimize();
@@ -60,6 +68,8 @@ private slots:
 private:
     QToolButton* NewTitleButton(const QString& name);
     void ElideTitle();
+    void PlaceBesideDevice();
+    void FitTextsLater();
 
     bool active = false;
     QFrame* frameBackground = nullptr;
@@ -72,4 +82,6 @@ private:
     QString title;
     QFrame* frameMainContent = nullptr;
     QPoint dragOffset;
+    bool movedByUser = false;
+    bool fitPending = false;
 };

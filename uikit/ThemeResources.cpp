@@ -39,19 +39,21 @@ void RegisterThemeFonts()
     // Where the product's fonts are not shipped, one installed font that
     // draws the Chinese texts and the Latin ones alike: the platform's
     // default sans has no Chinese glyphs, and its Latin is too wide for the
-    // captions whose sizes were laid out for the product's narrow sans.
+    // captions whose sizes were laid out for the product's narrow sans. Taken
+    // by a fixed preference, never by the database's order, so that the look
+    // does not change with whatever else the machine has installed.
     const QFontDatabase database;
+    const QStringList installed = database.families();
     QString standIn;
-    for (const QString& family : database.families(QFontDatabase::SimplifiedChinese)) {
-        if (database.isSmoothlyScalable(family) && !database.isFixedPitch(family)) {
-            standIn = family;
+    for (const char* family : kStandInFamilies) {
+        if (installed.contains(QLatin1String(family), Qt::CaseInsensitive)) {
+            standIn = QLatin1String(family);
             break;
         }
     }
     if (standIn.isEmpty()) {
         return;
     }
-    const QStringList installed = database.families();
     for (const char* family : kThemeFontFamilies) {
         const QString name = QLatin1String(family);
         if (!installed.contains(name, Qt::CaseInsensitive) &&

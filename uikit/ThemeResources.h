@@ -13,8 +13,13 @@ QByteArray ReadResourceFile(const QString& path);
 inline constexpr const char* kThemeFontFamilies[] = {"Marlek Sans", "Marlek Sans Medium",
                                                      "FZLanTingHeiS-R-GB", "FZLanTingHeiS-B-GB"};
 
+// The installed fonts that stand for the theme's families, best first: each
+// draws Simplified Chinese and Latin. The build installs the first.
+inline constexpr const char* kStandInFamilies[] = {"WenQuanYi Micro Hei", "Noto Sans CJK SC",
+                                                   "Droid Sans Fallback"};
+
 // Adds the embedded fonts to the application's font database; fonts that are
 // not there are skipped. A family of kThemeFontFamilies that is then still
-// missing stands for an installed font that draws Simplified Chinese, when
+// missing stands for the first installed font of kStandInFamilies, when
 // there is one; else the style sheet falls back to the platform font.
 void RegisterThemeFonts();

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
 
@@ -174,6 +175,47 @@ private slots:
         QCOMPARE(tabs->tabText(1), QCoreApplication::translate("WidgetAbout", "tab.licenses"));
         QVERIFY(tabs->tabText(1) != QStringLiteral("tab.licenses"));
         QCOMPARE(os->text(), QStringLiteral("OrvaneOS Emulator 3.0 Beta3"));
+    }
+
+    // Nothing but the background above the title of the tab not chosen, in
+    // either theme (the tab bar's base line showed white over it in the dark).
+    void noLineOverTheOtherTab_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<int>("current");
+        for (int theme : {0, 1}) {
+            for (int current : {0, 1}) {
+                QTest::addRow("%s, tab %d chosen", theme ? "dark" : "light", current)
+                    << theme << current;
+            }
+        }
+    }
+    void noLineOverTheOtherTab()
+    {
+        QFETCH(int, theme);
+        QFETCH(int, current);
+        ThemeController::GetInstance()->SetTheme(theme);
+        WidgetAbout panel(nullptr);
+        auto* tabs = panel.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+        tabs->setCurrentIndex(current);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QImage picture = panel.grab().toImage();
+        QTabBar* bar = tabs->tabBar();
+        const QRect other = bar->tabRect(1 - current).translated(bar->mapTo(&panel, QPoint()));
+        // Beside the title, halfway down: the background.
+        const int background = QColor(picture.pixel(other.left() + 4, other.center().y())).value();
+        for (int y = other.top(); y < other.top() + 4; ++y) {
+            for (int x = other.left() + 4; x < other.right() - 4; ++x) {
+                const int value = QColor(picture.pixel(x, y)).value();
+                QVERIFY2(qAbs(value - background) < 32,
+                         qPrintable(QStringLiteral("%1 at (%2,%3) on a background of %4")
+                                        .arg(value)
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(background)));
+            }
+        }
     }
 
     void licenceListLoadsOnFirstRead()

@@ -5,14 +5,19 @@
 #include <QTest>
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "platform/WindowTranslucency.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/TestSupport.h"
 #include "uikit/Panel.h"
 #include "uikit/WidgetUtils.h"
 
@@ -42,6 +47,26 @@ public:
     QLabel* content = nullptr;
 };
 
+// The panel's visible body, in screen coordinates.
+QRect Body(const Panel& panel)
+{
+    const auto* body = panel.findChild<QFrame*>(QStringLiteral("frameBackground"));
+    return QRect(body->mapToGlobal(QPoint(0, 0)), body->size());
+}
+
+// A panel of a known content size over a device window.
+std::unique_ptr<Panel> PanelOver(QWidget* device, const QSize& content)
+{
+    auto panel = std::make_unique<Panel>(device);
+    auto* layout = new QVBoxLayout;
+    auto* label = new QLabel(QStringLiteral("content"));
+    label->setFixedSize(content);
+    layout->addWidget(label);
+    layout->setContentsMargins(0, 0, 0, 0);
+    panel->SetContentLayout(layout);
+    return panel;
+}
+
 }  // namespace
 
 class TestPanel : public QObject {
@@ -62,6 +87,9 @@ private slots:
     void shadowMarginOnlyWithACompositor_data();
     void shadowMarginOnlyWithACompositor();
     void panelsShareOneLogo();
+    void opensBesideItsDeviceWindow_data();
+    void opensBesideItsDeviceWindow();
+    void draggedPanelReopensWhereItWasPut();
 
 private:
     std::unique_ptr<TestSupport::DeviceFolder> device;
@@ -282,4 +310,77 @@ void TestPanel::panelsShareOneLogo()
 }
 
 QTEST_MAIN(TestPanel)
+// On the side with room, inside the screen's free area; over the device
+// window only when neither side has room for the panel.
+void TestPanel::opensBesideItsDeviceWindow_data()
+{
+    QTest::addColumn<QRect>("device");
+    QTest::addColumn<QString>("side");
+    QTest::newRow("room on the right") << QRect(40, 60, 200, 300) << "right";
+    QTest::newRow("room on the left only") << QRect(520, 60, 200, 300) << "left";
+    QTest::newRow("no room beside") << QRect(150, 20, 500, 300) << "over";
+    QTest::newRow("low on the screen") << QRect(40, 500, 200, 300) << "right";
+}
+
+void TestPanel::opensBesideItsDeviceWindow()
+{
+    QFETCH(QRect, device);
+    QFETCH(QString, side);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(device);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const std::unique_ptr<Panel> panel = PanelOver(&window, QSize(250, 150));
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    const QRect body = Body(*panel);
+    const QRect frame = window.frameGeometry();
+    QVERIFY2(area.contains(body), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                 .arg(body.x())
+                                                 .arg(body.y())
+                                                 .arg(body.width())
+                                                 .arg(body.height())));
+    if (side == QLatin1String("right")) {
+        QVERIFY(body.left() > frame.right());
+    } else if (side == QLatin1String("left")) {
+        QVERIFY(body.right() < frame.left());
+    } else {
+        QVERIFY(body.intersects(frame));
+    }
+}
+
+// A dragged panel opens again where the user put it, also after the device
+// window has moved; one that was not dragged follows the window.
+void TestPanel::draggedPanelReopensWhereItWasPut()
+{
+    QWidget window;
+    window.setGeometry(40, 60, 200, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const std::unique_ptr<Panel> dragged = PanelOver(&window, QSize(250, 150));
+    const std::unique_ptr<Panel> followed = PanelOver(&window, QSize(250, 150));
+    dragged->show();
+    followed->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dragged.get()));
+    auto* title = dragged->findChild<QFrame*>(QStringLiteral("frameTitle"));
+    const QPoint cursor = title->mapToGlobal(QPoint(60, 20));
+    SendMouse(title, QEvent::MouseButtonPress, cursor, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(title, QEvent::MouseMove, cursor + QPoint(-30, 200), Qt::NoButton, Qt::LeftButton);
+    SendMouse(title, QEvent::MouseButtonRelease, cursor + QPoint(-30, 200), Qt::LeftButton,
+              Qt::NoButton);
+    const QPoint put = dragged->pos();
+    dragged->hide();
+    followed->hide();
+
+    window.move(520, 60);
+    QVERIFY(TestSupport::WaitFor([&] { return window.frameGeometry().left() >= 520; },
+                                 TestSupport::kComesWithinMs));
+    dragged->show();
+    followed->show();
+    QVERIFY(QTest::qWaitForWindowExposed(followed.get()));
+    QCOMPARE(dragged->pos(), put);
+    QVERIFY(Body(*followed).right() < window.frameGeometry().left());
+}
+
 #include "tst_panel.moc"

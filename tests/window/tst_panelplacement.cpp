@@ -1,0 +1,136 @@
+// Where the panels open on common screens: beside the device window of a
+// phone, a tv and a wearable with its tool bar, as the window first opens
+// (centred in the free area), and inside that area.
+#include <QTest>
+
+#include <QFrame>
+#include <QMap>
+
+#include "panels/WidgetAbout.h"
+#include "panels/WidgetBattery.h"
+#include "panels/WidgetBugReport.h"
+#include "panels/WidgetGesture.h"
+#include "panels/WidgetNetwork.h"
+#include "panels/WidgetPushButton.h"
+#include "panels/WidgetRemoteControl.h"
+#include "panels/WidgetSettings.h"
+#include "panels/WidgetVirtualSensor.h"
+#include "panels/gps/WidgetGps.h"
+#include "tests/support/DeviceFolder.h"
+#include "uikit/PanelPlacement.h"
+#include "uikit/Skin.h"
+#include "uikit/ThemeController.h"
+#include "window/AppTranslator.h"
+#include "window/EmulatorUiController.h"
+#include "window/PlayerSkinnedWindow.h"
+#include "window/toolbar/ToolBarWidget.h"
+
+namespace {
+
+QString Text(const QRect& r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+}  // namespace
+
+class TestPanelPlacement : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(device_.IsValid());
+        // As the program starts: its language, the style sheet, the window.
+        SetTranslationsDirForTest(TestSupport::AppDir() + QStringLiteral("/translations"));
+        QVERIFY(InstallAppTranslatorFor(qApp, QStringLiteral("emulator"), QStringLiteral("en")));
+        ThemeController::Init(0);
+        // The bodies of the real panels, as they are laid out here.
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        const QMap<QString, Panel*> panels{{"about", ui->GetAboutPanel()},
+                                           {"battery", ui->GetBatteryPanel()},
+                                           {"bug report", ui->GetBugReportPanel()},
+                                           {"gesture", ui->GetGesturePanel()},
+                                           {"gps", ui->GetGpsPanel()},
+                                           {"network", ui->GetNetworkPanel()},
+                                           {"power button", ui->GetPushButtonPanel()},
+                                           {"remote control", ui->GetRemoteControlPanel()},
+                                           {"settings", ui->GetSettingsPanel()},
+                                           {"virtual sensors", ui->GetVirtualSensorPanel()}};
+        for (auto it = panels.begin(); it != panels.end(); ++it) {
+            it.value()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(it.value()));
+            bodies_.insert(
+                it.key(),
+                it.value()->findChild<QFrame*>(QStringLiteral("frameBackground"))->size());
+            it.value()->hide();
+        }
+        toolBarWidth_ = ui->GetToolBarWidget()->width();
+        QVERIFY(toolBarWidth_ > 0);
+    }
+
+    void panelsOpenBesideTheDevice_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QSize>("display");
+        QTest::addColumn<QSize>("screen");
+        // Where no panel may cover the guest screen.
+        QTest::addColumn<bool>("guestInView");
+        for (const QSize& screen : {QSize(1920, 1080), QSize(1366, 768)}) {
+            const bool wide = screen.width() == 1920;
+            QTest::addRow("phone %dx%d", screen.width(), screen.height())
+                << "phone" << QSize(1080, 2340) << screen << wide;
+            QTest::addRow("tv %dx%d", screen.width(), screen.height())
+                << "tv" << QSize(1920, 1080) << screen << false;
+            QTest::addRow("wearable %dx%d", screen.width(), screen.height())
+                << "wearable" << QSize(466, 466) << screen << wide;
+        }
+    }
+    void panelsOpenBesideTheDevice()
+    {
+        QFETCH(QString, type);
+        QFETCH(QSize, display);
+        QFETCH(QSize, screen);
+        QFETCH(bool, guestInView);
+        Skin* skin = Skin::GetInstance();
+        skin->Load(type, display.width(), display.height(), 0);
+        // A top bar of the desktop takes its share.
+        const QRect area(QPoint(0, 27), screen - QSize(0, 27));
+        const auto g = PlayerSkinnedWindow::ComputeInitialGeometry(
+            type, QSize(skin->GetImageWidth(), skin->GetImageHeight()), skin->GetFrameDivisor(),
+            6.5, 0, area, display, toolBarWidth_);
+        QVERIFY(g.known);
+        QRect device(QPoint(), g.window + QSize(toolBarWidth_, 0));
+        device.moveCenter(area.center());
+        const QRect guest = g.screen.translated(device.topLeft());
+
+        QStringList faults;
+        for (auto it = bodies_.begin(); it != bodies_.end(); ++it) {
+            const QSize body = it.value();
+            const QRect placed(PanelPosition(body, device, area), body);
+            const bool room = area.right() - device.right() > body.width() ||
+                              device.left() - area.left() > body.width();
+            if (!area.contains(placed)) {
+                faults << it.key() + QStringLiteral(" at ") + Text(placed) +
+                              QStringLiteral(" outside ") + Text(area);
+            }
+            if (room && placed.intersects(device)) {
+                faults << it.key() + QStringLiteral(" at ") + Text(placed) +
+                              QStringLiteral(" over the device at ") + Text(device);
+            }
+            if (guestInView && placed.intersects(guest)) {
+                faults << it.key() + QStringLiteral(" at ") + Text(placed) +
+                              QStringLiteral(" over the guest screen at ") + Text(guest);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+private:
+    TestSupport::DeviceFolder device_;
+    QMap<QString, QSize> bodies_;
+    int toolBarWidth_ = 0;
+};
+
+QTEST_MAIN(TestPanelPlacement)
+#include "tst_panelplacement.moc"
