@@ -266,19 +266,42 @@ void TestPanel::shadowMarginOnlyWithACompositor()
     QCOMPARE(seeThrough, blends);
 }
 
-// Ten panels are built at start: their logo is made once, the picture of the
-// multi-size logo icon at the title bar's size.
+// What every panel's title bar shows: the multi-size logo icon's picture at
+// the title bar's size, whole, also on a panel built once the earlier ones are
+// gone. The window builds ten panels at start, so they share that one picture
+// instead of each scaling the large logo again; that saving is not to be seen,
+// only its picture is.
 void TestPanel::panelsShareOneLogo()
 {
-    Panel first(nullptr);
-    Panel second(nullptr);
-    const QPixmap logo =
-        first.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
-    const QPixmap other =
-        second.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
-    QCOMPARE(other.cacheKey(), logo.cacheKey());
-    const QIcon icon = CreateMultiSizeIcon(QStringLiteral(":/icon/themes/light/logo/icon.png"));
-    QCOMPARE(logo.toImage(), icon.pixmap(QSize(22, 22), QIcon::Normal).toImage());
+    const QImage expected = CreateMultiSizeIcon(QStringLiteral(":/icon/themes/light/logo/icon.png"))
+                                .pixmap(QSize(22, 22), QIcon::Normal)
+                                .toImage();
+    const auto checkShown = [&](Panel& panel) {
+        QLabel* label = panel.findChild<QLabel*>(QStringLiteral("FrameIcon"));
+        QVERIFY(label);
+        const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+        QCOMPARE(shown.toImage(), expected);
+        QCOMPARE(label->size(), shown.size() / shown.devicePixelRatio());
+    };
+    qint64 logoKey = 0;
+    {
+        Panel first(nullptr);
+        Panel second(nullptr);
+        const QPixmap logo =
+            first.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
+        const QPixmap other =
+            second.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
+        QCOMPARE(other.cacheKey(), logo.cacheKey());
+        QCOMPARE(logo.toImage(), expected);
+        checkShown(first);
+        checkShown(second);
+        logoKey = logo.cacheKey();
+    }
+    Panel later(nullptr);
+    checkShown(later);
+    QCOMPARE(
+        later.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue).cacheKey(),
+        logoKey);
 }
 
 QTEST_MAIN(TestPanel)
