@@ -30,7 +30,8 @@ void SendMouse(QWidget* target, QEvent::Type type, const QPoint& global, Qt::Mou
 // A panel with content of a known width.
 class WidePanel : public Panel {
 public:
-    explicit WidePanel(int contentWidth) : Panel(nullptr)
+    explicit WidePanel(int contentWidth, bool windowsBlend = Platform::TranslucentWindowsBlend())
+        : Panel(nullptr, windowsBlend)
     {
         auto* layout = new QVBoxLayout;
         content = new QLabel(QStringLiteral("content"));
@@ -240,9 +241,7 @@ void TestPanel::shadowMarginOnlyWithACompositor_data()
 void TestPanel::shadowMarginOnlyWithACompositor()
 {
     QFETCH(bool, blends);
-    Platform::SetTranslucencyCheck([blends] { return blends; });
-    WidePanel panel(120);
-    Platform::SetTranslucencyCheck({});
+    WidePanel panel(120, blends);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     auto* body = panel.findChild<QFrame*>(QStringLiteral("frameBackground"));
