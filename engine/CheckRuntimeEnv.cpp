@@ -9,7 +9,8 @@
 #include "uikit/WarnHandler.h"
 
 namespace {
-Q_GLOBAL_STATIC(CheckRuntimeEnv, g_checkRuntimeEnv)
+Q_GLOBAL_STATIC_WITH_ARGS(CheckRuntimeEnv, g_checkRuntimeEnv,
+                          (HasEnoughDiskSpace, CheckRuntimeEnv::kDiskCheckIntervalMs))
 }  // namespace
 
 CheckRuntimeEnv* CheckRuntimeEnv::GetInstance()
@@ -17,7 +18,8 @@ CheckRuntimeEnv* CheckRuntimeEnv::GetInstance()
     return g_checkRuntimeEnv.isDestroyed() ? nullptr : g_checkRuntimeEnv();
 }
 
-CheckRuntimeEnv::CheckRuntimeEnv()
+CheckRuntimeEnv::CheckRuntimeEnv(std::function<bool()> hasEnoughSpace, int intervalMs)
+    : hasEnoughSpace(std::move(hasEnoughSpace)), intervalMs(intervalMs)
 {
     connect(this, &CheckRuntimeEnv::DiskWarnging, this, &CheckRuntimeEnv::OnDiskWarning);
 }
@@ -35,15 +37,10 @@ bool HasEnoughDiskSpace()
 
 void CheckRuntimeEnv::InitDiskCheckThread()
 {
-    InitDiskCheckThread(HasEnoughDiskSpace, kDiskCheckIntervalMs);
-}
-
-void CheckRuntimeEnv::InitDiskCheckThread(std::function<bool()> hasEnoughSpace, int intervalMs)
-{
     Stop();
     warned = false;
     worker = std::make_unique<LambdaRepeatWorker>(
-        [this, hasEnoughSpace = std::move(hasEnoughSpace)] {
+        [this] {
             // One warning per run: a tick that comes before the GUI thread has
             // stopped the watcher must not queue a second box.
             if (!warned && !hasEnoughSpace() && !warned.exchange(true)) {

@@ -20,16 +20,16 @@ public:
     static constexpr qint64 kDiskLimitBytes = 10737418240;
     static constexpr int kDiskCheckIntervalMs = 60000;
 
-    // Created on first use; null once destroyed at exit.
+    // Created on first use, with the device home's free-space test every
+    // kDiskCheckIntervalMs; null once destroyed at exit.
     static CheckRuntimeEnv* GetInstance();
 
-    CheckRuntimeEnv();
+    // hasEnoughSpace: the test the watcher runs on its thread every intervalMs.
+    CheckRuntimeEnv(std::function<bool()> hasEnoughSpace, int intervalMs);
     ~CheckRuntimeEnv() override;
 
-    // Starts the watcher with the device home's free-space test. GUI thread.
+    // Starts the watcher. GUI thread.
     void InitDiskCheckThread();
-    // The same with another test and interval (for tests).
-    void InitDiskCheckThread(std::function<bool()> hasEnoughSpace, int intervalMs);
     // Quits and joins the watcher; called before the application object goes.
     void Stop();
     bool IsWatching() const;
@@ -44,6 +44,8 @@ public slots:
     void OnDiskWarning();
 
 private:
+    const std::function<bool()> hasEnoughSpace;
+    const int intervalMs;
     std::unique_ptr<LambdaRepeatWorker> worker;
     std::atomic_bool warned{false};  // set by the watcher's thread when it warns
 };

@@ -7,15 +7,11 @@
 
 #include <QByteArray>
 
-#include <functional>
-
 namespace Platform {
 
 // Asked of the running display each time, so a compositor started or
 // stopped meanwhile counts for the next window.
 bool TranslucentWindowsBlend();
-// Replaces the question for tests; an empty function asks the display again.
-void SetTranslucencyCheck(std::function<bool()> check);
 
 // The X display of that name (empty: $DISPLAY) has a compositing manager on
 // its default screen. False when it cannot be reached.

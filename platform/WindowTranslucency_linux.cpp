@@ -9,30 +9,16 @@
 namespace {
 constexpr char kXcbPlatform[] = "xcb";
 constexpr char kCompositorSelection[] = "_NET_WM_CM_S";
-
-std::function<bool()>& Check()
-{
-    static std::function<bool()> check;
-    return check;
-}
 }  // namespace
 
 namespace Platform {
 
 bool TranslucentWindowsBlend()
 {
-    if (Check()) {
-        return Check()();
-    }
     if (QGuiApplication::platformName() != QLatin1String(kXcbPlatform)) {
         return true;
     }
     return X11HasCompositingManager();
-}
-
-void SetTranslucencyCheck(std::function<bool()> check)
-{
-    Check() = std::move(check);
 }
 
 bool X11HasCompositingManager(const QByteArray& display)

@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "app/DevicePaths.h"
-#include "platform/WindowTranslucency.h"
 #include "uikit/PanelPlacement.h"
 #include "uikit/TextFit.h"
 #include "uikit/WidgetUtils.h"
@@ -42,12 +41,12 @@ const QPixmap& TitleLogo()
 }
 }  // namespace
 
-Panel::Panel(QWidget* parent) : QDialog(parent, Qt::Dialog)
+Panel::Panel(QWidget* parent, bool windowsBlend) : QDialog(parent, Qt::Dialog)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     // The shadow's margin shows what lies behind only where the desktop blends
     // windows; elsewhere it would be painted black round the body.
-    const bool shadowed = Platform::TranslucentWindowsBlend();
+    const bool shadowed = windowsBlend;
     if (shadowed) {
         setAttribute(Qt::WA_TranslucentBackground);
     }

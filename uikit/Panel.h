@@ -12,6 +12,8 @@
 #include <QPoint>
 #include <QString>
 
+#include "platform/WindowTranslucency.h"
+
 class QFont;
 class QFrame;
 class QLabel;
@@ -24,7 +26,10 @@ class Panel : public QDialog {
     Q_PROPERTY(bool isVisible READ isVisible NOTIFY VisibleChanged)
 
 public:
-    explicit Panel(QWidget* parent = nullptr);
+    // windowsBlend: the desktop blends translucent windows, asked of the
+    // display when the panel is built unless the builder knows.
+    explicit Panel(QWidget* parent = nullptr,
+                   bool windowsBlend = Platform::TranslucentWindowsBlend());
     ~Panel() override;
 
     // Does nothing here; panels override it to show their current state.

@@ -6,9 +6,15 @@
 #include <QThread>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 
 #include "app/LambdaRepeatWorker.h"
+#include "tests/support/TestSupport.h"
+
+// Who ends the worker's runs, and when.
+enum class Stopper { Work, OwnerDuringRun, OwnerAfterRun };
+Q_DECLARE_METATYPE(Stopper)
 
 class TestLambdaRepeatWorker : public QObject {
     Q_OBJECT
@@ -118,16 +124,21 @@ private slots:
 
     void lastRunEndsTheWorker_data()
     {
-        QTest::addColumn<bool>("byTheWork");
-        QTest::newRow("the work stops itself after three intervals") << true;
-        QTest::newRow("the owner stops it during the run") << false;
+        QTest::addColumn<Stopper>("stopper");
+        QTest::addColumn<int>("intervalMs");
+        QTest::newRow("the work stops itself after three intervals") << Stopper::Work << 20;
+        QTest::newRow("the owner stops it during the run") << Stopper::OwnerDuringRun << 20;
+        // The owner hears of the end of a run that outlasted the interval and
+        // stops the worker a while later, as a stop queued to the owner's
+        // thread arrives: the next run may only come a whole interval after.
+        QTest::newRow("the owner's stop comes after a slow run") << Stopper::OwnerAfterRun << 1000;
     }
-    // The run during which the stop came is the last one; the thread idles
-    // until it is quit.
+    // The run during which, or just after which, the stop came is the last
+    // one; the thread idles until it is quit.
     void lastRunEndsTheWorker()
     {
-        QFETCH(bool, byTheWork);
-        constexpr int kIntervalMs = 20;
+        QFETCH(Stopper, stopper);
+        QFETCH(int, intervalMs);
         std::atomic_int runs{0};
         std::atomic_bool done{false};
         QSemaphore inRun;
@@ -137,28 +148,42 @@ private slots:
                 if (++runs > 1) {
                     return;
                 }
-                if (byTheWork) {
-                    QThread::msleep(3 * kIntervalMs);
+                switch (stopper) {
+                case Stopper::Work:
+                    QThread::msleep(3 * intervalMs);
                     LambdaRepeatWorker::StopCurrent();
-                } else {
+                    break;
+                case Stopper::OwnerDuringRun:
                     inRun.release();
                     goOn.acquire();
+                    break;
+                case Stopper::OwnerAfterRun:
+                    QThread::msleep(3 * intervalMs / 2);
+                    inRun.release();
+                    break;
                 }
                 done = true;
             },
-            kIntervalMs);
+            intervalMs);
         worker.start(QThread::InheritPriority);
-        if (!byTheWork) {
-            QVERIFY(inRun.tryAcquire(1, 10000));
+        if (stopper == Stopper::OwnerDuringRun) {
+            QVERIFY(inRun.tryAcquire(1, TestSupport::kComesWithinMs));
             worker.Stop();
             goOn.release();
+        } else if (stopper == Stopper::OwnerAfterRun) {
+            QVERIFY(inRun.tryAcquire(1, TestSupport::kComesWithinMs));
+            // The owner's stop arrives later than the run's end: a fifth of
+            // the interval must pass.
+            QThread::msleep(intervalMs / 5);
+            worker.Stop();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
-        QTest::qWait(10 * kIntervalMs);  // room for runs that must not come
+        QTRY_VERIFY_WITH_TIMEOUT(done, TestSupport::kComesWithinMs);
+        // Room for runs that must not come.
+        QTest::qWait(std::max(10 * 20, 2 * intervalMs));
         QCOMPARE(int(runs), 1);
         QVERIFY(worker.isRunning());
         worker.quit();
-        QVERIFY(worker.wait(10000));
+        QVERIFY(worker.wait(TestSupport::kComesWithinMs));
         QCOMPARE(int(runs), 1);
     }
 };

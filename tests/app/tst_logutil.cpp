@@ -3,6 +3,7 @@
 // and a disk that fills up and frees again without leaving a torn line.
 // ctest-timeout: 300
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -11,12 +12,14 @@
 #include <QTest>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "app/DevicePaths.h"
 #include "app/LogUtil.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 const QRegularExpression kLine(
@@ -25,7 +28,7 @@ const QRegularExpression kLine(
 
 // Set in a child process of this test: the device home it logs into.
 constexpr char kFirstLinesHomeEnv[] = "EMU_TEST_FIRST_LINES_HOME";
-constexpr int kFirstLineThreads = 8;
+constexpr int kFirstLineThreads = 32;
 constexpr int kFirstLinesPerThread = 5;
 
 // The child: its threads log the very first lines of the process at the same
@@ -231,32 +234,49 @@ private slots:
     // Fresh processes whose threads log their first lines together: every
     // line has its time stamp and no process aborts. The first use of a
     // lazily built formatter is what races, so each run is a new process.
+    // That race lies inside the library that formats, where no test can
+    // order the threads: it is lost only when a process's threads really run
+    // at once, about one process of fifteen on an idle machine and far fewer
+    // on a loaded one. Ninety runs, a few side by side as thirty at a time
+    // took before, with a log each, so a lost race names its run.
     void firstLinesFromManyThreads()
     {
-        // The race is lost in about one process of ten: enough runs that a
-        // sink with it fails here.
-        constexpr int kRuns = 30;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kFirstLinesHomeEnv, dir_->path());
-        for (int run = 0; run < kRuns; ++run) {
-            QProcess child;
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QCoreApplication::applicationFilePath(), QStringList());
-            QVERIFY(child.waitForFinished(30000));
-            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(child.exitCode(), 0);
-        }
-        int lines = 0;
-        for (const QByteArray& raw : ReadAll(log_).split('\n')) {
-            if (raw.isEmpty()) {
-                continue;
+        constexpr int kRuns = 90;
+        constexpr int kSideBySide = 3;
+        const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+        for (int first = 0; first < kRuns; first += kSideBySide) {
+            std::vector<std::unique_ptr<QProcess>> children;
+            for (int run = first; run < first + kSideBySide; ++run) {
+                // A device home each, so that every run's lines are its own.
+                const QString home = dir_->path() + QStringLiteral("/run%1").arg(run);
+                QVERIFY(QDir(home).mkpath("Dev"));
+                QProcessEnvironment env = system;
+                env.insert(kFirstLinesHomeEnv, home);
+                auto child = std::make_unique<QProcess>();
+                child->setProcessEnvironment(env);
+                child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                child->start(QCoreApplication::applicationFilePath(), QStringList());
+                children.push_back(std::move(child));
             }
-            const QString line = QString::fromLocal8Bit(raw);
-            QVERIFY2(kLine.match(line).hasMatch(), qPrintable(line));
-            ++lines;
+            for (int k = 0; k < kSideBySide; ++k) {
+                QProcess& child = *children[k];
+                QVERIFY(child.waitForFinished(TestSupport::kComesWithinMs));
+                QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+                QCOMPARE(child.exitCode(), 0);
+                const QString log =
+                    dir_->path() + QStringLiteral("/run%1/Dev/Emulator.log").arg(first + k);
+                int lines = 0;
+                for (const QByteArray& raw : ReadAll(log).split('\n')) {
+                    if (raw.isEmpty()) {
+                        continue;
+                    }
+                    const QString line = QString::fromLocal8Bit(raw);
+                    QVERIFY2(kLine.match(line).hasMatch(), qPrintable(line));
+                    ++lines;
+                }
+                QCOMPARE(lines, kFirstLineThreads * kFirstLinesPerThread);
+            }
         }
-        QCOMPARE(lines, kRuns * kFirstLineThreads * kFirstLinesPerThread);
     }
 
     // The disk fills while lines are written, then space comes back: a line

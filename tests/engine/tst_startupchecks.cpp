@@ -423,14 +423,14 @@ private slots:
         Device device;
         QVERIFY(device.IsValid());
         ModalBoxCloser boxes;
-        CheckRuntimeEnv watcher;
         std::atomic_int probes{0};
-        watcher.InitDiskCheckThread(
+        CheckRuntimeEnv watcher(
             [&probes] {
                 ++probes;
                 return false;
             },
             20);
+        watcher.InitDiskCheckThread();
         QVERIFY(watcher.IsWatching());
         QVERIFY(
             TestSupport::WaitFor([&] { return boxes.Count() == 1; }, TestSupport::kComesWithinMs));
@@ -448,14 +448,14 @@ private slots:
         Device device;
         QVERIFY(device.IsValid());
         ModalBoxCloser boxes;
-        CheckRuntimeEnv watcher;
         std::atomic_int probes{0};
-        watcher.InitDiskCheckThread(
+        CheckRuntimeEnv watcher(
             [&probes] {
                 ++probes;
                 return true;
             },
             20);
+        watcher.InitDiskCheckThread();
         QVERIFY(TestSupport::WaitFor([&] { return probes >= 3; }, TestSupport::kComesWithinMs));
         QVERIFY(watcher.IsWatching());
         watcher.Stop();

@@ -75,14 +75,7 @@ class TestWindowTranslucency : public QObject {
     Q_OBJECT
 
 private slots:
-    void offscreenBlendsUnlessTold()
-    {
-        QVERIFY(Platform::TranslucentWindowsBlend());
-        Platform::SetTranslucencyCheck([] { return false; });
-        QVERIFY(!Platform::TranslucentWindowsBlend());
-        Platform::SetTranslucencyCheck({});
-        QVERIFY(Platform::TranslucentWindowsBlend());
-    }
+    void offscreenBlends() { QVERIFY(Platform::TranslucentWindowsBlend()); }
 
     void xServerBlendsWhileAManagerRuns()
     {

@@ -35,7 +35,8 @@ void SendMouse(QWidget* target, QEvent::Type type, const QPoint& global, Qt::Mou
 // A panel with content of a known width.
 class WidePanel : public Panel {
 public:
-    explicit WidePanel(int contentWidth) : Panel(nullptr)
+    explicit WidePanel(int contentWidth, bool windowsBlend = Platform::TranslucentWindowsBlend())
+        : Panel(nullptr, windowsBlend)
     {
         auto* layout = new QVBoxLayout;
         content = new QLabel(QStringLiteral("content"));
@@ -268,9 +269,7 @@ void TestPanel::shadowMarginOnlyWithACompositor_data()
 void TestPanel::shadowMarginOnlyWithACompositor()
 {
     QFETCH(bool, blends);
-    Platform::SetTranslucencyCheck([blends] { return blends; });
-    WidePanel panel(120);
-    Platform::SetTranslucencyCheck({});
+    WidePanel panel(120, blends);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     auto* body = panel.findChild<QFrame*>(QStringLiteral("frameBackground"));
@@ -294,19 +293,42 @@ void TestPanel::shadowMarginOnlyWithACompositor()
     QCOMPARE(seeThrough, blends);
 }
 
-// Ten panels are built at start: their logo is made once, the picture of the
-// multi-size logo icon at the title bar's size.
+// What every panel's title bar shows: the multi-size logo icon's picture at
+// the title bar's size, whole, also on a panel built once the earlier ones are
+// gone. The window builds ten panels at start, so they share that one picture
+// instead of each scaling the large logo again; that saving is not to be seen,
+// only its picture is.
 void TestPanel::panelsShareOneLogo()
 {
-    Panel first(nullptr);
-    Panel second(nullptr);
-    const QPixmap logo =
-        first.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
-    const QPixmap other =
-        second.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
-    QCOMPARE(other.cacheKey(), logo.cacheKey());
-    const QIcon icon = CreateMultiSizeIcon(QStringLiteral(":/icon/themes/light/logo/icon.png"));
-    QCOMPARE(logo.toImage(), icon.pixmap(QSize(22, 22), QIcon::Normal).toImage());
+    const QImage expected = CreateMultiSizeIcon(QStringLiteral(":/icon/themes/light/logo/icon.png"))
+                                .pixmap(QSize(22, 22), QIcon::Normal)
+                                .toImage();
+    const auto checkShown = [&](Panel& panel) {
+        QLabel* label = panel.findChild<QLabel*>(QStringLiteral("FrameIcon"));
+        QVERIFY(label);
+        const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+        QCOMPARE(shown.toImage(), expected);
+        QCOMPARE(label->size(), shown.size() / shown.devicePixelRatio());
+    };
+    qint64 logoKey = 0;
+    {
+        Panel first(nullptr);
+        Panel second(nullptr);
+        const QPixmap logo =
+            first.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
+        const QPixmap other =
+            second.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue);
+        QCOMPARE(other.cacheKey(), logo.cacheKey());
+        QCOMPARE(logo.toImage(), expected);
+        checkShown(first);
+        checkShown(second);
+        logoKey = logo.cacheKey();
+    }
+    Panel later(nullptr);
+    checkShown(later);
+    QCOMPARE(
+        later.findChild<QLabel*>(QStringLiteral("FrameIcon"))->pixmap(Qt::ReturnByValue).cacheKey(),
+        logoKey);
 }
 
 QTEST_MAIN(TestPanel)

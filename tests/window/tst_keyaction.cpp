@@ -47,14 +47,21 @@ private:
         return keys;
     }
 
+    // The test's input module, asked at each key as the process-wide one is,
+    // and a window that records its turns.
+    KeyTargets Targets()
+    {
+        return {
+            [this] { return input_.get(); },
+            [this](int orientation, double angle) { rotations_ << qMakePair(orientation, angle); }};
+    }
+
     void ResetInput(bool tv = false)
     {
-        KeyAction::SetInputModule(nullptr);
         input_.reset();
         Skin::GetInstance()->Load(tv ? Skin::kTv : Skin::kPhone, 1080, 2340, 0);
         input_ = std::make_unique<InputModule>(&capabilities_, nullptr,
                                                std::make_unique<CountingVolume>(&volumeSets_));
-        KeyAction::SetInputModule(input_.get());
     }
 
 private slots:
@@ -69,8 +76,6 @@ private slots:
         capabilities_.SetHomeCapable(true);
         capabilities_.SetOverviewCapable(true);
         capabilities_.SetScreenshotCapable(true);
-        KeyAction::SetWindowRotator(
-            [this](int orientation, double angle) { rotations_ << qMakePair(orientation, angle); });
         DesktopUrl::SetOpener([this](const QUrl& url) {
             opened_ << url;
             return true;
@@ -78,8 +83,6 @@ private slots:
     }
     void cleanupTestCase()
     {
-        KeyAction::SetInputModule(nullptr);
-        KeyAction::SetWindowRotator({});
         DesktopUrl::SetOpener({});
         input_.reset();
     }
@@ -121,7 +124,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QStringList, sent);
-        KeyAction action(name, nullptr);
+        KeyAction action(name, Targets(), nullptr);
         action.Connect(nullptr);
         action.GetAction()->trigger();
         QVERIFY(!action.IsPressed());
@@ -132,7 +135,7 @@ private slots:
     // press sends nothing.
     void pressAndReleasePair()
     {
-        KeyAction action("sound-up", nullptr);
+        KeyAction action("sound-up", Targets(), nullptr);
         action.KeyRelease();
         QCOMPARE(SentKeys(), QStringList{});
         action.KeyPress();
@@ -153,7 +156,7 @@ private slots:
     void toolButtonHoldsTheKey()
     {
         PlayerApi::ToolBar toolBar;
-        KeyAction action("power", nullptr);
+        KeyAction action("power", Targets(), nullptr);
         action.SetPriority(QAction::HighPriority);
         toolBar.AddAction(action.GetAction());
         action.Connect(&toolBar);
@@ -197,7 +200,7 @@ private slots:
         QFETCH(int, orientation);
         QFETCH(double, angle);
         input_->SetOrientation(from);
-        KeyAction action(name, nullptr);
+        KeyAction action(name, Targets(), nullptr);
         action.OnTriggered();
         QCOMPARE(g_keyOrientation, orientation);
         QCOMPARE(rotations_.size(), 1);
@@ -216,14 +219,14 @@ private slots:
     {
         g_zoomMode = true;
         for (const char* name : {"rotate-left", "rotate-right"}) {
-            KeyAction action(name, nullptr);
+            KeyAction action(name, Targets(), nullptr);
             action.OnTriggered();
         }
         QCOMPARE(g_keyOrientation, 0);
         QCOMPARE(input_->GetOrientation(), 0);
         QVERIFY(rotations_.isEmpty());
 
-        KeyAction power("power", nullptr);
+        KeyAction power("power", Targets(), nullptr);
         power.KeyPress();
         QVERIFY(power.IsPressed());
         QVERIFY(!g_powerToggled);
@@ -268,7 +271,7 @@ private slots:
         g_zoomMode = zoomBefore;
         QSignalSpy entered(input_.get(), &InputModule::EnterZoom);
         QSignalSpy exited(input_.get(), &InputModule::ExitZoom);
-        KeyAction action(name, nullptr);
+        KeyAction action(name, Targets(), nullptr);
         action.OnTriggered();
         QCOMPARE(g_zoomMode, zoomAfter);
         QCOMPARE(KeyAction::IsZoomMode(), zoomAfter);
@@ -281,7 +284,7 @@ private slots:
     {
         QSignalSpy entered(input_.get(), &InputModule::EnterZoom);
         QSignalSpy exited(input_.get(), &InputModule::ExitZoom);
-        KeyAction zoom("zoom", nullptr);
+        KeyAction zoom("zoom", Targets(), nullptr);
         zoom.OnTriggered();
         QCOMPARE(entered.count(), 1);
         QCOMPARE(exited.count(), 0);
@@ -295,7 +298,7 @@ private slots:
     // that reaches the module straight is refused while it is on.
     void zoomModeReachesTheInputModule()
     {
-        KeyAction zoom("zoom", nullptr);
+        KeyAction zoom("zoom", Targets(), nullptr);
         zoom.OnTriggered();
         QVERIFY(g_zoomMode);
         input_->PowerPressed();
@@ -314,7 +317,7 @@ private slots:
     void keyOrientationStartsAtZero()
     {
         input_->SetOrientation(3);
-        KeyAction zoom("zoom", nullptr);
+        KeyAction zoom("zoom", Targets(), nullptr);
         zoom.OnTriggered();
         QVERIFY(g_zoomMode);
     }
@@ -323,7 +326,7 @@ private slots:
     // leaves it clear.
     void powerToggle()
     {
-        KeyAction power("power", nullptr);
+        KeyAction power("power", Targets(), nullptr);
         power.OnTriggered();
         QVERIFY(g_powerToggled);
         power.OnTriggered();
@@ -340,7 +343,7 @@ private slots:
     void tvVolumeTriggerReleasesLater()
     {
         ResetInput(true);
-        KeyAction up("sound-up", nullptr);
+        KeyAction up("sound-up", Targets(), nullptr);
         up.OnTriggered();
         QVERIFY(up.IsPressed());
         QVERIFY(QTest::qWaitFor([&] { return !up.IsPressed(); }, TestSupport::kComesWithinMs));
@@ -356,7 +359,7 @@ private slots:
 
     void helpOpensTheDocumentation()
     {
-        KeyAction help("help", nullptr);
+        KeyAction help("help", Targets(), nullptr);
         help.OnTriggered();
         QCOMPARE(opened_.size(), 1);
         // Without a translation the key itself comes back.

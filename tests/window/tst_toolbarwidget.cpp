@@ -73,11 +73,7 @@ private slots:
         ThemeController::Init(0);
         Skin::GetInstance()->Load(Skin::kPhone, 1080, 2340, 0);
     }
-    void cleanup()
-    {
-        WindowManagementWidget::SetEngineHooks({}, {});
-        g_ovmName = "Dev1";
-    }
+    void cleanup() { g_ovmName = "Dev1"; }
 
     void margins_data()
     {
@@ -125,7 +121,7 @@ private slots:
 
     void windowButtons()
     {
-        WindowManagementWidget buttons;
+        WindowManagementWidget buttons(EngineRun{});
         auto* minimize = buttons.findChild<QToolButton*>("minimizeButton");
         auto* exit = buttons.findChild<QToolButton*>("exitButton");
         QVERIFY(minimize && exit);
@@ -154,7 +150,7 @@ private slots:
     // never Qt's tooltip; a press hides it.
     void hoverBubble()
     {
-        WindowManagementWidget buttons;
+        WindowManagementWidget buttons(EngineRun{});
         buttons.move(300, 300);
         buttons.show();
         QVERIFY(QTest::qWaitForWindowExposed(&buttons));
@@ -179,7 +175,7 @@ private slots:
     void minimize()
     {
         QWidget window;
-        auto* buttons = new WindowManagementWidget(&window);
+        auto* buttons = new WindowManagementWidget(EngineRun{}, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         buttons->findChild<QToolButton*>("minimizeButton")->click();
@@ -216,9 +212,7 @@ private slots:
         }
         const QStringList before = FilesUnder(GetOvmHome());
         int stops = 0;
-        WindowManagementWidget::SetEngineHooks([&] { return engineRunning; }, [&] { ++stops; });
-
-        WindowManagementWidget buttons;
+        WindowManagementWidget buttons(EngineRun{[&] { return engineRunning; }, [&] { ++stops; }});
         QTimer::singleShot(0, &buttons,
                            [&] { buttons.findChild<QToolButton*>("exitButton")->click(); });
         // The application's own loop, as in the real run; it ends with 1
@@ -245,8 +239,7 @@ private slots:
         const QString outside = GetOvmHome() + "/../Dev1/../Dev1Ov.ini";
         QVERIFY(Touch(QDir::cleanPath(outside)));
         int stops = 0;
-        WindowManagementWidget::SetEngineHooks([] { return true; }, [&] { ++stops; });
-        WindowManagementWidget buttons;
+        WindowManagementWidget buttons(EngineRun{[] { return true; }, [&] { ++stops; }});
         buttons.findChild<QToolButton*>("exitButton")->click();
         QCOMPARE(stops, 1);
         QVERIFY(QFile::exists(QDir::cleanPath(outside)));

@@ -6,8 +6,6 @@
 
 #include "engine/InputModule.h"
 #include "uikit/Skin.h"
-#include "window/EmulatorUiController.h"
-#include "window/PlayerSkinnedWindow.h"
 #include "window/toolbar/ToolBar.h"
 
 bool g_zoomMode = false;
@@ -29,31 +27,21 @@ constexpr char kOverview[] = "overview";
 constexpr char kHelp[] = "help";
 constexpr char kZoom[] = "zoom";
 
-InputModule*& InputOverride()
-{
-    static InputModule* module = nullptr;
-    return module;
-}
-
-KeyAction::WindowRotator& RotatorOverride()
-{
-    static KeyAction::WindowRotator rotator;
-    return rotator;
-}
-
 // The orientation a quarter turn on, also from an index outside 0 to 3.
 int TurnedOrientation(int orientation, int quarters)
 {
     return (((orientation + quarters) % kOrientations) + kOrientations) % kOrientations;
 }
-
-InputModule* Input()
-{
-    return InputOverride() ? InputOverride() : InputModule::GetInstance();
-}
 }  // namespace
 
-KeyAction::KeyAction(const QString& name, QObject* parent) : DeviceAction(name, parent) {}
+KeyAction::KeyAction(const QString& name, KeyTargets targets, QObject* parent)
+    : DeviceAction(name, parent), targets(std::move(targets))
+{}
+
+InputModule* KeyAction::Input() const
+{
+    return targets.input();
+}
 
 void KeyAction::Connect(PlayerApi::ToolBar* toolBar)
 {
@@ -181,23 +169,7 @@ void KeyAction::ResetPowerState()
     g_powerToggled = false;
 }
 
-void KeyAction::SetInputModule(InputModule* module)
-{
-    InputOverride() = module;
-}
-
-void KeyAction::SetWindowRotator(WindowRotator rotator)
-{
-    RotatorOverride() = std::move(rotator);
-}
-
 void KeyAction::RotateWindow(int orientation, double angle)
 {
-    if (RotatorOverride()) {
-        RotatorOverride()(orientation, angle);
-        return;
-    }
-    if (PlayerSkinnedWindow* window = EmulatorUiController::GetInstance()->GetSkinnedWindow()) {
-        window->Rotate(orientation, angle);
-    }
+    targets.rotateWindow(orientation, angle);
 }

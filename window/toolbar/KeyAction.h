@@ -4,9 +4,8 @@
 // process-wide state of these keys. GUI thread.
 #pragma once
 
-#include <functional>
-
 #include "window/toolbar/DeviceAction.h"
+#include "window/toolbar/ToolBarSources.h"
 
 class InputModule;
 namespace PlayerApi {
@@ -25,7 +24,9 @@ public:
     static constexpr double kRotateLeftAngle = -90.0;
     static constexpr double kRotateRightAngle = 90.0;
 
-    KeyAction(const QString& name, QObject* parent);
+    // targets: what the keys drive (the toolbar's sources hand the
+    // process-wide ones).
+    KeyAction(const QString& name, KeyTargets targets, QObject* parent);
 
     // Wires the tool button's press and release (volume and power) and the
     // QAction's trigger; once, after the whole toolbar exists.
@@ -46,14 +47,10 @@ public:
     // The power key was held long enough: its toggle starts over.
     static void ResetPowerState();
 
-    // For tests: the input module the keys drive (null: the process-wide one)
-    // and what turns the window (empty: the skinned window's Rotate).
-    static void SetInputModule(InputModule* module);
-    using WindowRotator = std::function<void(int orientation, double angle)>;
-    static void SetWindowRotator(WindowRotator rotator);
-
 private:
+    InputModule* Input() const;
     void RotateWindow(int orientation, double angle);
 
+    const KeyTargets targets;
     bool pressed = false;
 };

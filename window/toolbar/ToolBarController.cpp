@@ -142,7 +142,7 @@ void ToolBarController::AddAction(DeviceAction* action, QAction::Priority priori
 void ToolBarController::AddKeyAction(const QString& name, QAction::Priority priority,
                                      const QKeySequence& shortcut, bool compatible)
 {
-    auto* action = new KeyAction(name, nullptr);
+    auto* action = new KeyAction(name, sources.keys, nullptr);
     AddAction(action, priority, shortcut, compatible);
     // Its tool button, if it has one, exists now.
     action->Connect(toolBar);

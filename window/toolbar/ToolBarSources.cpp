@@ -1,5 +1,7 @@
 #include "window/toolbar/ToolBarSources.h"
 
+#include "engine/InputModule.h"
+#include "engine/QemuManager.h"
 #include "panels/WidgetAbout.h"
 #include "panels/WidgetBattery.h"
 #include "panels/WidgetBugReport.h"
@@ -10,6 +12,7 @@
 #include "panels/WidgetVirtualSensor.h"
 #include "panels/gps/WidgetGps.h"
 #include "window/EmulatorUiController.h"
+#include "window/PlayerSkinnedWindow.h"
 
 ToolBarSources ToolBarSources::FromUiController()
 {
@@ -26,5 +29,13 @@ ToolBarSources ToolBarSources::FromUiController()
     sources.about = ui->GetAboutPanel();
     sources.remoteControl = ui->GetRemoteControlPanel();
     sources.pushButton = ui->GetPushButtonPanel();
+    sources.keys.input = [] { return InputModule::GetInstance(); };
+    sources.keys.rotateWindow = [](int orientation, double angle) {
+        if (PlayerSkinnedWindow* window = EmulatorUiController::GetInstance()->GetSkinnedWindow()) {
+            window->Rotate(orientation, angle);
+        }
+    };
+    sources.engine.isRunning = [] { return QemuManager::GetInstance()->IsRunning(); };
+    sources.engine.stop = [] { QemuManager::GetInstance()->Stop(); };
     return sources;
 }

@@ -1,10 +1,26 @@
 // What the toolbar controller takes from the rest of the window: the
-// capability flags, the screen diagonal and the panels its actions open.
-// Read on the GUI thread.
+// capability flags, the screen diagonal, the panels its actions open, what
+// its keys drive and the engine its exit button stops. Read on the GUI thread.
 #pragma once
 
+#include <functional>
+
+class InputModule;
 class Panel;
 class VirtualDeviceCapabilities;
+
+// What the key actions drive: the input module, asked at each key so that the
+// process-wide one is made on first use, and what turns the window.
+struct KeyTargets {
+    std::function<InputModule*()> input;
+    std::function<void(int orientation, double angle)> rotateWindow;
+};
+
+// The engine the window's exit button stops, or quits without.
+struct EngineRun {
+    std::function<bool()> isRunning;
+    std::function<void()> stop;
+};
 
 struct ToolBarSources {
     VirtualDeviceCapabilities* capabilities = nullptr;
@@ -18,7 +34,10 @@ struct ToolBarSources {
     Panel* about = nullptr;
     Panel* remoteControl = nullptr;
     Panel* pushButton = nullptr;
+    KeyTargets keys;
+    EngineRun engine;
 
-    // Those of the UI composition root.
+    // Those of the UI composition root, the process-wide input module, the
+    // skinned window and the engine manager.
     static ToolBarSources FromUiController();
 };

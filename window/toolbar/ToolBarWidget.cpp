@@ -23,7 +23,7 @@ ToolBarWidget::ToolBarWidget(double diagonal, const ToolBarSources& sources, QWi
 {
     toolBar = new PlayerApi::ToolBar;
     controller = new ToolBarController(toolBar, sources, nullptr);
-    SetupLayout();
+    SetupLayout(sources.engine);
 }
 
 ToolBarWidget::~ToolBarWidget()
@@ -41,7 +41,7 @@ int ToolBarWidget::VerticalMargin(double diagonal)
     return kWideMargin;
 }
 
-void ToolBarWidget::SetupLayout()
+void ToolBarWidget::SetupLayout(const EngineRun& engine)
 {
     const int margin = VerticalMargin(diagonalSize);
     setFixedWidth(toolBar->width() + kWideMargin);
@@ -56,7 +56,7 @@ void ToolBarWidget::SetupLayout()
     inner->setSpacing(0);
     inner->setContentsMargins(0, kContentTopMargin, 0, 0);
 
-    windowManagement = new WindowManagementWidget;
+    windowManagement = new WindowManagementWidget(engine);
 
     inner->addWidget(windowManagement);
     inner->addSpacing(kButtonsSpacing);

@@ -37,7 +37,7 @@ public:
     static int VerticalMargin(double diagonalSize);
 
 private:
-    void SetupLayout();
+    void SetupLayout(const EngineRun& engine);
 
     PlayerApi::ToolBar* toolBar = nullptr;
     ToolBarController* controller = nullptr;

@@ -9,42 +9,16 @@
 #include <QToolButton>
 
 #include "app/DevicePaths.h"
-#include "engine/QemuManager.h"
 #include "uikit/TipsWidget.h"
 #include "window/toolbar/DeviceAction.h"
 
 namespace {
 constexpr int kButtonSpacing = 12;
 constexpr int kSideMargin = 6;
-
-struct EngineHooks {
-    std::function<bool()> isRunning;
-    std::function<void()> stop;
-};
-
-EngineHooks& Hooks()
-{
-    static EngineHooks hooks;
-    return hooks;
-}
-
-bool IsEngineRunning()
-{
-    return Hooks().isRunning ? Hooks().isRunning() : QemuManager::GetInstance()->IsRunning();
-}
-
-void StopEngine()
-{
-    if (Hooks().stop) {
-        Hooks().stop();
-    } else {
-        QemuManager::GetInstance()->Stop();
-    }
-}
 }  // namespace
 
-WindowManagementWidget::WindowManagementWidget(QWidget* parent)
-    : QWidget(parent), tips(std::make_unique<TipsWidget>(this))
+WindowManagementWidget::WindowManagementWidget(EngineRun engine, QWidget* parent)
+    : QWidget(parent), engine(std::move(engine)), tips(std::make_unique<TipsWidget>(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
@@ -91,12 +65,6 @@ QString WindowManagementWidget::DeviceFilePath()
     return GetDeviceDir() + QLatin1Char('/') + g_ovmName + QLatin1String(kDeviceFileSuffix);
 }
 
-void WindowManagementWidget::SetEngineHooks(std::function<bool()> isRunning,
-                                            std::function<void()> stop)
-{
-    Hooks() = {std::move(isRunning), std::move(stop)};
-}
-
 void WindowManagementWidget::OnMinimize()
 {
     if (QWidget* top = window()) {
@@ -114,8 +82,8 @@ void WindowManagementWidget::OnExit()
             qWarning() << "could not remove" << path << file.errorString();
         }
     }
-    if (IsEngineRunning()) {
-        StopEngine();
+    if (engine.isRunning()) {
+        engine.stop();
     } else {
         QCoreApplication::quit();
     }

@@ -6,8 +6,9 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
+
+#include "window/toolbar/ToolBarSources.h"
 
 class QToolButton;
 class TipsWidget;
@@ -23,17 +24,15 @@ public:
     static constexpr char kDeviceFileSuffix[] = "Ov.ini";
     static constexpr int kTipOffsetX = 20;
 
-    explicit WindowManagementWidget(QWidget* parent = nullptr);
+    // engine: what the exit button stops (the toolbar's sources hand the
+    // engine manager).
+    explicit WindowManagementWidget(EngineRun engine, QWidget* parent = nullptr);
     ~WindowManagementWidget() override;
 
     void RetranslateUi();
 
     // The file the exit button removes; empty without a usable device name.
     static QString DeviceFilePath();
-
-    // For tests: stand-ins for the engine manager's running state and stop;
-    // empty functions restore the engine manager.
-    static void SetEngineHooks(std::function<bool()> isRunning, std::function<void()> stop);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -45,6 +44,7 @@ private:
     void OnExit();
     void ShowTip(QObject* watched);
 
+    const EngineRun engine;
     QToolButton* minimizeButton = nullptr;
     QToolButton* exitButton = nullptr;
     std::unique_ptr<TipsWidget> tips;
