@@ -75,8 +75,8 @@ bool ArtworkSet::WriteQrc(const QString& name) const
     stream << "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
     for (const auto& entry : entries) {
         stream << "  <file alias=\"" << entry.first << "\""
-               << (storedAsIs.contains(entry.first) ? " compression-algorithm=\"none\"" : "")
-               << ">" << entry.second << "</file>\n";
+               << (storedAsIs.contains(entry.first) ? " compression-algorithm=\"none\"" : "") << ">"
+               << entry.second << "</file>\n";
     }
     stream << "</qresource>\n</RCC>\n";
     stream.flush();
