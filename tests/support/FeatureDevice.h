@@ -1,6 +1,7 @@
-// For the input-module, window-record and guest-watcher tests: a device
-// of their own (device folder with its settings, a host with the stand-in
-// connector in the SDK), the stand-in engine served in process and sharing the
+// For the input-module, window-record and guest-watcher tests: the sample
+// device laid out as for the end-to-end tests, with an empty device folder so
+// that the settings are the defaults, the process pointed at its host, the
+// stand-in engine served in process and sharing the
 // guest state with the connector, the process-wide engine client and window
 // record pointed at it, and the connection announced as the engine manager
 // would. One per test program: the process-wide connector client remembers
@@ -8,7 +9,7 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +28,7 @@
 #include "engine/SubWindMemory.h"
 #include "tests/support/Host.h"
 #include "tests/support/InProcessEngine.h"
+#include "tests/support/TestSupport.h"
 #include "tools/engine/EngineRecord.h"
 #include "tools/engine/StandinEngine.h"
 #include "tools/standin/GuestState.h"
@@ -45,23 +47,23 @@ public:
         return faults;
     }
 
-    explicit FeatureDevice(const EngineFaults& faults = QuickBoot()) : record_(QString(), true)
+    explicit FeatureDevice(const EngineFaults& faults = QuickBoot())
+        : device_(NewName(), SampleDevice::Files::None),
+          host_(device_.Root()),
+          record_(QString(), true)
     {
-        static std::atomic_int serial{0};
-        // Shared-memory keys are machine-wide: a device name of its own.
-        name_ = QStringLiteral("Feature%1_%2").arg(OwnPid()).arg(serial++);
-        g_ovmName = name_;
-        SetOvmHome(host_.Root() + QStringLiteral("/home"));
-        QDir().mkpath(GetDeviceDir());
+        g_ovmName = device_.Name();
+        SetOvmHome(device_.Home());
         configLoaded_ = ConfigManager::GetInstance()->Load();
         EngineSettings settings;
-        settings.ovmName = name_;
+        settings.ovmName = device_.Name();
         settings.deviceDir = GetDeviceDir();
         settings.stateDir = host_.StateDir();
         settings.runFilePath = GetRunningPidFile(static_cast<int>(OwnPid()));
         engine_ = std::make_unique<StandinEngine>(settings, faults, &record_);
         QString error;
-        started_ = host_.IsValid() && host_.MakeSdk() && configLoaded_ && engine_->Start(0, &error);
+        const bool hasConnector = QFile::exists(host_.SdkDir() + QStringLiteral("/toolchains/kup"));
+        started_ = device_.IsValid() && hasConnector && configLoaded_ && engine_->Start(0, &error);
         if (!started_) {
             qWarning("device fixture did not start: %s", qPrintable(error));
             return;
@@ -78,8 +80,8 @@ public:
     }
 
     bool IsStarted() const { return started_; }
-    QString Name() const { return name_; }
-    QString Key() const { return QLatin1String(SubWindMemory::kKeyPrefix) + name_; }
+    QString Name() const { return device_.Name(); }
+    QString Key() const { return QLatin1String(SubWindMemory::kKeyPrefix) + device_.Name(); }
     TestSupport::Host& Host() { return host_; }
     StandinEngine& Engine() { return *engine_; }
     EngineControl& Service() { return engine_->Service(); }
@@ -170,8 +172,15 @@ public:
 private:
     static qint64 OwnPid() { return QCoreApplication::applicationPid(); }
 
+    // Shared-memory keys are machine-wide: a device name of its own.
+    static QString NewName()
+    {
+        static std::atomic_int serial{0};
+        return QStringLiteral("Feature%1_%2").arg(OwnPid()).arg(serial++);
+    }
+
+    SampleDevice device_;
     TestSupport::Host host_;
-    QString name_;
     EngineRecord record_;
     std::unique_ptr<StandinEngine> engine_;
     bool configLoaded_ = false;

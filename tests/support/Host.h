@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include "tests/support/TestSupport.h"
 
 namespace TestSupport {
@@ -21,24 +23,13 @@ namespace TestSupport {
 // Points the process (and every child it starts) at a temporary host.
 class Host {
 public:
-    Host()
-    {
-        const QStringList dirs{UserHome(), DataDir(), LocalAppData() + "/Temp/ovm/running",
-                               StateDir(), DeviceDir()};
-        for (const QString& dir : dirs) {
-            QDir().mkpath(dir);
-        }
-        qputenv("HOME", UserHome().toUtf8());
-        qputenv("XDG_DATA_HOME", DataDir().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (UserHome() + "/.config").toUtf8());
-        qputenv("XDG_CACHE_HOME", (UserHome() + "/.cache").toUtf8());
-        qputenv("LOCALAPPDATA", LocalAppData().toUtf8());
-        qputenv("STANDIN_STATE_DIR", StateDir().toUtf8());
-        qputenv("OVM_HOST_DEVICE_DIR", DeviceDir().toUtf8());
-    }
+    Host() : own_(std::make_unique<QTemporaryDir>()), root_(own_->path()) { PointAt(); }
 
-    bool IsValid() const { return dir_.isValid(); }
-    QString Root() const { return dir_.path(); }
+    // A host already laid out under root (a SampleDevice's), kept by its owner.
+    explicit Host(const QString& root) : root_(root) { PointAt(); }
+
+    bool IsValid() const { return own_ ? own_->isValid() : !root_.isEmpty(); }
+    QString Root() const { return root_; }
     QString UserHome() const { return Layout().UserHome(); }
     QString DataDir() const { return Layout().DataDir(); }
     QString SdkDir() const { return Layout().SdkDir(); }
@@ -105,9 +96,26 @@ public:
     }
 
 private:
-    HostLayout Layout() const { return HostLayout{dir_.path()}; }
+    HostLayout Layout() const { return HostLayout{root_}; }
 
-    QTemporaryDir dir_;
+    void PointAt()
+    {
+        const QStringList dirs{UserHome(), DataDir(), LocalAppData() + "/Temp/ovm/running",
+                               StateDir(), DeviceDir()};
+        for (const QString& dir : dirs) {
+            QDir().mkpath(dir);
+        }
+        qputenv("HOME", UserHome().toUtf8());
+        qputenv("XDG_DATA_HOME", DataDir().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (UserHome() + "/.config").toUtf8());
+        qputenv("XDG_CACHE_HOME", (UserHome() + "/.cache").toUtf8());
+        qputenv("LOCALAPPDATA", LocalAppData().toUtf8());
+        qputenv("STANDIN_STATE_DIR", StateDir().toUtf8());
+        qputenv("OVM_HOST_DEVICE_DIR", DeviceDir().toUtf8());
+    }
+
+    std::unique_ptr<QTemporaryDir> own_;
+    QString root_;
 };
 
 }  // namespace TestSupport

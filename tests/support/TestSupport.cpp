@@ -146,12 +146,17 @@ QStringList ShellCommands(const QList<QStringList>& calls)
     return commands;
 }
 
-SampleDevice::SampleDevice(const QString& name) : name_(name.isEmpty() ? UniqueDeviceName() : name)
+SampleDevice::SampleDevice(const QString& name, Files files)
+    : name_(name.isEmpty() ? UniqueDeviceName() : name)
 {
     if (!dir_.isValid()) {
         return;
     }
-    QStringList args{SourceDir() + QStringLiteral("/tools/sample/layout.sh"), dir_.path(), name_};
+    QStringList args{SourceDir() + QStringLiteral("/tools/sample/layout.sh")};
+    if (files == Files::None) {
+        args << QStringLiteral("--bare");
+    }
+    args << dir_.path() << name_;
     const QString connector = AppDir() + QStringLiteral("/tools/kup");
     if (QFile::exists(connector)) {
         args << connector;

@@ -71,9 +71,13 @@ struct HostLayout {
 // and an accelerator device dir. Removed with the object.
 class SampleDevice {
 public:
+    // What the device folder holds: the sample's settings and disk, or
+    // nothing, for a test that brings its own settings.
+    enum class Files { Sample, None };
+
     // Without a name the device gets one of its own: a running device's
     // shared memory and local socket names are machine-wide.
-    explicit SampleDevice(const QString& name = QString());
+    explicit SampleDevice(const QString& name = QString(), Files files = Files::Sample);
     ~SampleDevice();
 
     bool IsValid() const { return valid_; }

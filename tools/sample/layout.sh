@@ -4,13 +4,19 @@
 # for the accelerator, a user home with the connector key, and the file "env"
 # naming the environment that points the emulator at all of it.
 #
-#   layout.sh DEST [NAME] [CONNECTOR]
+#   layout.sh [--bare] DEST [NAME] [CONNECTOR]
 #
 # NAME defaults to SamplePhone; CONNECTOR is the stand-in connector program to
-# place in the SDK (left out when not given or not built yet).
+# place in the SDK (left out when not given or not built yet). With --bare the
+# device folder is left empty, for callers that bring their own settings.
 set -eu
 
-dest=${1:?usage: layout.sh DEST [NAME] [CONNECTOR]}
+bare=
+if [ "${1:-}" = --bare ]; then
+    bare=1
+    shift
+fi
+dest=${1:?usage: layout.sh [--bare] DEST [NAME] [CONNECTOR]}
 name=${2:-SamplePhone}
 connector=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,11 +31,13 @@ mkdir -p "$device" "$sdk/system-image/Phone_x86/2.0.0.0" "$sdk/toolchains" \
          "$dest/user/Pictures" "$dest/standin"
 chmod 700 "$dest/tmp"
 
-cp "$here/device/config.ini" "$here/device/config.bak" "$device/"
-[ -f "$device/marlek-settings.cfg" ] || cp "$here/device/marlek-settings.cfg" "$device/"
-# The guest's disk: sparse, so laying it out costs nothing.
-[ -f "$device/userdata.img" ] || truncate -s 64M "$device/userdata.img"
-printf 'orvaneos.sdk.root = %s\n' "$sdk" > "$device/hardware-qemu.ini"
+if [ -z "$bare" ]; then
+    cp "$here/device/config.ini" "$here/device/config.bak" "$device/"
+    [ -f "$device/marlek-settings.cfg" ] || cp "$here/device/marlek-settings.cfg" "$device/"
+    # The guest's disk: sparse, so laying it out costs nothing.
+    [ -f "$device/userdata.img" ] || truncate -s 64M "$device/userdata.img"
+    printf 'orvaneos.sdk.root = %s\n' "$sdk" > "$device/hardware-qemu.ini"
+fi
 
 printf 'sample kernel\n' > "$sdk/system-image/Phone_x86/2.0.0.0/kernel-ranchu"
 if [ -n "$connector" ] && [ -x "$connector" ]; then
