@@ -142,7 +142,7 @@ void EmulatorUiController::CreatePanels()
     networkPanel = new WidgetNetwork(networkModule, window);
     virtualSensorPanel = new WidgetVirtualSensor(virtualSensorModule, window);
     remoteControlPanel = new WidgetRemoteControl(remoteControlModule, window);
-    settingsPanel = new WidgetSettings(window);
+    settingsPanel = new WidgetSettings(WidgetSettings::ChooseFolderWithDialog, window);
     pushButtonPanel = new WidgetPushButton(window);
     gesturePanel = new WidgetGesture(window);
 
