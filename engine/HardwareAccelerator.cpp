@@ -42,34 +42,9 @@ bool IsDecimal(const QString& text, int* value)
     *value = text.toInt(&ok, 10);
     return ok;
 }
-
-std::unique_ptr<AcceleratorHost>& HostSlot()
-{
-    static std::unique_ptr<AcceleratorHost> host;
-    return host;
-}
 }  // namespace
 
 HardwareAccelerator::HardwareAccelerator(AcceleratorHost& host) : host(host) {}
-
-AcceleratorHost& HardwareAccelerator::ProcessHost()
-{
-    std::unique_ptr<AcceleratorHost>& slot = HostSlot();
-    if (!slot) {
-        slot = CreateHostAccelerator();
-    }
-    return *slot;
-}
-
-void HardwareAccelerator::SetProcessHost(std::unique_ptr<AcceleratorHost> host)
-{
-    HostSlot() = std::move(host);
-}
-
-bool CheckHardwareAccelerator()
-{
-    return HardwareAccelerator(HardwareAccelerator::ProcessHost()).CheckHardwareAccelerator();
-}
 
 bool HardwareAccelerator::CheckHardwareAccelerator()
 {

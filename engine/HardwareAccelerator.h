@@ -7,8 +7,6 @@
 
 #include <QString>
 
-#include <memory>
-
 class AcceleratorHost;
 
 class HardwareAccelerator {
@@ -44,13 +42,6 @@ public:
     QString CheckGvm();
     bool InstallGvm();
 
-    // The host the start-up checks use: the real one unless a test set another.
-    static AcceleratorHost& ProcessHost();
-    static void SetProcessHost(std::unique_ptr<AcceleratorHost> host);
-
 private:
     AcceleratorHost& host;
 };
-
-// The start-up sequence's accelerator check on the process-wide host.
-bool CheckHardwareAccelerator();

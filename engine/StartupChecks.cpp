@@ -18,14 +18,9 @@ namespace {
 constexpr char kRadeon520[] = "Radeon 520";
 constexpr char kStatusOk[] = "Status=OK";
 constexpr int kMinListingPieces = 5;
+}  // namespace
 
-std::unique_ptr<VideoControllerLister>& ListerSlot()
-{
-    static std::unique_ptr<VideoControllerLister> lister;
-    return lister;
-}
-
-QVector<StartupCheck> BuildStartupChecks()
+QVector<StartupCheck> GetStartupChecks(VideoControllerLister& videoControllers)
 {
     return {
         {HasDeviceName, QStringLiteral("Command Error!"), QString::fromLatin1(COMMAND_ERR), 2},
@@ -36,7 +31,7 @@ QVector<StartupCheck> BuildStartupChecks()
          QString::fromLatin1(INVALID_IMAGE), 7},
         {IsSdkRootUnchanged, QStringLiteral("Sdk dir change error!"),
          QString::fromLatin1(SDK_PATH_CHANGED), 9},
-        {IsVideoControllerCompatible,
+        {[&videoControllers] { return IsVideoControllerCompatible(videoControllers); },
          QStringLiteral("more than one video controller may not be compatible!"),
          QString::fromLatin1(VIDEO_CONTROLLER_ERR), 10},
         {HasKupKey, QStringLiteral("No kup key exists!"), QString::fromLatin1(ADBKEY_MISSING_ERROR),
@@ -44,30 +39,17 @@ QVector<StartupCheck> BuildStartupChecks()
     };
 }
 
-// Built with the program, before its entry runs.
-const QVector<StartupCheck> g_startupChecks = BuildStartupChecks();
-}  // namespace
-
-const QVector<StartupCheck>& GetStartupChecks()
-{
-    return g_startupChecks;
-}
-
-void SetVideoControllerLister(std::unique_ptr<VideoControllerLister> lister)
-{
-    ListerSlot() = std::move(lister);
-}
-
-int RunStartupChecks(LaunchOptions options)
+int RunStartupChecks(LaunchOptions options, AcceleratorHost& accelerator,
+                     VideoControllerLister& videoControllers)
 {
     if (!options.valid) {
         ErrorHandler::GetInstance()->Handle(QString::fromLatin1(COMMAND_ERR), QString());
         return kStartupOptionsInvalid;
     }
-    if (!CheckHardwareAccelerator()) {
+    if (!HardwareAccelerator(accelerator).CheckHardwareAccelerator()) {
         return kStartupAcceleratorFailed;
     }
-    for (const StartupCheck& entry : GetStartupChecks()) {
+    for (const StartupCheck& entry : GetStartupChecks(videoControllers)) {
         if (entry.check()) {
             continue;
         }
@@ -145,13 +127,9 @@ bool IsVideoListingCompatible(const QString& listing)
     return true;
 }
 
-bool IsVideoControllerCompatible()
+bool IsVideoControllerCompatible(VideoControllerLister& lister)
 {
-    std::unique_ptr<VideoControllerLister>& lister = ListerSlot();
-    if (!lister) {
-        lister = CreateHostVideoControllerLister();
-    }
-    return IsVideoListingCompatible(lister->List());
+    return IsVideoListingCompatible(lister.List());
 }
 
 bool HasKupKey()

@@ -9,10 +9,10 @@
 #include <QVector>
 
 #include <functional>
-#include <memory>
 
 #include "app/LaunchOptions.h"
 
+class AcceleratorHost;
 class VideoControllerLister;
 
 struct StartupCheck {
@@ -34,22 +34,21 @@ constexpr char kHardwareQemuIni[] = "hardware-qemu.ini";
 constexpr char kSdkRootKey[] = "orvaneos.sdk.root";
 
 // 0 when everything passes; 2 for invalid options, 1 for the accelerator, or
-// the failing entry's type.
-int RunStartupChecks(LaunchOptions options);
+// the failing entry's type. The accelerator check runs on the given host, the
+// video-controller check on the given lister.
+int RunStartupChecks(LaunchOptions options, AcceleratorHost& accelerator,
+                     VideoControllerLister& videoControllers);
 
-// The table, in the order it runs.
-const QVector<StartupCheck>& GetStartupChecks();
+// The table, in the order it runs; its video-controller check asks the lister.
+QVector<StartupCheck> GetStartupChecks(VideoControllerLister& videoControllers);
 
 bool HasDeviceName();
 bool DeviceExists();
 bool HasSdkRoot();
 bool HasSystemImage();
 bool IsSdkRootUnchanged();
-bool IsVideoControllerCompatible();
+bool IsVideoControllerCompatible(VideoControllerLister& lister);
 bool HasKupKey();
 
 // The video-controller rule on a listing of "Name=" and "Status=" lines.
 bool IsVideoListingCompatible(const QString& listing);
-
-// The lister the video check uses: the host's unless a test set another.
-void SetVideoControllerLister(std::unique_ptr<VideoControllerLister> lister);

@@ -17,7 +17,9 @@
 #include "engine/QemuManager.h"
 #include "engine/StartupChecks.h"
 #include "main/ApiServer.h"
+#include "platform/AcceleratorHost.h"
 #include "platform/StopSignals.h"
+#include "platform/VideoControllers.h"
 #include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
 #include "uikit/ThemeResources.h"
@@ -125,7 +127,10 @@ int RunEmulator(QApplication& app, int argc, char** argv)
 
     SetupApplication(app);
 
-    if (RunStartupChecks(options) != 0) {
+    const std::unique_ptr<AcceleratorHost> accelerator = CreateHostAccelerator();
+    const std::unique_ptr<VideoControllerLister> videoControllers =
+        CreateHostVideoControllerLister();
+    if (RunStartupChecks(options, *accelerator, *videoControllers) != 0) {
         return 0;
     }
     StartDiskWatcher();

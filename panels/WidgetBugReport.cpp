@@ -28,10 +28,12 @@ constexpr int kStepsHeight = 193;
 constexpr int kContextHeight = 178;
 }  // namespace
 
-WidgetBugReport::WidgetBugReport(BugReportModule* bugReportModule, QWidget* parent)
+WidgetBugReport::WidgetBugReport(BugReportModule* bugReportModule, DesktopUrl::Opener opener,
+                                 QWidget* parent)
     : PanelWidget(false, parent),
       report(std::make_unique<BugReport>()),
       module(bugReportModule),
+      openUrl(std::move(opener)),
       archiver(std::make_unique<BugReportArchiver>(&DumpSystemLog))
 {
     setObjectName(QStringLiteral("BugReportWidget"));
@@ -214,7 +216,7 @@ void WidgetBugReport::OnArchiveGenerated()
     box.AddButton(tr("bugreport.widget.close"), QMessageBox::RejectRole);
     box.exec();
     if (box.GetClickedButton() == open) {
-        DesktopUrl::RevealFile(path);
+        DesktopUrl::RevealFile(openUrl, path);
     }
     saveButton->setEnabled(true);
 }
@@ -231,7 +233,7 @@ void WidgetBugReport::OnArchiveFailed()
 
 void WidgetBugReport::SendBugReport()
 {
-    DesktopUrl::Open(DesktopUrl::FromText(tr("bugreport.widget.website")));
+    openUrl(DesktopUrl::FromText(tr("bugreport.widget.website")));
 }
 
 void WidgetBugReport::RetranslateUi()

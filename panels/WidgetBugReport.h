@@ -11,6 +11,7 @@
 
 #include "app/BugReport.h"
 #include "panels/PanelWidget.h"
+#include "panels/controls/DesktopUrl.h"
 
 class BugReportArchiver;
 class BugReportModule;
@@ -31,7 +32,8 @@ public:
     static constexpr int kPlaceholderPixelSize = 36;
     static constexpr char kPlaceholderText[] = "Loading Screen Shot Image.......";
 
-    WidgetBugReport(BugReportModule* module, QWidget* parent);
+    // The report's folder and the bug-report site open through openUrl.
+    WidgetBugReport(BugReportModule* module, DesktopUrl::Opener openUrl, QWidget* parent);
     ~WidgetBugReport() override;
 
     void RetranslateUi();
@@ -67,5 +69,6 @@ private:
     QLabel* contextLabel = nullptr;
     std::unique_ptr<BugReport> report;
     BugReportModule* module = nullptr;  // not owned
+    const DesktopUrl::Opener openUrl;
     std::unique_ptr<BugReportArchiver> archiver;
 };

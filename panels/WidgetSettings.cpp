@@ -27,17 +27,6 @@ constexpr char kChinese[] = "cn";
 constexpr int kEnglishIndex = 0;
 constexpr int kChineseIndex = 1;
 
-QString ChooseFolderWithDialog(QWidget* parent, const QString& caption, const QString& start)
-{
-    return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
-}
-
-WidgetSettings::FolderChooser& Chooser()
-{
-    static WidgetSettings::FolderChooser chooser = ChooseFolderWithDialog;
-    return chooser;
-}
-
 QComboBox* NewShortComboBox(const QString& name)
 {
     auto* box = new QComboBox;
@@ -56,12 +45,14 @@ QLabel* NewLabel(const QString& text, const QString& name)
 }
 }  // namespace
 
-void WidgetSettings::SetFolderChooser(FolderChooser chooser)
+QString WidgetSettings::ChooseFolderWithDialog(QWidget* parent, const QString& caption,
+                                               const QString& start)
 {
-    Chooser() = chooser ? std::move(chooser) : FolderChooser(ChooseFolderWithDialog);
+    return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
 }
 
-WidgetSettings::WidgetSettings(QWidget* parent) : PanelWidget(true, parent)
+WidgetSettings::WidgetSettings(FolderChooser chooser, QWidget* parent)
+    : PanelWidget(true, parent), chooseFolder(std::move(chooser))
 {
     setObjectName(QStringLiteral("SettingsWidget"));
 
@@ -172,7 +163,8 @@ void WidgetSettings::OnLanguageChanged()
 void WidgetSettings::OnBrowseScreenshotSaveLocation()
 {
     InputModule* input = InputModule::GetInstance();
-    const QString chosen = Chooser()(this, tr("Save Location"), input->GetScreenshotSaveLocation());
+    const QString chosen =
+        chooseFolder(this, tr("Save Location"), input->GetScreenshotSaveLocation());
     if (chosen.isEmpty() || !QDir(chosen).exists()) {
         screenshotLocationEdit->clearFocus();
         return;

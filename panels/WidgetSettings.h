@@ -27,15 +27,16 @@ public:
     // chosen folder, or empty when cancelled.
     using FolderChooser = std::function<QString(QWidget*, const QString&, const QString&)>;
 
-    explicit WidgetSettings(QWidget* parent);
+    // The folder dialog, the chooser the window's panel uses.
+    static QString ChooseFolderWithDialog(QWidget* parent, const QString& caption,
+                                          const QString& start);
+
+    WidgetSettings(FolderChooser chooser, QWidget* parent);
 
     // Tab title and the three labels; the combo entries keep their language.
     void RetranslateUi();
     // Shows the screenshot folder in use, from its start.
     void ShowScreenshotLocation();
-
-    // Replaces the folder dialog (tests); an empty chooser restores it.
-    static void SetFolderChooser(FolderChooser chooser);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -62,6 +63,8 @@ protected:
 
 private:
     QWidget* BuildGeneralTab();
+
+    const FolderChooser chooseFolder;
 
     QTabWidget* tabWidget = nullptr;
     QWidget* tabGeneral = nullptr;

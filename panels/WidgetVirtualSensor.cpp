@@ -157,8 +157,9 @@ UiConfig* Settings()
 
 }  // namespace
 
-WidgetVirtualSensor::WidgetVirtualSensor(VirtualSensorModule* sensorModule, QWidget* parent)
-    : PanelWidget(true, parent), module(sensorModule)
+WidgetVirtualSensor::WidgetVirtualSensor(VirtualSensorModule* sensorModule,
+                                         DesktopUrl::Opener opener, QWidget* parent)
+    : PanelWidget(true, parent), module(sensorModule), openUrl(std::move(opener))
 {
     SetActivationText(tr("virtualsensor.widget.activation.title"));
     setObjectName(QStringLiteral("virtualsensorWidget"));
@@ -603,7 +604,7 @@ void WidgetVirtualSensor::ActivateButtonClicked()
 
 void WidgetVirtualSensor::OnHelpButtonClicked()
 {
-    DesktopUrl::Open(DesktopUrl::FromText(tr("help.document.website")));
+    openUrl(DesktopUrl::FromText(tr("help.document.website")));
 }
 
 void WidgetVirtualSensor::GetValueFromSettings()

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "panels/PanelWidget.h"
+#include "panels/controls/DesktopUrl.h"
 
 class DoubleSliderCommon;
 class DoubleSpinBox;
@@ -42,7 +43,8 @@ public:
     static constexpr char kHelpIcon[] = ":/icon/help-content";
     static constexpr int kDisabledHelpIconAlpha = 127;
 
-    WidgetVirtualSensor(VirtualSensorModule* module, QWidget* parent);
+    // The help buttons open the documentation through openUrl.
+    WidgetVirtualSensor(VirtualSensorModule* module, DesktopUrl::Opener openUrl, QWidget* parent);
     ~WidgetVirtualSensor() override;
 
     void RetranslateUi();
@@ -116,6 +118,7 @@ private:
     void RestoreAxisRow(AxisRowId id);
 
     VirtualSensorModule* module = nullptr;  // not owned
+    const DesktopUrl::Opener openUrl;
     std::array<SliderRow, kSliderRowCount> sliderRows;
     std::array<AxisRow, kAxisRowCount> axisRows;
 };

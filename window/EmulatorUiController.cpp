@@ -24,6 +24,7 @@
 #include "panels/WidgetPushButton.h"
 #include "panels/WidgetRemoteControl.h"
 #include "panels/WidgetSettings.h"
+#include "panels/controls/DesktopUrl.h"
 #include "panels/WidgetVirtualSensor.h"
 #include "panels/gps/WidgetGps.h"
 #include "uikit/Skin.h"
@@ -137,12 +138,13 @@ void EmulatorUiController::CreatePanels()
     auto* gps = new WidgetGps(gpsModule, window);
     gpsPanel = gps;
     gps->Init();
-    bugReportPanel = new WidgetBugReport(bugReportModule, window);
+    bugReportPanel = new WidgetBugReport(bugReportModule, DesktopUrl::OpenOnDesktop, window);
     aboutPanel = new WidgetAbout(window);
     networkPanel = new WidgetNetwork(networkModule, window);
-    virtualSensorPanel = new WidgetVirtualSensor(virtualSensorModule, window);
+    virtualSensorPanel =
+        new WidgetVirtualSensor(virtualSensorModule, DesktopUrl::OpenOnDesktop, window);
     remoteControlPanel = new WidgetRemoteControl(remoteControlModule, window);
-    settingsPanel = new WidgetSettings(window);
+    settingsPanel = new WidgetSettings(WidgetSettings::ChooseFolderWithDialog, window);
     pushButtonPanel = new WidgetPushButton(window);
     gesturePanel = new WidgetGesture(window);
 

@@ -1,5 +1,5 @@
 // Hands an address or a folder to the desktop (browser, file manager) through
-// one replaceable opener, so that tests see what would open instead of
+// an opener its user is given, so that tests see what would open instead of
 // launching anything. GUI thread.
 #pragma once
 
@@ -11,17 +11,13 @@ namespace DesktopUrl {
 
 using Opener = std::function<bool(const QUrl& url)>;
 
-// Through the installed opener; QDesktopServices::openUrl by default.
-bool Open(const QUrl& url);
-
-// Installs an opener (an empty one restores the default) and returns the
-// previous one.
-Opener SetOpener(Opener opener);
+// The desktop's own opener: QDesktopServices::openUrl.
+bool OpenOnDesktop(const QUrl& url);
 
 // A web address from a translated text, parsed tolerantly.
 QUrl FromText(const QString& text);
 
-// Shows the folder that holds the file in the file manager.
-bool RevealFile(const QString& filePath);
+// Shows the folder that holds the file in the file manager, through the opener.
+bool RevealFile(const Opener& open, const QString& filePath);
 
 }  // namespace DesktopUrl

@@ -56,8 +56,6 @@ public:
         SetOvmHome(Home());
         g_ovmName = QStringLiteral("Dev1");
         ok_ = ok_ && ConfigManager::GetInstance()->Load();
-        HardwareAccelerator::SetProcessHost(nullptr);  // the real one, on the fixture's KVM
-        SetVideoControllerLister(std::make_unique<FakeLister>(QString()));
     }
     ~Device()
     {
@@ -66,10 +64,17 @@ public:
     }
 
     bool IsValid() const { return ok_; }
+    int Run(const LaunchOptions& options)
+    {
+        return RunStartupChecks(options, *accelerator, videoControllers);
+    }
     QString Home() const { return host.Root() + "/home"; }
     QString Folder() const { return Home() + "/Dev1"; }
 
     Host host;
+    // The real host, on the fixture's KVM.
+    std::unique_ptr<AcceleratorHost> accelerator = CreateHostAccelerator();
+    FakeLister videoControllers{QString()};
 
 private:
     bool ok_ = false;
@@ -89,7 +94,8 @@ private slots:
     {
         QStringList codes;
         QList<int> types;
-        for (const StartupCheck& entry : GetStartupChecks()) {
+        FakeLister videoControllers{QString()};
+        for (const StartupCheck& entry : GetStartupChecks(videoControllers)) {
             codes << entry.errorCode;
             types << entry.type;
         }
@@ -104,7 +110,7 @@ private slots:
         Device device;
         QVERIFY(device.IsValid());
         ModalBoxCloser boxes;
-        QCOMPARE(RunStartupChecks(Valid()), 0);
+        QCOMPARE(device.Run(Valid()), 0);
         QCOMPARE(boxes.Count(), 0);
         QVERIFY(device.host.Record().isEmpty());  // the key was there: no connector call
     }
@@ -149,7 +155,7 @@ private slots:
         auto* fake = new FakeAcceleratorHost;
         fake->hypervisor = change != "accelerator";
         fake->installRun = FakeAcceleratorHost::Finished(1);
-        HardwareAccelerator::SetProcessHost(std::unique_ptr<AcceleratorHost>(fake));
+        device.accelerator.reset(fake);
 
         if (change == "options") {
             options.valid = false;
@@ -166,14 +172,13 @@ private slots:
                 Host::Write(device.Folder() + "/hardware-qemu.ini",
                             "orvaneos.sdk.root = " + device.host.Root().toUtf8() + "/elsewhere\n"));
         } else if (change == "video") {
-            SetVideoControllerLister(
-                std::make_unique<FakeLister>("Name=AMD Radeon 520\r\nStatus=OK\r\nName=Intel UHD "
-                                             "Graphics 620\r\nStatus=OK\r\n"));
+            device.videoControllers = FakeLister(
+                "Name=AMD Radeon 520\r\nStatus=OK\r\nName=Intel UHD Graphics 620\r\nStatus=OK\r\n");
         }
 
         TestSupport::LogCapture log;
         ModalBoxCloser boxes;
-        QCOMPARE(RunStartupChecks(options), result);
+        QCOMPARE(device.Run(options), result);
         QCOMPARE(boxes.Count(), 1);
         QVERIFY2(boxes.Shown(shown), qPrintable(boxes.Boxes().value(0).join('|')));
         QCOMPARE(fake->calls.isEmpty(), change == "options");
@@ -189,7 +194,6 @@ private slots:
         QCOMPARE(QFileInfo::exists(device.Folder() + "/Emulator.log"), !cleaned);
         QCOMPARE(QFileInfo::exists(device.Folder() + "/marlek-settings.cfg"), !cleaned);
         QVERIFY(QFileInfo::exists(device.Folder() + "/config.ini"));
-        HardwareAccelerator::SetProcessHost(nullptr);
     }
 
     void missingDeviceFolderIsRemovedWhenEmpty()
@@ -200,7 +204,7 @@ private slots:
             QVERIFY(QFile::remove(device.Folder() + "/" + name));
         }
         ModalBoxCloser boxes;
-        QCOMPARE(RunStartupChecks(Valid()), 3);
+        QCOMPARE(device.Run(Valid()), 3);
         QVERIFY(!QFileInfo::exists(device.Folder()));
         QVERIFY(QFileInfo(device.Home()).isDir());
     }
@@ -227,7 +231,7 @@ private slots:
         QVERIFY(Host::Write(device.Home() + "/Emulator.log", "keep"));
         g_ovmName = name;
         ModalBoxCloser boxes;
-        QCOMPARE(RunStartupChecks(Valid()), 2);
+        QCOMPARE(device.Run(Valid()), 2);
         QVERIFY(boxes.Shown("command_err_info"));
         QVERIFY(QFileInfo::exists(victim + "/Emulator.log"));
         QVERIFY(QFileInfo::exists(victim + "/marlek-settings.cfg"));
@@ -388,7 +392,7 @@ private slots:
         QVERIFY(QFile::remove(device.host.KeyPath()));
         QVERIFY(device.host.SetRules({}, false));
         ModalBoxCloser boxes;
-        QCOMPARE(RunStartupChecks(Valid()), 11);
+        QCOMPARE(device.Run(Valid()), 11);
         QVERIFY(boxes.Shown("adbkey_missing_error"));
         const QList<QStringList> failed{
             {"kill"}, {"list", "targets"}, {"list", "targets"}, {"kill"}};
@@ -396,7 +400,7 @@ private slots:
 
         QVERIFY(QFile::remove(device.host.RecordPath()));
         QVERIFY(device.host.SetRules({}, true));
-        QCOMPARE(RunStartupChecks(Valid()), 0);
+        QCOMPARE(device.Run(Valid()), 0);
         QVERIFY(QFileInfo::exists(device.host.KeyPath()));
         const QList<QStringList> restarted{{"kill"}, {"list", "targets"}, {"list", "targets"}};
         QCOMPARE(device.host.EndedCalls(), restarted);
@@ -408,7 +412,7 @@ private slots:
             device.host.SetRules({QJsonObject{{"command", "list"}, {"action", "hang"}}}, false));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(RunStartupChecks(Valid()), 11);
+        QCOMPARE(device.Run(Valid()), 11);
         QVERIFY(clock.elapsed() < 60000);
         int hangs = 0;
         for (const QJsonObject& line : device.host.Record()) {

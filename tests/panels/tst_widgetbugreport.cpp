@@ -17,13 +17,13 @@
 #include "app/ConfigManager.h"
 #include "engine/BugReportModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
-#include "panels/controls/DesktopUrl.h"
 #include "panels/WidgetBugReport.h"
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/ModuleEngine.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Translation.h"
+#include "tests/support/UrlRecorder.h"
 #include "tests/support/ZipReader.h"
 
 using TestSupport::ReadZip;
@@ -59,12 +59,7 @@ private slots:
         QVERIFY(TestSupport::WriteFile(device_.Folder() + "/Emulator.log", "front end\n"));
         QVERIFY(TestSupport::WriteFile(device_.Folder() + "/system.log", "guest\n"));
         QVERIFY(ConfigManager::GetInstance()->Load());
-        DesktopUrl::SetOpener([this](const QUrl& url) {
-            opened_ << url;
-            return true;
-        });
     }
-    void cleanupTestCase() { DesktopUrl::SetOpener({}); }
     void init()
     {
         home_ = std::make_unique<QTemporaryDir>();
@@ -72,7 +67,8 @@ private slots:
         qputenv("HOME", home_->path().toLocal8Bit());
         capabilities_.SetBugReportCapable(false);
         module_ = std::make_unique<BugReportModule>(&capabilities_);
-        panel_ = std::make_unique<WidgetBugReport>(module_.get(), nullptr);
+        panel_ = std::make_unique<WidgetBugReport>(module_.get(), TestSupport::RecordUrls(opened_),
+                                                   nullptr);
         opened_.clear();
         engine_.Clear();
     }

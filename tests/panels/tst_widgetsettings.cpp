@@ -28,6 +28,12 @@ void Choose(QComboBox* box, int index)
     emit box->textActivated(box->itemText(index));
 }
 
+// For panels whose folder dialog is never opened: as if cancelled.
+QString Cancelled(QWidget*, const QString&, const QString&)
+{
+    return QString();
+}
+
 }  // namespace
 
 class TestWidgetSettings : public QObject {
@@ -48,13 +54,8 @@ private slots:
                                                              QStringLiteral("en"));
         QVERIFY(device->IsValid());
         ThemeController::Init(0);
-        WidgetSettings::SetFolderChooser({});
     }
-    void cleanup()
-    {
-        WidgetSettings::SetFolderChooser({});
-        device.reset();
-    }
+    void cleanup() { device.reset(); }
 
     void startsWithTheStoredChoices_data()
     {
@@ -75,7 +76,7 @@ private slots:
         QFETCH(int, languageIndex);
         TestSupport::DeviceFolder stored(theme, language);
         ThemeController::Init(0);
-        WidgetSettings panel(nullptr);
+        WidgetSettings panel(Cancelled, nullptr);
         QCOMPARE(panel.objectName(), QStringLiteral("SettingsWidget"));
         QCOMPARE(Combo(panel, "SkinComboBox")->currentIndex(), themeIndex);
         QCOMPARE(Combo(panel, "LanguageComboBox")->currentIndex(), languageIndex);
@@ -105,7 +106,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, assets);
         QFETCH(QString, name);
-        WidgetSettings panel(nullptr);
+        WidgetSettings panel(Cancelled, nullptr);
         QSignalSpy skin(&panel, &WidgetSettings::SkinChanged);
         QSignalSpy language(&panel, &WidgetSettings::LanguageChanged);
         Choose(Combo(panel, "SkinComboBox"), index);
@@ -128,7 +129,7 @@ private slots:
     void languageChoiceGoesOutThenAnnounces()
     {
         QFETCH(int, index);
-        WidgetSettings panel(nullptr);
+        WidgetSettings panel(Cancelled, nullptr);
         Choose(Combo(panel, "SkinComboBox"), 1);
         QStringList order;
         connect(&panel, &WidgetSettings::LanguageChosen, this, [&](int chosen) {
@@ -150,7 +151,7 @@ private slots:
 
     void retranslationChangesLabelsNotEntries()
     {
-        WidgetSettings panel(nullptr);
+        WidgetSettings panel(Cancelled, nullptr);
         const QStringList entries = {Combo(panel, "SkinComboBox")->itemText(1),
                                      Combo(panel, "LanguageComboBox")->itemText(0)};
         TestSupport::Translation chinese(QStringLiteral("cn"));
@@ -195,13 +196,13 @@ private slots:
             choice.isEmpty() || choice.startsWith('/') ? choice : folders.path() + '/' + choice;
         QString askedStart;
         QString askedCaption;
-        WidgetSettings::SetFolderChooser(
+        WidgetSettings panel(
             [&](QWidget*, const QString& caption, const QString& start) {
                 askedCaption = caption;
                 askedStart = start;
                 return chosen;
-            });
-        WidgetSettings panel(nullptr);
+            },
+            nullptr);
         const QVariant before = Stored("Settting/screenshot.savelocation");
         QString boxText;
         QPointer<QTimer> closer = TestSupport::OnModal([&](QWidget* box) {
@@ -232,7 +233,7 @@ private slots:
     {
         QTemporaryDir pictures;
         QVERIFY(InputModule::GetInstance()->SetScreenshotSaveLocation(pictures.path()));
-        WidgetSettings panel(nullptr);
+        WidgetSettings panel(Cancelled, nullptr);
         panel.show();
         QApplication::setActiveWindow(&panel);
         QLineEdit* edit = Edit(panel);
@@ -252,7 +253,7 @@ private slots:
     {
         auto pictures = std::make_unique<QTemporaryDir>();
         QVERIFY(InputModule::GetInstance()->SetScreenshotSaveLocation(pictures->path()));
-        WidgetSettings panel(nullptr);
+        WidgetSettings panel(Cancelled, nullptr);
         QCOMPARE(Edit(panel)->text(), pictures->path());
         pictures.reset();
         panel.show();

@@ -17,12 +17,12 @@
 #include "app/SignalStation.h"
 #include "app/UiConfig.h"
 #include "engine/VirtualSensorModule.h"
-#include "panels/controls/DesktopUrl.h"
 #include "panels/controls/DoubleSpinBox.h"
 #include "panels/WidgetVirtualSensor.h"
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/ModuleEngine.h"
 #include "tests/support/Translation.h"
+#include "tests/support/UrlRecorder.h"
 #include "uikit/Skin.h"
 
 namespace {
@@ -110,7 +110,9 @@ private slots:
 private:
     WidgetVirtualSensor* NewPanel()
     {
-        panel_ = std::make_unique<WidgetVirtualSensor>(module_.get(), nullptr);
+        opened_.clear();
+        panel_ = std::make_unique<WidgetVirtualSensor>(module_.get(),
+                                                       TestSupport::RecordUrls(opened_), nullptr);
         return panel_.get();
     }
     QLineEdit* Box(const char* name) const
@@ -148,6 +150,7 @@ private:
     TestSupport::ModuleEngine engine_;
     std::unique_ptr<TestSupport::DeviceFolder> device_;
     std::unique_ptr<VirtualSensorModule> module_;
+    QList<QUrl> opened_;  // what the latest panel opened
     std::unique_ptr<WidgetVirtualSensor> panel_;
 };
 
@@ -499,12 +502,8 @@ void TestWidgetVirtualSensor::featureSwitchOnlyEnablesRows()
 
 void TestWidgetVirtualSensor::helpAndTextsFollowTheLanguage()
 {
-    QList<QUrl> opened;
-    DesktopUrl::SetOpener([&opened](const QUrl& url) {
-        opened << url;
-        return true;
-    });
     NewPanel();
+    const QList<QUrl>& opened = opened_;
     TestSupport::Translation english(QStringLiteral("en"));
     QVERIFY(english.IsLoaded());
     auto* humidity = panel_->findChild<QLabel*>(QStringLiteral("humuiditylabel"));
@@ -531,7 +530,6 @@ void TestWidgetVirtualSensor::helpAndTextsFollowTheLanguage()
     QVERIFY(!help.first()->icon().isNull());
     help.first()->click();
     help.last()->click();
-    DesktopUrl::SetOpener({});
     QCOMPARE(opened.size(), 2);
     QVERIFY(opened.first().isValid());
     QCOMPARE(opened.first().scheme(), QStringLiteral("https"));

@@ -6,9 +6,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "panels/controls/DesktopUrl.h"
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/Translation.h"
+#include "tests/support/UrlRecorder.h"
 #include "uikit/Panel.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
@@ -240,17 +240,12 @@ private slots:
     void helpAddress()
     {
         QList<QUrl> opened;
-        DesktopUrl::SetOpener([&](const QUrl& url) {
-            opened << url;
-            return true;
-        });
         DeviceAction action("help", nullptr);
         {
             TestSupport::Translation english("en");
             QVERIFY(english.IsLoaded());
-            action.OpenHelp();
+            action.OpenHelp(TestSupport::RecordUrls(opened));
         }
-        DesktopUrl::SetOpener({});
         QCOMPARE(opened.size(), 1);
         QVERIFY2(opened.first().isValid(), qPrintable(opened.first().toString()));
         QCOMPARE(opened.first().scheme(), QString("https"));

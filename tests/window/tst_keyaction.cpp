@@ -12,9 +12,9 @@
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "engine/VolumeSettingThread.h"
-#include "panels/controls/DesktopUrl.h"
 #include "tests/support/CountingVolume.h"
 #include "tests/support/FeatureDevice.h"
+#include "tests/support/UrlRecorder.h"
 #include "uikit/Skin.h"
 #include "window/toolbar/KeyAction.h"
 #include "window/toolbar/ToolBar.h"
@@ -53,7 +53,8 @@ private:
     {
         return {
             [this] { return input_.get(); },
-            [this](int orientation, double angle) { rotations_ << qMakePair(orientation, angle); }};
+            [this](int orientation, double angle) { rotations_ << qMakePair(orientation, angle); },
+            TestSupport::RecordUrls(opened_)};
     }
 
     void ResetInput(bool tv = false)
@@ -76,16 +77,8 @@ private slots:
         capabilities_.SetHomeCapable(true);
         capabilities_.SetOverviewCapable(true);
         capabilities_.SetScreenshotCapable(true);
-        DesktopUrl::SetOpener([this](const QUrl& url) {
-            opened_ << url;
-            return true;
-        });
     }
-    void cleanupTestCase()
-    {
-        DesktopUrl::SetOpener({});
-        input_.reset();
-    }
+    void cleanupTestCase() { input_.reset(); }
     void init()
     {
         UiConfig* ui = device_.Ui();

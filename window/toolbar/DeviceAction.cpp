@@ -158,11 +158,11 @@ void DeviceAction::Trigger()
     }
 }
 
-void DeviceAction::OpenHelp()
+void DeviceAction::OpenHelp(const DesktopUrl::Opener& open)
 {
     // The address is taken as 8-bit Latin-1 text.
     const QUrl url = DesktopUrl::FromText(QString::fromLatin1(tr(kHelpWebsiteKey).toLatin1()));
-    if (!DesktopUrl::Open(url)) {
+    if (!open(url)) {
         qWarning() << "could not open the help address" << url.toString();
     }
 }

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "panels/controls/DesktopUrl.h"
+
 class DeviceAction : public QObject {
     Q_OBJECT
 
@@ -40,9 +42,8 @@ public:
     void UpdateEnabled();
     void UpdateIcon(bool active, bool checked);
     void UpdateToolTip();
-    // Opens the documentation address of the current language through the
-    // desktop's replaceable opener.
-    void OpenHelp();
+    // Opens the documentation address of the current language through open.
+    void OpenHelp(const DesktopUrl::Opener& open);
 
     // The current theme's "<base>-default", "-hover" and "-disabled" pictures
     // as the icon's normal, active and disabled modes; missing files are skipped.

@@ -126,7 +126,7 @@ void KeyAction::ReleaseKey()
     } else if (name == kOverview) {
         Input()->AppSwitch();
     } else if (name == kHelp) {
-        OpenHelp();
+        OpenHelp(targets.openUrl);
     }
 }
 

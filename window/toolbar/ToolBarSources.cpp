@@ -35,6 +35,7 @@ ToolBarSources ToolBarSources::FromUiController()
             window->Rotate(orientation, angle);
         }
     };
+    sources.keys.openUrl = DesktopUrl::OpenOnDesktop;
     sources.engine.isRunning = [] { return QemuManager::GetInstance()->IsRunning(); };
     sources.engine.stop = [] { QemuManager::GetInstance()->Stop(); };
     return sources;

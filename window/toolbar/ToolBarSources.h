@@ -5,15 +5,19 @@
 
 #include <functional>
 
+#include "panels/controls/DesktopUrl.h"
+
 class InputModule;
 class Panel;
 class VirtualDeviceCapabilities;
 
 // What the key actions drive: the input module, asked at each key so that the
-// process-wide one is made on first use, and what turns the window.
+// process-wide one is made on first use, what turns the window and what opens
+// the documentation.
 struct KeyTargets {
     std::function<InputModule*()> input;
     std::function<void(int orientation, double angle)> rotateWindow;
+    DesktopUrl::Opener openUrl;  // the help key's documentation
 };
 
 // The engine the window's exit button stops, or quits without.
