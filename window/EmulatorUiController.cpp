@@ -46,7 +46,7 @@ void FollowTheme(WidgetSettings* settings, Receiver* receiver)
 
 EmulatorUiController* EmulatorUiController::GetInstance()
 {
-    static EmulatorUiController instance;
+    static EmulatorUiController instance(TranslationsDir());
     if (!instance.built) {
         instance.built = true;
         instance.Build();
@@ -54,7 +54,9 @@ EmulatorUiController* EmulatorUiController::GetInstance()
     return &instance;
 }
 
-EmulatorUiController::EmulatorUiController(QObject* parent) : QObject(parent) {}
+EmulatorUiController::EmulatorUiController(const QString& translationsDir, QObject* parent)
+    : QObject(parent), translationsDir(translationsDir)
+{}
 
 EmulatorUiController::DeviceGeometry EmulatorUiController::ReadDeviceGeometry(
     const FoundationConfig* config)
@@ -154,7 +156,10 @@ void EmulatorUiController::CreatePanels()
     FollowTheme(settings, aboutPanel.data());
     FollowTheme(settings, pushButtonPanel.data());
     // Direct: the language has switched before the panel re-applies the theme.
-    connect(settings, &WidgetSettings::LanguageChosen, this, &SwitchLanguage, Qt::DirectConnection);
+    connect(
+        settings, &WidgetSettings::LanguageChosen, this,
+        [this](int languageIndex) { SwitchLanguage(translationsDir, languageIndex); },
+        Qt::DirectConnection);
 }
 
 PlayerSkinnedWindow* EmulatorUiController::GetSkinnedWindow() const
