@@ -11,15 +11,15 @@
 
 CameraModule* CameraModule::GetInstance()
 {
-    static CameraModule instance;
+    static CameraModule instance(EmulatorClient::GetInstance());
     return &instance;
 }
 
-CameraModule::CameraModule(QObject* parent) : QObject(parent)
+CameraModule::CameraModule(EmulatorClient* client, QObject* parent)
+    : QObject(parent), client(client)
 {
     StopOrder::Add(this, QStringLiteral("camera module"));
-    connect(EmulatorClient::GetInstance(), &EmulatorClient::CameraActiveEvent, this,
-            &CameraModule::SetCameraState);
+    connect(client, &EmulatorClient::CameraActiveEvent, this, &CameraModule::SetCameraState);
 }
 
 CameraModule::~CameraModule()
@@ -65,8 +65,7 @@ void CameraModule::StreamCameraActiveEvent() const
     }
     delete streamThread;
     // A thread of its own: the stream blocks its reader for its whole life.
-    streamThread =
-        QThread::create([] { EmulatorClient::GetInstance()->StreamCameraActiveEvent(); });
+    streamThread = QThread::create([engine = client] { engine->StreamCameraActiveEvent(); });
     streamThread->setObjectName(QStringLiteral("CameraActiveStream"));
     streamThread->start();
 }
@@ -77,7 +76,7 @@ void CameraModule::HandleVirtualSceneKeyPress(int qtKey) const
     if (key == Count) {
         return;
     }
-    queue.Post([key] { EmulatorClient::GetInstance()->KeyDown(key); });
+    queue.Post([engine = client, key] { engine->KeyDown(key); });
 }
 
 void CameraModule::HandleVirtualSceneKeyRelease(int qtKey) const
@@ -86,22 +85,22 @@ void CameraModule::HandleVirtualSceneKeyRelease(int qtKey) const
     if (key == Count) {
         return;
     }
-    queue.Post([key] { EmulatorClient::GetInstance()->KeyUp(key); });
+    queue.Post([engine = client, key] { engine->KeyUp(key); });
 }
 
 void CameraModule::EnableWASDInputHandler() const
 {
-    queue.Post([] { EmulatorClient::GetInstance()->EnableWASDInputHandler(); });
+    queue.Post([engine = client] { engine->EnableWASDInputHandler(); });
 }
 
 void CameraModule::DisableWASDInputHandler() const
 {
-    queue.Post([] { EmulatorClient::GetInstance()->DisableWASDInputHandler(); });
+    queue.Post([engine = client] { engine->DisableWASDInputHandler(); });
 }
 
 void CameraModule::MouseMove(int x, int y) const
 {
-    queue.Post([x, y] { EmulatorClient::GetInstance()->MouseMove(x, y); });
+    queue.Post([engine = client, x, y] { engine->MouseMove(x, y); });
 }
 
 void CameraModule::Stop()
@@ -121,7 +120,7 @@ void CameraModule::Stop()
     QElapsedTimer clock;
     clock.start();
     do {
-        EmulatorClient::GetInstance()->CancelCameraActiveStream();
+        client->CancelCameraActiveStream();
         if (thread->wait(kStreamStopPollMs)) {
             delete thread;
             return;

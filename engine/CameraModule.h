@@ -13,6 +13,7 @@
 
 #include "engine/SerialTaskQueue.h"
 
+class EmulatorClient;
 class QThread;
 
 class CameraModule : public QObject {
@@ -29,8 +30,9 @@ public:
     // Created on the first call, on the GUI thread.
     static CameraModule* GetInstance();
 
-    // The process-wide instance comes from GetInstance; tests make their own.
-    explicit CameraModule(QObject* parent = nullptr);
+    // GetInstance hands the process-wide engine client; client outlives the
+    // module.
+    explicit CameraModule(EmulatorClient* client, QObject* parent = nullptr);
     // Stop.
     ~CameraModule() override;
 
@@ -59,6 +61,7 @@ private slots:
     void SetCameraState(bool isActive);
 
 private:
+    EmulatorClient* const client;
     bool virtualScene = false;
     bool active = false;
     mutable SerialTaskQueue queue;

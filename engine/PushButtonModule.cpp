@@ -8,15 +8,19 @@
 
 PushButtonModule* PushButtonModule::GetInstance()
 {
-    static PushButtonModule instance;
+    static PushButtonModule instance(EmulatorClient::GetInstance(),
+                                     ConnectorShell(KupClient::GetInstance()));
     return &instance;
 }
 
-PushButtonModule::PushButtonModule(ShellRunner shell, QObject* parent)
-    : QObject(parent),
-      shell(shell ? std::move(shell) : ShellRunner([](const QString& command, int limitMs) {
-          return KupClient::GetInstance()->ExecuteShell(command, limitMs);
-      }))
+PushButtonModule::ShellRunner PushButtonModule::ConnectorShell(KupClient* kup)
+{
+    return
+        [kup](const QString& command, int limitMs) { return kup->ExecuteShell(command, limitMs); };
+}
+
+PushButtonModule::PushButtonModule(EmulatorClient* client, ShellRunner shell, QObject* parent)
+    : QObject(parent), client(client), shell(std::move(shell))
 {
     StopOrder::Add(this, QStringLiteral("push button module"));
     connect(this, &PushButtonModule::PowerIsRelease, this, &PushButtonModule::CheckOsIsSleep);
@@ -93,7 +97,7 @@ void PushButtonModule::SendPushEvent(KeyCodeType codeType, KeyEventType eventTyp
     event.eventType = eventType;
     event.keyCode = 0;
     event.key = key;
-    keyQueue.Post([event] { EmulatorClient::GetInstance()->SendKey(event); });
+    keyQueue.Post([engine = client, event] { engine->SendKey(event); });
 }
 
 void PushButtonModule::SendRotaryEvent(KeyCodeType codeType, KeyEventType eventType,
@@ -103,7 +107,7 @@ void PushButtonModule::SendRotaryEvent(KeyCodeType codeType, KeyEventType eventT
     event.codeType = codeType;
     event.eventType = eventType;
     event.keyCode = keyCode;
-    keyQueue.Post([event] { EmulatorClient::GetInstance()->SendKey(event); });
+    keyQueue.Post([engine = client, event] { engine->SendKey(event); });
 }
 
 void PushButtonModule::CheckOsIsSleep()

@@ -16,6 +16,9 @@
 #include "engine/KupCommand.h"
 #include "engine/SerialTaskQueue.h"
 
+class EmulatorClient;
+class KupClient;
+
 class PushButtonModule : public QObject {
     Q_OBJECT
 
@@ -34,9 +37,13 @@ public:
     // Created on the first call, on the GUI thread.
     static PushButtonModule* GetInstance();
 
-    // The process-wide instance comes from GetInstance and runs its guest
-    // commands through KupClient; tests make their own with a runner.
-    explicit PushButtonModule(ShellRunner shell = ShellRunner(), QObject* parent = nullptr);
+    // The guest shell through the connector client kup, which outlives it.
+    static ShellRunner ConnectorShell(KupClient* kup);
+
+    // Keys go to the engine through client, which outlives the module; guest
+    // commands run through shell. GetInstance hands the process-wide client
+    // and the connector's shell.
+    PushButtonModule(EmulatorClient* client, ShellRunner shell, QObject* parent = nullptr);
     // Stop.
     ~PushButtonModule() override;
 
@@ -74,6 +81,7 @@ private:
     void SendRotaryEvent(KeyCodeType codeType, KeyEventType eventType, int keyCode) const;
     void RunSleepCheck();
 
+    EmulatorClient* const client;
     const ShellRunner shell;
 
     QMutex mutex;  // guards pressed, so each change and its event go out together

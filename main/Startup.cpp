@@ -94,7 +94,7 @@ void SetupApplication(QApplication& app)
 {
     ThemeController::Init(0);
     RegisterThemeFonts();
-    InstallAppTranslator(&app, QString::fromLatin1(kTranslationBaseName));
+    InstallAppTranslator(&app, TranslationsDir(), QString::fromLatin1(kTranslationBaseName));
     QApplication::setWindowIcon(
         CreateMultiSizeIcon(QStringLiteral(":/icon/themes/light/logo/icon.png")));
 }

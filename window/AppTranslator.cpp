@@ -30,12 +30,6 @@ constexpr char kTranslationBaseName[] = "emulator";
 constexpr char kTranslationsFolder[] = "/translations";
 constexpr int kChineseIndex = 1;
 
-QString& TranslationsDirOverride()
-{
-    static QString folder;
-    return folder;
-}
-
 template <typename Piece>
 void Retranslate(Piece* piece)
 {
@@ -58,25 +52,19 @@ void RetranslateWindowButtons()
 
 QString TranslationsDir()
 {
-    const QString& folder = TranslationsDirOverride();
-    return folder.isEmpty() ? GetAppDir() + QLatin1String(kTranslationsFolder) : folder;
+    return GetAppDir() + QLatin1String(kTranslationsFolder);
 }
 
-void SetTranslationsDirForTest(const QString& folder)
-{
-    TranslationsDirOverride() = folder;
-}
-
-void InstallAppTranslator(QObject* parent, const QString& baseName)
+void InstallAppTranslator(QObject* parent, const QString& folder, const QString& baseName)
 {
     const UiConfig* ui = ConfigManager::GetInstance()->GetUiConfig();
     const bool chinese = ui && ui->GetLanguageName() == QLatin1String(kChinese);
-    InstallAppTranslatorFor(parent, baseName, QLatin1String(chinese ? kChinese : kEnglish));
+    InstallAppTranslatorFor(parent, folder, baseName, QLatin1String(chinese ? kChinese : kEnglish));
 }
 
-bool InstallAppTranslatorFor(QObject* parent, const QString& baseName, const QString& language)
+bool InstallAppTranslatorFor(QObject* parent, const QString& folder, const QString& baseName,
+                             const QString& language)
 {
-    const QString folder = TranslationsDir();
     const QString fileName = QStringLiteral("%1_%2").arg(baseName, language);
     auto* translator = new QTranslator(parent);
     if (translator->load(fileName, folder)) {
@@ -91,11 +79,11 @@ bool InstallAppTranslatorFor(QObject* parent, const QString& baseName, const QSt
     return false;
 }
 
-void SwitchLanguage(int languageIndex)
+void SwitchLanguage(const QString& folder, int languageIndex)
 {
     const QString language = QLatin1String(languageIndex == kChineseIndex ? kChinese : kEnglish);
-    InstallAppTranslatorFor(QCoreApplication::instance(), QLatin1String(kTranslationBaseName),
-                            language);
+    InstallAppTranslatorFor(QCoreApplication::instance(), folder,
+                            QLatin1String(kTranslationBaseName), language);
     if (UiConfig* ui = ConfigManager::GetInstance()->GetUiConfig()) {
         ui->SetLanguageName(language);
     }

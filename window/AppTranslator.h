@@ -9,16 +9,17 @@
 class QObject;
 
 // The language is the stored "cn", or else "en"; the file
-// "<baseName>_<language>" comes from the application folder's "translations".
-// A missing file only logs.
-void InstallAppTranslator(QObject* parent, const QString& baseName);
+// "<baseName>_<language>" comes from folder (the program's is
+// TranslationsDir()). A missing file only logs.
+void InstallAppTranslator(QObject* parent, const QString& folder, const QString& baseName);
 // The same for the given language. The translator is owned by parent and
 // stays installed; true when its file loaded.
-bool InstallAppTranslatorFor(QObject* parent, const QString& baseName, const QString& language);
+bool InstallAppTranslatorFor(QObject* parent, const QString& folder, const QString& baseName,
+                             const QString& language);
 
-// languageIndex 1 is "cn", any other "en". The language is stored even when
-// its file does not load.
-void SwitchLanguage(int languageIndex);
+// languageIndex 1 is "cn", any other "en", read from folder. The language is
+// stored even when its file does not load.
+void SwitchLanguage(const QString& folder, int languageIndex);
 
 // Re-read the texts of the pieces the device type has.
 void RetranslatePhoneWindows();
@@ -29,7 +30,5 @@ void RetranslateWearableWindows();
 // "cn" when the host's locale is Chinese, else "en".
 QString SystemDefaultLanguage();
 
-// The folder the translation files are read from: the application folder's
-// "translations", unless a test pointed it elsewhere (empty restores it).
+// The program's translation files: the application folder's "translations".
 QString TranslationsDir();
-void SetTranslationsDirForTest(const QString& folder);

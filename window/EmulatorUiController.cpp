@@ -47,7 +47,7 @@ void FollowTheme(WidgetSettings* settings, Receiver* receiver)
 
 EmulatorUiController* EmulatorUiController::GetInstance()
 {
-    static EmulatorUiController instance;
+    static EmulatorUiController instance(TranslationsDir());
     if (!instance.built) {
         instance.built = true;
         instance.Build();
@@ -55,7 +55,9 @@ EmulatorUiController* EmulatorUiController::GetInstance()
     return &instance;
 }
 
-EmulatorUiController::EmulatorUiController(QObject* parent) : QObject(parent) {}
+EmulatorUiController::EmulatorUiController(const QString& translationsDir, QObject* parent)
+    : QObject(parent), translationsDir(translationsDir)
+{}
 
 EmulatorUiController::DeviceGeometry EmulatorUiController::ReadDeviceGeometry(
     const FoundationConfig* config)
@@ -156,7 +158,10 @@ void EmulatorUiController::CreatePanels()
     FollowTheme(settings, aboutPanel.data());
     FollowTheme(settings, pushButtonPanel.data());
     // Direct: the language has switched before the panel re-applies the theme.
-    connect(settings, &WidgetSettings::LanguageChosen, this, &SwitchLanguage, Qt::DirectConnection);
+    connect(
+        settings, &WidgetSettings::LanguageChosen, this,
+        [this](int languageIndex) { SwitchLanguage(translationsDir, languageIndex); },
+        Qt::DirectConnection);
 }
 
 PlayerSkinnedWindow* EmulatorUiController::GetSkinnedWindow() const

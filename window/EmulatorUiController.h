@@ -102,13 +102,15 @@ public slots:
     void SetOsStatus();
 
 private:
-    explicit EmulatorUiController(QObject* parent = nullptr);
+    // The language switch reads its files from translationsDir.
+    explicit EmulatorUiController(const QString& translationsDir, QObject* parent = nullptr);
     // The construction sequence; a call back into GetInstance meanwhile sees
     // what is built so far.
     void Build();
     void CreatePanels();
 
     bool built = false;
+    const QString translationsDir;
     QPointer<EmulatorWindowEvent> windowEvent;
     QPointer<SkinView> skinView;
     QPointer<PlayerSkinnedWindow> skinnedWindow;

@@ -15,6 +15,7 @@
 #include "app/ConfigManager.h"
 #include "app/DevicePaths.h"
 #include "engine/CameraModule.h"
+#include "engine/EmulatorClient.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModuleEngine.h"
 
@@ -90,17 +91,18 @@ private slots:
 
     void virtualSceneStaysOnceSeen()
     {
-        QVERIFY(!CameraModule().IsVirtualScene());  // no configuration loaded yet
+        QVERIFY(!CameraModule(EmulatorClient::GetInstance())
+                     .IsVirtualScene());  // no configuration loaded yet
         QVERIFY(WriteCameraBack("Emulated"));
-        CameraModule module;
+        CameraModule module(EmulatorClient::GetInstance());
         QVERIFY(!module.IsVirtualScene());
         QVERIFY(WriteCameraBack("virtualscene"));
         QVERIFY(module.IsVirtualScene());
         QVERIFY(WriteCameraBack("Emulated"));
         QVERIFY(module.IsVirtualScene());
-        QVERIFY(!CameraModule().IsVirtualScene());
+        QVERIFY(!CameraModule(EmulatorClient::GetInstance()).IsVirtualScene());
         QVERIFY(WriteCameraBack("VirtualScene"));  // not an allowed value: the default
-        QVERIFY(!CameraModule().IsVirtualScene());
+        QVERIFY(!CameraModule(EmulatorClient::GetInstance()).IsVirtualScene());
     }
 
     // Each row is followed by a W press: had a key outside the table been
@@ -133,7 +135,7 @@ private slots:
         QFETCH(SceneCall, call);
         QFETCH(QString, method);
         QFETCH(QByteArray, request);
-        CameraModule module;
+        CameraModule module(EmulatorClient::GetInstance());
         call(module);  // inactive camera: the module sends all the same
         module.HandleVirtualSceneKeyPress(Qt::Key_A);
         module.Stop();
@@ -152,7 +154,7 @@ private slots:
     {
         constexpr int kPairs = 100;
         const int keys[] = {Qt::Key_W, Qt::Key_A, Qt::Key_S, Qt::Key_D};
-        CameraModule module;
+        CameraModule module(EmulatorClient::GetInstance());
         module.EnableWASDInputHandler();
         for (int i = 0; i < kPairs; ++i) {
             module.HandleVirtualSceneKeyPress(keys[i % 4]);
@@ -193,7 +195,7 @@ private slots:
         QFETCH(QList<bool>, events);
         QFETCH(bool, active);
         engine_.Service().SetCameraEvents(events);
-        CameraModule module;
+        CameraModule module(EmulatorClient::GetInstance());
         QVERIFY(!module.IsActive());
         module.StreamCameraActiveEvent();
         QVERIFY(engine_.WaitForCalls("streamCameraActiveEvent", 1));
@@ -221,7 +223,7 @@ private slots:
         QVERIFY(started.tryAcquire(1, 10000));
 
         engine_.Service().SetCameraEvents({true});
-        CameraModule module;
+        CameraModule module(EmulatorClient::GetInstance());
         module.StreamCameraActiveEvent();
         const bool active =
             QTest::qWaitFor([&] { return module.IsActive(); }, TestSupport::kComesWithinMs);
@@ -244,7 +246,7 @@ private slots:
         QVERIFY(holding.IsReady());
         LogCapture log;
         {
-            CameraModule module;
+            CameraModule module(EmulatorClient::GetInstance());
             module.StreamCameraActiveEvent();
             QVERIFY(holding.WaitForCalls("streamCameraActiveEvent", 1));
             QVERIFY(QTest::qWaitFor([&] { return streamed_.size() == 1; },

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "engine/EmulatorClient.h"
 #include "engine/KupClient.h"
 #include "engine/PushButtonModule.h"
 #include "tests/support/Host.h"
@@ -124,7 +125,7 @@ private slots:
     void pressesAndReleases()
     {
         FakeShell shell(engine_, {Answer(kAwake)});
-        PushButtonModule module(shell.Runner());
+        PushButtonModule module(EmulatorClient::GetInstance(), shell.Runner());
         QSignalSpy released(&module, &PushButtonModule::PowerIsRelease);
         module.PowerRelease();  // not pressed: nothing, no check
         QCOMPARE(released.count(), 0);
@@ -157,7 +158,7 @@ private slots:
         QFETCH(int, steps);
         QFETCH(int, checks);
         FakeShell shell(engine_, {Answer(kAwake)});
-        PushButtonModule module(shell.Runner());
+        PushButtonModule module(EmulatorClient::GetInstance(), shell.Runner());
         if (held) {
             module.PowerPress();
         }
@@ -203,7 +204,7 @@ private slots:
         QFETCH(bool, warned);
         LogCapture log;
         FakeShell shell(engine_, answers);
-        PushButtonModule module(shell.Runner());
+        PushButtonModule module(EmulatorClient::GetInstance(), shell.Runner());
         module.PowerPress();
         module.PowerRelease();
         if (warned) {
@@ -230,7 +231,7 @@ private slots:
     {
         LogCapture log;
         FakeShell shell(engine_, {Answer(kAsleep)});
-        PushButtonModule module(shell.Runner());
+        PushButtonModule module(EmulatorClient::GetInstance(), shell.Runner());
         const int round = 1 + PushButtonModule::kMaxWakeAttempts;
         module.PowerPress();
         module.PowerRelease();
@@ -259,7 +260,8 @@ private slots:
         QVERIFY(kup->FindDevice());
 
         LogCapture log;
-        PushButtonModule module;
+        PushButtonModule module(EmulatorClient::GetInstance(),
+                                PushButtonModule::ConnectorShell(kup));
         module.PowerPress();
         module.PowerRelease();
         const QStringList shellCall{"-t", "emulator-5556", "shell",
@@ -278,7 +280,7 @@ private slots:
     {
         engine_.Service().SetCallDelay("sendKey", 20);
         FakeShell shell(engine_, {Answer(kAwake)});
-        PushButtonModule module(shell.Runner());
+        PushButtonModule module(EmulatorClient::GetInstance(), shell.Runner());
         module.PowerPress();
         module.OnPowerButtonChanged(5);
         module.PowerRelease();

@@ -179,8 +179,6 @@ class TestAppTranslator : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { SetTranslationsDirForTest(BuiltTranslations()); }
-
     void startUpInstallsTheStoredLanguage_data()
     {
         QTest::addColumn<QString>("stored");
@@ -199,7 +197,7 @@ private slots:
         QFETCH(QString, language);
         TestSupport::DeviceFolder device(QStringLiteral("light"), stored);
         QObject owner;
-        InstallAppTranslator(&owner, QStringLiteral("emulator"));
+        InstallAppTranslator(&owner, BuiltTranslations(), QStringLiteral("emulator"));
         QCOMPARE(owner.findChildren<QTranslator*>().size(), 1);
         QCOMPARE(About("tab.information"), TextIn(language, "WidgetAbout", "tab.information"));
         QVERIFY(About("tab.information") != QLatin1String("tab.information"));
@@ -210,11 +208,12 @@ private slots:
     {
         TestSupport::DeviceFolder device(QStringLiteral("light"), QStringLiteral("cn"));
         QObject owner;
-        QVERIFY(InstallAppTranslatorFor(&owner, QStringLiteral("emulator"), QStringLiteral("cn")));
+        QVERIFY(InstallAppTranslatorFor(&owner, BuiltTranslations(), QStringLiteral("emulator"),
+                                        QStringLiteral("cn")));
         QTemporaryDir empty;
-        SetTranslationsDirForTest(empty.path());
         TestSupport::LogCapture log;
-        QVERIFY(!InstallAppTranslatorFor(&owner, QStringLiteral("emulator"), QStringLiteral("en")));
+        QVERIFY(!InstallAppTranslatorFor(&owner, empty.path(), QStringLiteral("emulator"),
+                                         QStringLiteral("en")));
         QCOMPARE(log.Count(QtWarningMsg,
                            QStringLiteral("Unable to load app translations emulator_en from %1.")
                                .arg(empty.path())),
@@ -233,23 +232,22 @@ private slots:
         QVERIFY(
             WriteQm(folder.path(), "cn", {{"tab.information", "信息"}, {"tab.licenses", "许可"}}));
         QVERIFY(WriteQm(folder.path(), "en", {{"tab.information", "Information"}}));
-        SetTranslationsDirForTest(folder.path());
         const int before = AppTranslators();
 
-        SwitchLanguage(1);
+        SwitchLanguage(folder.path(), 1);
         QCOMPARE(Stored(device, "Settting/language.name"), QStringLiteral("cn"));
         QCOMPARE(About("tab.information"), QStringLiteral("信息"));
-        SwitchLanguage(0);
+        SwitchLanguage(folder.path(), 0);
         QCOMPARE(Stored(device, "Settting/language.name"), QStringLiteral("en"));
         QCOMPARE(About("tab.information"), QStringLiteral("Information"));
         QCOMPARE(About("tab.licenses"), QStringLiteral("许可"));
-        SwitchLanguage(7);  // any index but 1 is English, the language in effect
+        SwitchLanguage(folder.path(), 7);  // any index but 1 is English, the language in effect
         QCOMPARE(About("tab.information"), QStringLiteral("Information"));
         QCOMPARE(AppTranslators(), before + 3);
 
         QVERIFY(QFile::remove(folder.path() + QStringLiteral("/emulator_cn.qm")));
         TestSupport::LogCapture log;
-        SwitchLanguage(1);
+        SwitchLanguage(folder.path(), 1);
         QCOMPARE(Stored(device, "Settting/language.name"), QStringLiteral("cn"));
         QCOMPARE(About("tab.information"), QStringLiteral("Information"));
         QCOMPARE(log.Count(QtWarningMsg,
@@ -288,14 +286,14 @@ private slots:
         const QString rawHeader = networkHeader->text();
         const QString rawAbout = aboutTabs->tabText(1);
 
-        SwitchLanguage(1);
+        SwitchLanguage(BuiltTranslations(), 1);
         QCOMPARE(settingsTabs->tabText(0), TextIn("cn", "WidgetSettings", "General"));
         QCOMPARE(aboutTabs->tabText(1), TextIn("cn", "WidgetAbout", "tab.licenses"));
         QVERIFY(aboutTabs->tabText(1) != rawAbout);
         QCOMPARE(networkHeader->text() != rawHeader, network);
 
         // Back to English for the next row's starting point.
-        SwitchLanguage(0);
+        SwitchLanguage(BuiltTranslations(), 0);
         QCOMPARE(settingsTabs->tabText(0), TextIn("en", "WidgetSettings", "General"));
     }
 
@@ -339,7 +337,7 @@ private slots:
             action->setText(kStale);
         }
 
-        SwitchLanguage(1);
+        SwitchLanguage(BuiltTranslations(), 1);
 
         QStringList seen;
         for (QAction* action : actions) {
@@ -356,7 +354,7 @@ private slots:
         std::sort(seen.begin(), seen.end());
         std::sort(reread.begin(), reread.end());
         QCOMPARE(seen, reread);
-        SwitchLanguage(0);
+        SwitchLanguage(BuiltTranslations(), 0);
     }
 
 private:

@@ -31,7 +31,6 @@
 #include "tests/support/TestSupport.h"
 #include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
-#include "window/AppTranslator.h"
 #include "window/EmulatorUiController.h"
 #include "window/EmulatorWindowEvent.h"
 #include "window/PlayerSkinnedWindow.h"
@@ -90,7 +89,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
-        SetTranslationsDirForTest(TestSupport::AppDir() + QStringLiteral("/translations"));
         // As start-up does before the window is built.
         ThemeController::Init(0);
         QVERIFY(EmulatorUiController::GetInstance());

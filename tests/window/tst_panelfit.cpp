@@ -239,9 +239,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
-        SetTranslationsDirForTest(TestSupport::AppDir() + QStringLiteral("/translations"));
         // As the program starts: its language, its fonts, the style sheet, the window.
-        QVERIFY(InstallAppTranslatorFor(qApp, QStringLiteral("emulator"), QStringLiteral("en")));
+        QVERIFY(InstallAppTranslatorFor(qApp,
+                                        TestSupport::AppDir() + QStringLiteral("/translations"),
+                                        QStringLiteral("emulator"), QStringLiteral("en")));
         RegisterThemeFonts();
         ThemeController::Init(0);
         QVERIFY(EmulatorUiController::GetInstance()->GetSettingsPanel());

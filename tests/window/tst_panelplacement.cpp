@@ -42,8 +42,9 @@ private slots:
     {
         QVERIFY(device_.IsValid());
         // As the program starts: its language, the style sheet, the window.
-        SetTranslationsDirForTest(TestSupport::AppDir() + QStringLiteral("/translations"));
-        QVERIFY(InstallAppTranslatorFor(qApp, QStringLiteral("emulator"), QStringLiteral("en")));
+        QVERIFY(InstallAppTranslatorFor(qApp,
+                                        TestSupport::AppDir() + QStringLiteral("/translations"),
+                                        QStringLiteral("emulator"), QStringLiteral("en")));
         ThemeController::Init(0);
         // The bodies of the real panels, as they are laid out here.
         EmulatorUiController* ui = EmulatorUiController::GetInstance();
