@@ -240,16 +240,13 @@ void PlayerSkinnedWindow::AddToolBarWidth(int width)
 
 void PlayerSkinnedWindow::UpdateMask()
 {
-    // Once per size: the render costs tens of milliseconds, and the first show
-    // resizes the window and then asks again at the same size.
-    if (size() != maskedSize) {
-        maskedSize = size();
-        clearMask();
-        QPixmap content(size());
-        content.fill(QColor(0, 0, 0, 0));
-        render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
-        setMask(content.mask());
-    }
+    // Made anew on every call: under X the tool bar takes its height after the
+    // window has taken its size, so the same size can have another shape.
+    clearMask();
+    QPixmap content(size());
+    content.fill(QColor(0, 0, 0, 0));
+    render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
+    setMask(content.mask());
     AdjustToScreen();
 }
 
@@ -418,8 +415,6 @@ void PlayerSkinnedWindow::ResizeSkinFrame(const QSize& frame)
 
 void PlayerSkinnedWindow::Rotate(int orient, double angle)
 {
-    // A turned square frame keeps the size but not the shape.
-    maskedSize = QSize();
     if (skinView) {
         skinView->TransformSkin(QTransform().rotate(angle));
     }

@@ -136,8 +136,6 @@ private:
     int toolBarWidth = 0;
     int maximisedWidth = kMinimumSide;
     QSize normalSize;
-    // The size the mask was last made for.
-    QSize maskedSize;
     QPoint normalPos;
     std::unique_ptr<QWidget> pendingFrame;  // hidden; its size is the proposed frame
     int hitState = 0;

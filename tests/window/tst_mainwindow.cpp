@@ -101,6 +101,17 @@ private slots:
         QVERIFY(window->mask().contains(screen->geometry().center()));
         QVERIFY(!window->mask().contains(QPoint(0, 0)));
         QVERIFY(!window->mask().contains(QPoint(0, window->height() - 1)));
+        // The tool bar is laid out after the window takes its size: the mask
+        // is of the window as it shows, the tool bar in it.
+        QWidget* toolBar = EmulatorUiController::GetInstance()->GetToolBarWidget();
+        QVERIFY(toolBar && toolBar->isVisible());
+        const QRect bar(toolBar->mapTo(window, QPoint()), toolBar->size());
+        QVERIFY2(window->mask().contains(bar.center()),
+                 qPrintable(QStringLiteral("tool bar at %1,%2 %3x%4")
+                                .arg(bar.x())
+                                .arg(bar.y())
+                                .arg(bar.width())
+                                .arg(bar.height())));
     }
 
     void quickBootWithholdsTheHandle()
