@@ -3,6 +3,7 @@
 // on Init (no window handle while the device boots from its snapshot), with
 // every part of the window built and the skin's shape as its mask; the
 // orientation after the last turn written back and the whole tree deleted.
+#include <QAbstractButton>
 #include <QScreen>
 #include <QTest>
 
@@ -101,17 +102,32 @@ private slots:
         QVERIFY(window->mask().contains(screen->geometry().center()));
         QVERIFY(!window->mask().contains(QPoint(0, 0)));
         QVERIFY(!window->mask().contains(QPoint(0, window->height() - 1)));
-        // The tool bar is laid out after the window takes its size: the mask
-        // is of the window as it shows, the tool bar in it.
+    }
+
+    // Under X the tool bar takes its height after the window has taken its
+    // size: the mask is of the window as it shows, every button of the tool
+    // bar in it. The offscreen platform keeps no masks and lays out at once.
+    void maskHoldsTheToolBar()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            QSKIP("the offscreen platform keeps no window masks");
+        }
+        PlayerSkinnedWindow* window = main_->SkinnedWindow();
         QWidget* toolBar = EmulatorUiController::GetInstance()->GetToolBarWidget();
         QVERIFY(toolBar && toolBar->isVisible());
-        const QRect bar(toolBar->mapTo(window, QPoint()), toolBar->size());
-        QVERIFY2(window->mask().contains(bar.center()),
-                 qPrintable(QStringLiteral("tool bar at %1,%2 %3x%4")
-                                .arg(bar.x())
-                                .arg(bar.y())
-                                .arg(bar.width())
-                                .arg(bar.height())));
+        int buttons = 0;
+        for (QAbstractButton* button : toolBar->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(window)) {
+                continue;
+            }
+            ++buttons;
+            const QPoint centre = button->mapTo(window, button->rect().center());
+            QVERIFY2(window->mask().contains(centre), qPrintable(QStringLiteral("%1 at %2,%3")
+                                                                     .arg(button->objectName())
+                                                                     .arg(centre.x())
+                                                                     .arg(centre.y())));
+        }
+        QVERIFY(buttons > 0);
     }
 
     void quickBootWithholdsTheHandle()
