@@ -2,14 +2,20 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QLocalSocket>
 #include <QTimer>
 #include <QtEndian>
 
+#include "platform/LocalPeer.h"
+#include "platform/PrivateFolder.h"
+
 namespace {
 constexpr int kCountBytes = 4;
+constexpr char kRuntimeDirEnv[] = "XDG_RUNTIME_DIR";
 
 quint32 ReadBigEndian32(const char* data)
 {
@@ -21,6 +27,34 @@ QString SingleInstance::GetServerName(const QString& key)
 {
     return QString::fromLatin1(
         QCryptographicHash::hash(key.toLocal8Bit(), QCryptographicHash::Md5).toHex());
+}
+
+QString SingleInstance::GetChannelFolder(bool make, QString* error)
+{
+    const QString runtime = qEnvironmentVariable(kRuntimeDirEnv);
+    if (!runtime.isEmpty()) {
+        // A relative name would be read against the temp folder.
+        const QString refused =
+            QDir::isAbsolutePath(runtime)
+                ? Platform::CheckPrivateFolder(runtime, Platform::MissingFolder::Refuse)
+                : QStringLiteral("%1 is no absolute path").arg(runtime);
+        if (refused.isEmpty()) {
+            return QDir::cleanPath(runtime);
+        }
+        qWarning().noquote() << "XDG_RUNTIME_DIR is not used for the local channel:" << refused;
+    }
+    const QString fallback = QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') +
+                             QLatin1String(kFallbackFolderPrefix) +
+                             QString::number(Platform::ThisUserId());
+    const QString refused = Platform::CheckPrivateFolder(
+        fallback, make ? Platform::MissingFolder::Make : Platform::MissingFolder::Refuse);
+    if (!refused.isEmpty()) {
+        if (error) {
+            *error = refused;
+        }
+        return QString();
+    }
+    return fallback;
 }
 
 QByteArray SingleInstance::EncodeFrame(const QByteArray& payload)

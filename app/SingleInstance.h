@@ -1,7 +1,8 @@
 // The framed JSON channel between two processes of one device: the server name
-// of a device and the frame codec. A frame is N (big-endian 32-bit, always
-// 4 + L), L (big-endian 32-bit) and L bytes of compact JSON. Static members only;
-// the socket operations run on the thread that owns the socket.
+// of a device, the folder of this user's channels and the frame codec. A frame
+// is N (big-endian 32-bit, always 4 + L), L (big-endian 32-bit) and L bytes of
+// compact JSON. Static members only; the socket operations run on the thread
+// that owns the socket.
 #pragma once
 
 #include <QByteArray>
@@ -28,8 +29,20 @@ public:
 
     SingleInstance() = delete;
 
+    // The channel folder in the temp folder, followed by the user id, when
+    // XDG_RUNTIME_DIR cannot be used.
+    static constexpr char kFallbackFolderPrefix[] = "OrvaneOSEmulator-";
+
     // 32 lower-case hexadecimal digits: the MD5 of the key in the local 8-bit code page.
     static QString GetServerName(const QString& key);
+
+    // The folder of this user's channel sockets and their locks, which no
+    // other user may enter, so none can answer in this user's name:
+    // $XDG_RUNTIME_DIR when it is set and such a folder, else the fallback
+    // folder in the temp folder, made (mode 0700) when missing and make is
+    // true. Empty when that folder is refused (another user's, open to
+    // others, missing); *error then says why.
+    static QString GetChannelFolder(bool make, QString* error);
 
     static QByteArray EncodeFrame(const QByteArray& payload);
     // Looks at the start of data. Complete: *payload is the frame's payload and

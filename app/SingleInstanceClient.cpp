@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 
 #include "app/SingleInstance.h"
+#include "platform/LocalPeer.h"
 
 SingleInstanceClient::SingleInstanceClient(const QString& key, QObject* parent)
     : QObject(parent), serverName(SingleInstance::GetServerName(key))
@@ -18,11 +19,28 @@ SingleInstanceClient::~SingleInstanceClient() = default;
 
 bool SingleInstanceClient::Connect()
 {
+    socket.reset();
+    QString refused;
+    const QString folder = SingleInstance::GetChannelFolder(false, &refused);
+    if (folder.isEmpty()) {
+        qWarning().noquote() << "Local socket failed to connect to" << serverName << "-" << refused;
+        return false;
+    }
+    const QString path = folder + QLatin1Char('/') + serverName;
     socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(serverName, QIODevice::ReadWrite);
+    socket->connectToServer(path, QIODevice::ReadWrite);
     if (!socket->waitForConnected(kConnectTimeoutMs)) {
         qWarning() << "Local socket failed to connect to" << serverName << "-"
                    << socket->errorString();
+        socket.reset();
+        return false;
+    }
+    // Whatever another user serves is no instance of this user's device, and
+    // must not be handed this user's requests or name the folder to archive.
+    const qint64 peer = Platform::PeerUserId(socket->socketDescriptor());
+    if (peer != Platform::ThisUserId()) {
+        qWarning().noquote() << "Local socket" << path << "is served by user" << peer
+                             << "and not by this user: no instance of this device";
         socket.reset();
         return false;
     }

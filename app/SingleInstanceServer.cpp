@@ -1,7 +1,6 @@
 #include "app/SingleInstanceServer.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -61,13 +60,22 @@ SingleInstanceServer::Handler SingleInstanceServer::GetHandler() const
     return handler;
 }
 
-bool SingleInstanceServer::IsServedElsewhere(const QString& name)
+bool SingleInstanceServer::IsServedElsewhere(const QString& path)
 {
     QLocalSocket probe;
-    probe.connectToServer(name);
-    const bool live = probe.waitForConnected(kProbeTimeoutMs);
+    probe.connectToServer(path);
+    if (!probe.waitForConnected(kProbeTimeoutMs)) {
+        return false;
+    }
+    const qint64 peer = Platform::PeerUserId(probe.socketDescriptor());
     probe.abort();
-    return live;
+    if (peer != Platform::ThisUserId()) {
+        // Only this user's instances may keep the name from this one.
+        qWarning().noquote() << "Local socket" << path << "is served by user" << peer
+                             << "and not by this user: it is replaced";
+        return false;
+    }
+    return true;
 }
 
 bool SingleInstanceServer::Listen()
@@ -84,11 +92,18 @@ bool SingleInstanceServer::Listen()
         CloseServer();
         return false;
     };
+    // In a folder that others may enter, another user could listen under the
+    // name first and be taken for this device's instance.
+    QString refused;
+    const QString path = SocketPath(&refused);
+    if (path.isEmpty()) {
+        return refuse(refused);
+    }
     const QString busy = QStringLiteral("another instance is listening under this name");
     // Two starts at once would both find the name free, and the later one would
     // remove the earlier one's socket: under the lock the test and the listen
     // below are one step.
-    const QString lockPath = LockFilePath();
+    const QString lockPath = path + QLatin1String(kLockFileSuffix);
     switch (channelLock.TryLock(lockPath, FileLock::Open::OwnLockFile)) {
     case FileLock::Result::Locked:
         break;
@@ -99,11 +114,11 @@ bool SingleInstanceServer::Listen()
     }
     // Removing the name unconditionally would take the channel away from a
     // live instance of the same device.
-    if (IsServedElsewhere(serverName)) {
+    if (IsServedElsewhere(path)) {
         return refuse(busy);
     }
-    QLocalServer::removeServer(serverName);
-    if (!server->listen(serverName)) {
+    QLocalServer::removeServer(path);
+    if (!server->listen(path)) {
         return refuse(server->errorString());
     }
     return true;
@@ -119,11 +134,16 @@ QString SingleInstanceServer::FullServerName() const
     return IsListening() ? server->fullServerName() : QString();
 }
 
+QString SingleInstanceServer::SocketPath(QString* error) const
+{
+    const QString folder = SingleInstance::GetChannelFolder(true, error);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + serverName;
+}
+
 QString SingleInstanceServer::LockFilePath() const
 {
-    // Where the local server puts the socket of a plain name.
-    return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + serverName +
-           QLatin1String(kLockFileSuffix);
+    const QString path = SocketPath(nullptr);
+    return path.isEmpty() ? QString() : path + QLatin1String(kLockFileSuffix);
 }
 
 void SingleInstanceServer::OnNewConnection()

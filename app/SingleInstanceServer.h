@@ -36,11 +36,14 @@ public:
     void SetHandler(Handler handler);
     Handler GetHandler() const;
 
-    // Listens under the server name. A socket left by an instance that ended is
-    // removed first; one that a live instance still serves is left alone and
-    // this server does not listen. False (and a warning) when not listening.
-    // The test and the listen are one step for all processes: the server holds
-    // the lock file beside the socket from before the test until it closes.
+    // Listens under the server name in this user's channel folder
+    // (SingleInstance::GetChannelFolder, made when missing). A socket left by
+    // an instance that ended, or served by another user, is removed first;
+    // one that a live instance of this user still serves is left alone and
+    // this server does not listen. False (and a warning) when not listening,
+    // also when the folder is refused. The test and the listen are one step
+    // for all processes: the server holds the lock file beside the socket from
+    // before the test until it closes.
     bool Listen();
     bool IsListening() const;
 
@@ -51,7 +54,8 @@ public:
     QString GetServerName() const { return serverName; }
     // The socket's path on hosts where it is a file; empty when not listening.
     QString FullServerName() const;
-    // The lock file that goes with the server name.
+    // The lock file that goes with the server name, in the channel folder
+    // (made when missing); empty when the folder is refused.
     QString LockFilePath() const;
 
     void SetFrameTimeout(int ms) { frameTimeoutMs = ms; }
@@ -60,7 +64,9 @@ private:
     void OnNewConnection();
     void Drop(QLocalSocket* socket);
     void CloseServer();
-    static bool IsServedElsewhere(const QString& name);
+    // The socket's path in the channel folder; empty (and *error) when refused.
+    QString SocketPath(QString* error) const;
+    static bool IsServedElsewhere(const QString& path);
 
     QString serverName;
     Handler handler;

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QVariantMap>
 
 #include <cerrno>
@@ -57,19 +57,59 @@ QString NoInstance(const QString& name)
     return QStringLiteral("no emulator is running for device \"%1\"").arg(name);
 }
 
+// A file made beside the archive's target under a name of its own, removed
+// again unless kept. Made as any new file is: its mode is what the umask
+// leaves of 0666.
+class PartialArchive {
+public:
+    static constexpr int kNameAttempts = 16;
+
+    explicit PartialArchive(const QFileInfo& target)
+    {
+        for (int attempt = 0; attempt < kNameAttempts && path.isEmpty(); ++attempt) {
+            const QString candidate =
+                target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                          QLatin1Char('0'));
+            QFile file(candidate);
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                path = candidate;
+            } else if (file.exists()) {
+                continue;
+            } else {
+                error = file.errorString();
+                return;
+            }
+        }
+        if (path.isEmpty() && error.isEmpty()) {
+            error = QStringLiteral("no free name for a temporary file");
+        }
+    }
+    ~PartialArchive()
+    {
+        if (!kept && !path.isEmpty()) {
+            QFile::remove(path);
+        }
+    }
+    PartialArchive(const PartialArchive&) = delete;
+    PartialArchive& operator=(const PartialArchive&) = delete;
+
+    QString path;   // empty when none could be made
+    QString error;  // why not
+    bool kept = false;
+};
+
 // The archive is written beside its target and moved into place only once it
 // is complete, so that an earlier archive stays whole on any failure. A
 // target that exists but is no regular file (a device such as /dev/full) is
-// written in place, never replaced.
+// written in place, never replaced; so is an archive that the user may write
+// in a folder they may not, where nothing can be made beside it.
 int WriteLogArchive(const QString& path, const QString& folder)
 {
     QFileInfo target(path);
     if (target.isSymLink()) {
         target = QFileInfo(target.symLinkTarget());
     }
-    const bool inPlace = target.exists() && !target.isFile();
-    QString written = path;
-    std::unique_ptr<QTemporaryFile> partial;
     // Replacing it must not get round a file the user may not write.
     if (target.exists() && !target.isWritable()) {
         qWarning() << "Cannot create the log archive" << path << "(not writable)";
@@ -77,18 +117,20 @@ int WriteLogArchive(const QString& path, const QString& folder)
                      QStringLiteral("cannot create the archive %1: it is not writable").arg(path));
         return kCommandFailed;
     }
+    const bool inPlace =
+        target.exists() && (!target.isFile() || !QFileInfo(target.absolutePath()).isWritable());
+    QString written = path;
+    std::unique_ptr<PartialArchive> partial;
     if (!inPlace) {
-        partial = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") +
-                                                   target.fileName() + QStringLiteral(".XXXXXX"));
-        if (!partial->open()) {
-            qWarning() << "Cannot create the log archive" << path << partial->errorString();
-            PrintFailure(QStringLiteral("logzip"),
-                         QStringLiteral("cannot create the archive %1: %2")
-                             .arg(path, partial->errorString()));
+        partial = std::make_unique<PartialArchive>(target);
+        if (partial->path.isEmpty()) {
+            qWarning() << "Cannot create the log archive" << path << partial->error;
+            PrintFailure(
+                QStringLiteral("logzip"),
+                QStringLiteral("cannot create the archive %1: %2").arg(path, partial->error));
             return kCommandFailed;
         }
-        partial->close();
-        written = partial->fileName();
+        written = partial->path;
     }
     std::unique_ptr<Minizip> zip = Minizip::Create(written);
     if (!zip) {
@@ -119,11 +161,10 @@ int WriteLogArchive(const QString& path, const QString& folder)
         return kCommandFailed;
     }
     if (partial) {
-        // The archive takes the place of the earlier one with its permissions;
-        // a new one gets those of an ordinary file, not the temporary 0600.
-        QFile::setPermissions(written, target.exists() ? target.permissions()
-                                                       : QFile::ReadOwner | QFile::WriteOwner |
-                                                             QFile::ReadGroup | QFile::ReadOther);
+        // The archive takes the place of the earlier one with its permissions.
+        if (target.exists()) {
+            QFile::setPermissions(written, target.permissions());
+        }
         const QByteArray from = QFile::encodeName(written);
         const QByteArray to = QFile::encodeName(target.absoluteFilePath());
         // rename(2) replaces the target in one step; QFile::rename would not.
@@ -135,7 +176,7 @@ int WriteLogArchive(const QString& path, const QString& folder)
                 QStringLiteral("cannot move the archive into place at %1: %2").arg(path, reason));
             return kCommandFailed;
         }
-        partial->setAutoRemove(false);
+        partial->kept = true;
     }
     return kCommandDone;
 }

@@ -1,6 +1,8 @@
 #include "platform/LocalPeer.h"
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace Platform {
 bool HasPeerHungUp(qintptr descriptor)
@@ -15,5 +17,25 @@ bool HasPeerHungUp(qintptr descriptor)
         return false;
     }
     return (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+qint64 PeerUserId(qintptr descriptor)
+{
+    if (descriptor < 0) {
+        return -1;
+    }
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) !=
+            0 ||
+        size != sizeof credentials) {
+        return -1;
+    }
+    return qint64(credentials.uid);
+}
+
+qint64 ThisUserId()
+{
+    return qint64(::geteuid());
 }
 }  // namespace Platform

@@ -27,6 +27,7 @@
 #include "app/SingleInstanceClient.h"
 #include "app/SingleInstanceServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestSupport.h"
 
 using TestSupport::WaitFor;
@@ -71,6 +72,13 @@ QString NewKey()
     return QStringLiteral("dev-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// Where this user's channel of key is.
+QString ChannelPath(const QString& key)
+{
+    return SingleInstance::GetChannelFolder(true, nullptr) + "/" +
+           SingleInstance::GetServerName(key);
+}
+
 QByteArray Envelope(bool async, const QVariantMap& message)
 {
     QJsonObject object;
@@ -98,7 +106,7 @@ struct EchoServer {
 std::unique_ptr<QLocalSocket> RawPeer(const QString& key)
 {
     auto socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(SingleInstance::GetServerName(key));
+    socket->connectToServer(ChannelPath(key));
     // The server accepts on this thread: let it, while waiting.
     const bool connected =
         WaitFor([&] { return socket->state() == QLocalSocket::ConnectedState; }, 3000);
@@ -163,6 +171,9 @@ private slots:
     void manyHostileConnections();
 
     void channelIsForTheSameUserOnly();
+    void channelFolder_data();
+    void channelFolder();
+    void serverOfAnotherUserIsNoInstance();
     void liveServerKeepsItsChannel();
     void staleSocketIsReplaced();
     void simultaneousStartsListenOnce();
@@ -175,9 +186,15 @@ private:
 
 void TestLocalChannel::initTestCase()
 {
-    // Local sockets with plain names live in the temporary folder.
+    // Without XDG_RUNTIME_DIR the channels live in a folder of this user
+    // inside the temporary folder; others may pass through it (for the tests
+    // that act as another user), not list it.
     QVERIFY(tmp_.isValid());
+    QVERIFY(QFile::setPermissions(tmp_.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ExeOwner | QFile::ExeGroup |
+                                                   QFile::ExeOther));
     qputenv("TMPDIR", tmp_.path().toLocal8Bit());
+    qunsetenv("XDG_RUNTIME_DIR");
     QCOMPARE(QDir::tempPath(), QDir(tmp_.path()).canonicalPath());
 }
 
@@ -208,7 +225,7 @@ void TestLocalChannel::requestFrameBytes()
     // What the "logzip" client writes, byte for byte, as a peer receives it.
     const QString key = NewKey();
     QLocalServer raw;
-    QVERIFY(raw.listen(SingleInstance::GetServerName(key)));
+    QVERIFY(raw.listen(ChannelPath(key)));
     QByteArray received;
     connect(&raw, &QLocalServer::newConnection, [&] {
         QLocalSocket* peer = raw.nextPendingConnection();
@@ -432,7 +449,7 @@ void TestLocalChannel::clientReplyFailures()
     QFETCH(QString, log);
     const QString key = NewKey();
     QLocalServer raw;
-    QVERIFY(raw.listen(SingleInstance::GetServerName(key)));
+    QVERIFY(raw.listen(ChannelPath(key)));
     std::vector<QLocalSocket*> peers;
     connect(&raw, &QLocalServer::newConnection, [&] {
         QLocalSocket* peer = raw.nextPendingConnection();
@@ -579,6 +596,190 @@ void TestLocalChannel::channelIsForTheSameUserOnly()
     QVERIFY(socketFile.permissions() & QFile::WriteOwner);
 }
 
+namespace {
+constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner |
+                                              QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
+                                              QFile::ExeUser;
+constexpr QFile::Permissions kOpenFolder =
+    kPrivateFolder | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+
+// Sets TMPDIR and XDG_RUNTIME_DIR for one case and puts them back after it.
+class ChannelEnvironment {
+public:
+    ChannelEnvironment(const QString& tmp, const QString& runtime) : tmp_(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", tmp.toLocal8Bit());
+        if (runtime.isEmpty()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        }
+    }
+    ~ChannelEnvironment()
+    {
+        qputenv("TMPDIR", tmp_);
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+private:
+    QByteArray tmp_;
+};
+}  // namespace
+
+void TestLocalChannel::channelFolder_data()
+{
+    // How the folders are before the server starts; where its socket goes
+    // ("runtime", "fallback") or that it goes nowhere ("refused").
+    QTest::addColumn<QString>("runtime");   // XDG_RUNTIME_DIR: "", "private", "open"
+    QTest::addColumn<QString>("fallback");  // "missing", "private", "open", "nobody's", "link"
+    QTest::addColumn<QString>("where");
+    QTest::newRow("no runtime dir, fallback made") << ""
+                                                   << "missing"
+                                                   << "fallback";
+    QTest::newRow("no runtime dir, fallback kept") << ""
+                                                   << "private"
+                                                   << "fallback";
+    QTest::newRow("no runtime dir, fallback open to others") << ""
+                                                             << "open"
+                                                             << "refused";
+    QTest::newRow("no runtime dir, fallback of another user") << ""
+                                                              << "nobody's"
+                                                              << "refused";
+    QTest::newRow("no runtime dir, link for the fallback") << ""
+                                                           << "link"
+                                                           << "refused";
+    QTest::newRow("private runtime dir") << "private"
+                                         << "missing"
+                                         << "runtime";
+    QTest::newRow("runtime dir open to others") << "open"
+                                                << "missing"
+                                                << "fallback";
+}
+
+// Where others may enter, another user could listen under the name first.
+void TestLocalChannel::channelFolder()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, fallback);
+    QFETCH(QString, where);
+    QTemporaryDir dir(tmp_.path() + "/case-XXXXXX");
+    QVERIFY(dir.isValid());
+    const QString runtimeDir = dir.path() + "/run";
+    if (!runtime.isEmpty()) {
+        QVERIFY(QDir().mkdir(runtimeDir));
+        QVERIFY(
+            QFile::setPermissions(runtimeDir, runtime == "open" ? kOpenFolder : kPrivateFolder));
+    }
+    const QString fallbackDir =
+        dir.path() + "/" + SingleInstance::kFallbackFolderPrefix + QString::number(::geteuid());
+    if (fallback == "link") {
+        QVERIFY(QDir().mkdir(dir.path() + "/elsewhere"));
+        QVERIFY(QFile::setPermissions(dir.path() + "/elsewhere", kPrivateFolder));
+        QVERIFY(QFile::link(dir.path() + "/elsewhere", fallbackDir));
+    } else if (fallback != "missing") {
+        QVERIFY(QDir().mkdir(fallbackDir));
+        QVERIFY(
+            QFile::setPermissions(fallbackDir, fallback == "open" ? kOpenFolder : kPrivateFolder));
+        if (fallback == "nobody's" && !TestSupport::AsNobody::GiveToNobody(fallbackDir)) {
+            QSKIP("this process may not give a folder to another user");
+        }
+    }
+    ChannelEnvironment environment(dir.path(), runtime.isEmpty() ? QString() : runtimeDir);
+
+    const QString key = NewKey();
+    EchoServer echo(key);
+    SingleInstanceClient client(key);
+    const QString name = SingleInstance::GetServerName(key);
+    if (where == "refused") {
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression("^Local socket failed to create a socket for: " + name + " - .*" +
+                               QRegularExpression::escape(fallbackDir)));
+        QVERIFY(!echo.server.Listen());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Local socket failed to connect to \\S+ - .*" +
+                                                QRegularExpression::escape(fallbackDir)));
+        QVERIFY(!client.Connect());
+        QCOMPARE(
+            QDir(fallbackDir)
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+        QCOMPARE(echo.calls, 0);
+        return;
+    }
+    if (runtime == "open") {
+        // Each look at it says why it is not used: the listen, the lock's
+        // path and the client's connect.
+        for (int i = 0; i < 3; ++i) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^XDG_RUNTIME_DIR is not used for the local "
+                                                    "channel: .*open to other users"));
+        }
+    }
+    QVERIFY(echo.server.Listen());
+    const QString folder = where == "runtime" ? runtimeDir : fallbackDir;
+    QCOMPARE(QFileInfo(echo.server.FullServerName()).absolutePath(), folder);
+    QCOMPARE(QFileInfo(echo.server.LockFilePath()).absolutePath(), folder);
+    QCOMPARE(QFileInfo(folder).permissions() & kOpenFolder, kPrivateFolder);
+    QVERIFY(client.Request({{"type", 1}}, 5000).isValid());
+    QCOMPARE(echo.calls, 1);
+}
+
+// A socket of another user under the channel's name in this user's folder
+// (only root could have put it there): the client does not take it for the
+// instance, and a starting server names it and takes its place.
+void TestLocalChannel::serverOfAnotherUserIsNoInstance()
+{
+    const QString key = NewKey();
+    const QString path = ChannelPath(key);
+    const QString nobodyDir = tmp_.path() + "/nobody-" + key;
+    QVERIFY(QDir().mkdir(nobodyDir));
+    if (!TestSupport::AsNobody::GiveToNobody(nobodyDir)) {
+        QSKIP("this process may not act as another user");
+    }
+    QLocalServer foreign;
+    foreign.setSocketOptions(QLocalServer::WorldAccessOption);
+    uid_t nobody = 0;
+    {
+        TestSupport::AsNobody other;
+        QVERIFY(other.IsActive());
+        nobody = other.Uid();
+        QVERIFY2(foreign.listen(nobodyDir + "/s"), qPrintable(foreign.errorString()));
+    }
+    QVERIFY(QFile::rename(nobodyDir + "/s", path));
+    QByteArray received;
+    connect(&foreign, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* peer = foreign.nextPendingConnection()) {
+            connect(peer, &QLocalSocket::readyRead,
+                    [&received, peer] { received += peer->readAll(); });
+        }
+    });
+
+    const QString servedByOther = QStringLiteral(
+                                      "^Local socket %1 is served by user %2 and not "
+                                      "by this user")
+                                      .arg(QRegularExpression::escape(path))
+                                      .arg(nobody);
+    {
+        SingleInstanceClient client(key);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(servedByOther));
+        QVERIFY(!client.Connect());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(servedByOther));
+        QVERIFY(!client.Post({{"type", 0}}));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(servedByOther));
+        QVERIFY(!client.Request({{"type", 1}}, 5000).isValid());
+    }
+
+    EchoServer echo(key);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(servedByOther + ": it is replaced"));
+    QVERIFY(echo.server.Listen());
+    SingleInstanceClient client(key);
+    QVERIFY(client.Request({{"type", 1}}, 5000).isValid());
+    QCOMPARE(echo.calls, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(received, QByteArray());
+}
+
 void TestLocalChannel::liveServerKeepsItsChannel()
 {
     const QString key = NewKey();
@@ -610,13 +811,13 @@ void TestLocalChannel::staleSocketIsReplaced()
     QString path;
     {
         QLocalServer dead;
-        QVERIFY(dead.listen(SingleInstance::GetServerName(key)));
+        QVERIFY(dead.listen(ChannelPath(key)));
         path = dead.fullServerName();
         QVERIFY(QFile::rename(path, path + ".keep"));
     }
     QVERIFY(QFile::rename(path + ".keep", path));
     QLocalSocket probe;
-    probe.connectToServer(SingleInstance::GetServerName(key));
+    probe.connectToServer(ChannelPath(key));
     QVERIFY(!probe.waitForConnected(1000));
 
     EchoServer echo(key);

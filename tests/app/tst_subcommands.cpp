@@ -14,10 +14,12 @@
 #include "app/SubCommands.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/ZipReader.h"
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using TestSupport::ReadZip;
 using TestSupport::ZipEntry;
@@ -59,6 +61,44 @@ private:
     void (*previousHandler_)(int) = nullptr;
     bool ok_ = false;
 };
+
+// The instance of a device that answers "logzip" with folder.
+class LogsInstance {
+public:
+    LogsInstance(const QString& name, const QString& folder) : server_(name)
+    {
+        server_.SetHandler([folder](const QVariantMap&) {
+            return QVariant(QVariantMap{{"result", true}, {"data", folder}});
+        });
+    }
+    bool Listen() { return server_.Listen(); }
+
+private:
+    SingleInstanceServer server_;
+};
+
+// The umask of this process while it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+    ~Umask() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777
+                                                                   : mode_t(-1);
+}
+
+ino_t InodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
 }  // namespace
 
 class TestSubCommands : public QObject {
@@ -255,11 +295,8 @@ private slots:
             }
         }
         const QString name = QStringLiteral("SubCmdFull%1").arg(QCoreApplication::applicationPid());
-        SingleInstanceServer server(name);
-        server.SetHandler([&](const QVariantMap&) {
-            return QVariant(QVariantMap{{"result", true}, {"data", logs}});
-        });
-        QVERIFY(server.Listen());
+        LogsInstance instance(name, logs);
+        QVERIFY(instance.Listen());
 
         int result = -1;
         TestSupport::LogCapture log;
@@ -289,6 +326,103 @@ private slots:
         }
     }
 
+    void logzipArchiveMode_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("earlier");  // the mode of an earlier archive; -1: none
+        QTest::addColumn<int>("expected");
+        QTest::newRow("new under umask 077") << 0077 << -1 << 0600;
+        QTest::newRow("new under umask 027") << 0027 << -1 << 0640;
+        QTest::newRow("new under umask 022") << 0022 << -1 << 0644;
+        QTest::newRow("replaced 0640 under umask 077") << 0077 << 0640 << 0640;
+        QTest::newRow("replaced 0600 under umask 022") << 0022 << 0600 << 0600;
+    }
+
+    // A new archive is made as any new file is; one that replaces an earlier
+    // archive keeps that one's mode.
+    void logzipArchiveMode()
+    {
+        QFETCH(int, umask);
+        QFETCH(int, earlier);
+        QFETCH(int, expected);
+        const QString logs = dir_.path() + "/mode-logs";
+        QVERIFY(TestSupport::WriteFile(logs + "/Emulator.log", "the front end's log\n"));
+        const QString zip = dir_.path() + "/mode.zip";
+        QFile::remove(zip);
+        if (earlier >= 0) {
+            QVERIFY(TestSupport::WriteFile(zip, "earlier archive"));
+            QCOMPARE(::chmod(QFile::encodeName(zip).constData(), mode_t(earlier)), 0);
+        }
+        const QString name = QStringLiteral("SubCmdMode%1").arg(QCoreApplication::applicationPid());
+        LogsInstance instance(name, logs);
+        QVERIFY(instance.Listen());
+        {
+            Umask mask{mode_t(umask)};
+            QCOMPARE(DispatchCommand({"emulator", "logzip", "-n", name, zip}), int(kCommandDone));
+        }
+        QCOMPARE(ReadZip(zip).size(), 1);
+        QCOMPARE(int(ModeOf(zip)), expected);
+    }
+
+    // The user may write the archive but not its folder, so nothing can be
+    // made beside it: it is written where it is.
+    void logzipWritesInPlaceInAFolderItMayNotWrite()
+    {
+        // Open to whoever the command runs as.
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(base.path(), open));
+        QVERIFY(TestSupport::WriteFile(base.path() + "/logs/Emulator.log", "the log\n"));
+        QVERIFY(QFile::setPermissions(base.path() + "/logs", open));
+        const QString folder = base.path() + "/readonly";
+        const QString zip = folder + "/logs.zip";
+        QVERIFY(TestSupport::WriteFile(zip, "earlier archive"));
+        QVERIFY(QDir().mkdir(base.path() + "/tmp"));
+        // Root writes any folder: the command runs as nobody then, for whom
+        // the archive is writable and its folder is not.
+        const bool asRoot = ::geteuid() == 0;
+        if (asRoot && !(TestSupport::AsNobody::GiveToNobody(zip) &&
+                        TestSupport::AsNobody::GiveToNobody(base.path() + "/tmp"))) {
+            QSKIP("this process may not give files to another user");
+        }
+        QVERIFY(QFile::setPermissions(folder, asRoot ? open : open & ~QFile::WriteOwner));
+        const ino_t inode = InodeOf(zip);
+        const QByteArray tmp = qgetenv("TMPDIR");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(base.path() + "/tmp"));
+        qunsetenv("XDG_RUNTIME_DIR");
+        int result = -1;
+        {
+            std::unique_ptr<TestSupport::AsNobody> nobody;
+            if (asRoot) {
+                nobody = std::make_unique<TestSupport::AsNobody>();
+                QVERIFY(nobody->IsActive());
+            }
+            const QString name =
+                QStringLiteral("SubCmdInPlace%1").arg(QCoreApplication::applicationPid());
+            LogsInstance instance(name, base.path() + "/logs");
+            QVERIFY(instance.Listen());
+            result = DispatchCommand({"emulator", "logzip", "-n", name, zip});
+        }
+        qputenv("TMPDIR", tmp);
+        if (!runtime.isEmpty()) {
+            qputenv("XDG_RUNTIME_DIR", runtime);
+        }
+        QVERIFY(QFile::setPermissions(folder, open));
+        QCOMPARE(result, int(kCommandDone));
+        bool ok = false;
+        const QList<ZipEntry> entries = ReadZip(zip, &ok);
+        QVERIFY(ok);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.at(0).content, QByteArray("the log\n"));
+        QCOMPARE(InodeOf(zip), inode);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"logs.zip"}));
+    }
+
     // An archive of an earlier run on a disk that has filled up since: the new
     // one cannot be finished, and the earlier one stays byte for byte.
     void logzipKeepsTheEarlierArchiveOnAFullDisk()
@@ -304,11 +438,8 @@ private slots:
         QCOMPARE(log.write(Noise(20000)), qint64(20000));
         log.close();
         const QString name = QStringLiteral("SubCmdDisk%1").arg(QCoreApplication::applicationPid());
-        SingleInstanceServer server(name);
-        server.SetHandler([&](const QVariantMap&) {
-            return QVariant(QVariantMap{{"result", true}, {"data", logs}});
-        });
-        QVERIFY(server.Listen());
+        LogsInstance instance(name, logs);
+        QVERIFY(instance.Listen());
         const QString zip = disk.Path() + "/logs.zip";
         QCOMPARE(DispatchCommand({"emulator", "logzip", "-n", name, zip}), int(kCommandDone));
         QFile earlier(zip);
@@ -339,11 +470,8 @@ private slots:
         QVERIFY(TestSupport::WriteFile(zip, "earlier archive"));
         const QString name =
             QStringLiteral("SubCmdEntry%1").arg(QCoreApplication::applicationPid());
-        SingleInstanceServer server(name);
-        server.SetHandler([&](const QVariantMap&) {
-            return QVariant(QVariantMap{{"result", true}, {"data", logs}});
-        });
-        QVERIFY(server.Listen());
+        LogsInstance instance(name, logs);
+        QVERIFY(instance.Listen());
         TestSupport::LogCapture capture;
         QCOMPARE(DispatchCommand({"emulator", "logzip", "-n", name, zip}), int(kCommandFailed));
         QCOMPARE(capture.Count("Failed to add log file to archive:"), 1);

@@ -37,8 +37,8 @@ private slots:
         QVERIFY(emulator.StartWithEngine());
         QVERIFY(device.WaitForEngineState("RUNNING", 30000));
         const qint64 enginePid = device.EnginePid();
-        // The channel lives in the device environment's TMPDIR.
-        const QString channel = device.Environment().value("TMPDIR") + "/" +
+        // The channel lives in the device environment's XDG_RUNTIME_DIR.
+        const QString channel = device.Environment().value("XDG_RUNTIME_DIR") + "/" +
                                 SingleInstance::GetServerName(device.Name());
         QVERIFY(WaitFor([&] { return QFileInfo::exists(channel); }, TestSupport::kComesWithinMs));
 

@@ -29,6 +29,9 @@ private slots:
         QVERIFY(
             TestSupport::WriteFile(dir_.path() + "/logs/Emulator.log", "the front end's log\n"));
         QVERIFY(TestSupport::WriteFile(dir_.path() + "/logs/qemu.log", "the engine's log\n"));
+        // The instance here and the commands meet in the same runtime folder.
+        QVERIFY(runtime_.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
     }
 
     void results_data()
