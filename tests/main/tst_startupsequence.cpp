@@ -72,6 +72,26 @@ private:
     bool diskWatched_ = false;
     QStringList windows_;
 };
+
+// What a start-up with these words returned and showed, as StartupWatch saw it.
+struct WatchedRun {
+    int result = -1;
+    QList<QStringList> boxes;
+    bool diskWatched = true;
+    QStringList windows;
+};
+
+WatchedRun RunWatched(const QStringList& words)
+{
+    Argv args(words);
+    WatchedRun run;
+    StartupWatch watch;
+    run.result = RunEmulator(*qApp, args.argc(), args.argv());
+    run.boxes = watch.Boxes();
+    run.diskWatched = watch.DiskWatched();
+    run.windows = watch.Windows();
+    return run;
+}
 }  // namespace
 
 class TestStartupSequence : public QObject {
@@ -143,24 +163,13 @@ private slots:
         const QStringList before = QDir(device).entryList(QDir::Files);
         const int portBefore = GetGrpcPort();
 
-        Argv args({"-ovm", "Dev", "-path", dir_->path()});
-        int result = -1;
-        QList<QStringList> boxes;
-        bool diskWatched = true;
-        QStringList windows;
-        {
-            StartupWatch watch;
-            result = RunEmulator(*qApp, args.argc(), args.argv());
-            boxes = watch.Boxes();
-            diskWatched = watch.DiskWatched();
-            windows = watch.Windows();
-        }
-        QCOMPARE(result, 2);
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes.first().size(), 1);
-        QVERIFY2(boxes.first().first().contains("Dev"), qPrintable(boxes.first().first()));
-        QCOMPARE(windows, QStringList());
-        QVERIFY(!diskWatched);
+        const WatchedRun run = RunWatched({"-ovm", "Dev", "-path", dir_->path()});
+        QCOMPARE(run.result, 2);
+        QCOMPARE(run.boxes.size(), 1);
+        QCOMPARE(run.boxes.first().size(), 1);
+        QVERIFY2(run.boxes.first().first().contains("Dev"), qPrintable(run.boxes.first().first()));
+        QCOMPARE(run.windows, QStringList());
+        QVERIFY(!run.diskWatched);
         QCOMPARE(GetGrpcPort(), portBefore);
         // Only its own log line went into the device's log.
         QStringList after = QDir(device).entryList(QDir::Files);
@@ -188,28 +197,17 @@ private slots:
     {
         QFETCH(QStringList, words);
         const int portBefore = GetGrpcPort();
-        Argv args(words);
-        int result = -1;
-        QList<QStringList> boxes;
-        bool diskWatched = true;
-        QStringList windows;
-        {
-            StartupWatch watch;
-            result = RunEmulator(*qApp, args.argc(), args.argv());
-            boxes = watch.Boxes();
-            diskWatched = watch.DiskWatched();
-            windows = watch.Windows();
-        }
-        QCOMPARE(result, 0);
+        const WatchedRun run = RunWatched(words);
+        QCOMPARE(run.result, 0);
         // The start-up checks said why, in the language just installed.
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes.first(),
+        QCOMPARE(run.boxes.size(), 1);
+        QCOMPARE(run.boxes.first(),
                  QStringList{QCoreApplication::translate("ErrorHandler", "command_err_info")});
-        QVERIFY(!boxes.first().first().isEmpty());
+        QVERIFY(!run.boxes.first().first().isEmpty());
         // Nothing after the checks ran: no disk watch, no port, no window.
-        QVERIFY(!diskWatched);
+        QVERIFY(!run.diskWatched);
         QCOMPARE(GetGrpcPort(), portBefore);
-        QCOMPARE(windows, QStringList());
+        QCOMPARE(run.windows, QStringList());
         QVERIFY(!QApplication::activeModalWidget());
     }
 
