@@ -26,7 +26,16 @@ bool ConfigManager::Load()
     // Without a device name there is no device folder to seed.
     ui = std::make_unique<UiConfig>(QStringLiteral("%1/%2").arg(dir, kUiConfigFile),
                                     !g_ovmName.isEmpty());
-    return ui->Load() && foundation->Load();
+    unreadableFile.clear();
+    if (!ui->Load()) {
+        unreadableFile = ui->Path();
+        return false;
+    }
+    if (!foundation->Load()) {
+        unreadableFile = foundation->Path();
+        return false;
+    }
+    return true;
 }
 
 bool ConfigManager::LoadRuntimeConfig(int enginePid)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMutex>
+#include <QString>
 
 #include <memory>
 
@@ -23,6 +24,8 @@ public:
 
     // "marlek-settings.cfg" first, then "config.ini" (only when the first loaded).
     bool Load();
+    // The file that the last Load could not read or parse; empty when it loaded.
+    QString GetUnreadableFile() const { return unreadableFile; }
     bool LoadRuntimeConfig(int enginePid);
 
     FoundationConfig* GetFoundationConfig() const;
@@ -32,6 +35,7 @@ public:
 private:
     std::unique_ptr<FoundationConfig> foundation;
     std::unique_ptr<UiConfig> ui;
+    QString unreadableFile;
     mutable QMutex runtimeMutex;  // guards runtime, set on the status thread
     std::unique_ptr<FoundationRuntimeConfig> runtime;
 };

@@ -21,20 +21,27 @@ SubWindMemory::SubWindMemory(QObject* parent) : QObject(parent) {}
 SubWindMemory::~SubWindMemory()
 {
     QMutexLocker locker(&mutex);
-    if (segment) {
-        segment.reset();
-        SharedSegment::Remove(key);
-    }
+    ReleaseSegment();
 }
 
 void SubWindMemory::SetKey(const QString& newKey)
 {
     QMutexLocker locker(&mutex);
-    if (segment && newKey != key) {
-        segment.reset();
-        SharedSegment::Remove(key);
+    if (newKey != key) {
+        ReleaseSegment();
     }
     key = newKey;
+}
+
+void SubWindMemory::ReleaseSegment()
+{
+    segment.reset();
+    // A name this process found was there for someone else (the front end
+    // that runs the device, whose engine reads it): it stays.
+    if (madeName) {
+        SharedSegment::Remove(key);
+        madeName = false;
+    }
 }
 
 QString SubWindMemory::Key() const
@@ -68,7 +75,9 @@ void SubWindMemory::WriteRecord(const SubWindInfo& info)
     // refused.
     if (!segment || segment->Size() < buffer.size()) {
         segment = std::make_unique<SharedSegment>(key);
-        if (!segment->Create(buffer.size())) {
+        const bool created = segment->Create(buffer.size());
+        madeName = madeName || segment->MadeName();
+        if (!created) {
             qCritical() << "create share memory error" << segment->ErrorString();
             segment.reset();
             return;

@@ -43,7 +43,8 @@ public:
     ~SubWindMemory() override;
 
     // Set once, before the first record, with kKeyPrefix plus the device name.
-    // The segment is removed when the publisher goes.
+    // The segment is removed when the publisher goes, if this publisher made
+    // it; one that was there before is left to whoever made it.
     void SetKey(const QString& key);
     QString Key() const;
 
@@ -59,9 +60,13 @@ public:
     static QByteArray Serialize(const SubWindInfo& info);
 
 private:
-    // Guards segment and key: the open and the copy of one write must never
+    // Closes the segment; removes its name when this publisher made it.
+    void ReleaseSegment();
+
+    // Guards segment, key and madeName: the open and the copy of one write must never
     // overlap another.
     mutable QMutex mutex;
     std::unique_ptr<SharedSegment> segment;
     QString key;
+    bool madeName = false;  // this publisher created the segment's name
 };

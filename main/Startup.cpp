@@ -17,6 +17,7 @@
 #include "engine/QemuManager.h"
 #include "engine/StartupChecks.h"
 #include "main/ApiServer.h"
+#include "main/StartRefusals.h"
 #include "platform/AcceleratorHost.h"
 #include "platform/StopSignals.h"
 #include "platform/VideoControllers.h"
@@ -114,11 +115,18 @@ int RunEmulator(QApplication& app, int argc, char** argv)
     ServicesGuard services;
     LaunchOptions options = ParseLaunchOptions(argc, argv);
 
+    // One front end per device, claimed before anything of the device is
+    // touched: the log's rotation, the settings, the channel, the window
+    // record, the engine and its log.
+    if (options.valid && !ClaimDevice(app, options.ovmName)) {
+        return kStartRefusedExitCode;
+    }
+
     LogUtil::GetInstance()->InitLogRotateThread();
 
     if (!ConfigManager::GetInstance()->Load()) {
-        qCritical() << "can not read config";
-        return 0;
+        ReportUnreadableConfig(ConfigManager::GetInstance()->GetUnreadableFile());
+        return kStartRefusedExitCode;
     }
     // The device type is known from here on: the skin decodes while the
     // look is set up and the host is checked.

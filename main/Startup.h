@@ -5,7 +5,8 @@
 class QApplication;
 
 // Everything main does after creating the application: returns the exit code,
-// a sub-command's own result, else 0 on every early exit.
+// a sub-command's own result, kStartRefusedExitCode for a device that already
+// runs or a configuration that cannot be read, else 0 on every early exit.
 int RunEmulator(QApplication& app, int argc, char** argv);
 
 // The application-wide look: theme, fonts, translations, window icon.

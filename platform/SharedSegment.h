@@ -21,6 +21,9 @@ public:
     // exist and growing it when it is smaller than size. A segment of another
     // user is refused untouched.
     bool Create(int size);
+    // True when the last Create made the name rather than opening one that was
+    // there: only the maker removes it, never a process that found it.
+    bool MadeName() const { return madeName; }
     // Opens an existing segment; false when there is none.
     bool Attach(bool readOnly);
     void Detach();
@@ -42,4 +45,5 @@ private:
     QString name;
     PosixShm::View view;
     QString error;
+    bool madeName = false;
 };

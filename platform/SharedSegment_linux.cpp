@@ -18,6 +18,7 @@ SharedSegment::~SharedSegment()
 bool SharedSegment::Create(int size)
 {
     Detach();
+    madeName = false;
     const QByteArray shmName = PosixShm::Name(name);
     int fd = shm_open(shmName.constData(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0 && errno == ENOENT) {
@@ -25,6 +26,7 @@ bool SharedSegment::Create(int size)
         // below, never taken for our own.
         fd = shm_open(shmName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                       PosixShm::kCreateMode);
+        madeName = fd >= 0;
         if (fd < 0 && errno == EEXIST) {
             fd = shm_open(shmName.constData(), O_RDWR | O_CLOEXEC, 0);
         }

@@ -188,6 +188,10 @@
         <source>screenshot_save_err_solution</source>
         <translation>请在“设置 &gt; 常规 &gt; 截图保存位置”中选择一个可写入且有剩余空间的文件夹，然后重新截图。</translation>
     </message>
+    <message>
+        <source>emulator_already_running_cause.%1</source>
+        <translation>设备 %1 已在另一个模拟器中运行。请使用它的窗口，或先将其停止再重新启动。</translation>
+    </message>
 </context>
 <context>
     <name>WarnHandler</name>
@@ -335,6 +339,10 @@
         <source>screenshot_save_err_solution</source>
         <translation>请在“设置 &gt; 常规 &gt; 截图保存位置”中选择一个可写入且有剩余空间的文件夹，然后重新截图。</translation>
     </message>
+    <message>
+        <source>emulator_already_running_cause.%1</source>
+        <translation>设备 %1 已在另一个模拟器中运行。请使用它的窗口，或先将其停止再重新启动。</translation>
+    </message>
 </context>
 <context>
     <name>InfoHandler</name>
@@ -481,6 +489,10 @@
     <message>
         <source>screenshot_save_err_solution</source>
         <translation>请在“设置 &gt; 常规 &gt; 截图保存位置”中选择一个可写入且有剩余空间的文件夹，然后重新截图。</translation>
+    </message>
+    <message>
+        <source>emulator_already_running_cause.%1</source>
+        <translation>设备 %1 已在另一个模拟器中运行。请使用它的窗口，或先将其停止再重新启动。</translation>
     </message>
 </context>
 <context>

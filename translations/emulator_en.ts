@@ -191,6 +191,10 @@
         <source>screenshot_save_err_solution</source>
         <translation>Choose a folder that you can write to and that has free space under Settings &gt; General &gt; Screenshot save location, then take the screenshot again.</translation>
     </message>
+    <message>
+        <source>emulator_already_running_cause.%1</source>
+        <translation>The device %1 is already running in another emulator. Use its window, or stop it before you start it again.</translation>
+    </message>
 </context>
 <context>
     <name>WarnHandler</name>
@@ -338,6 +342,10 @@
         <source>screenshot_save_err_solution</source>
         <translation>Choose a folder that you can write to and that has free space under Settings &gt; General &gt; Screenshot save location, then take the screenshot again.</translation>
     </message>
+    <message>
+        <source>emulator_already_running_cause.%1</source>
+        <translation>The device %1 is already running in another emulator. Use its window, or stop it before you start it again.</translation>
+    </message>
 </context>
 <context>
     <name>InfoHandler</name>
@@ -484,6 +492,10 @@
     <message>
         <source>screenshot_save_err_solution</source>
         <translation>Choose a folder that you can write to and that has free space under Settings &gt; General &gt; Screenshot save location, then take the screenshot again.</translation>
+    </message>
+    <message>
+        <source>emulator_already_running_cause.%1</source>
+        <translation>The device %1 is already running in another emulator. Use its window, or stop it before you start it again.</translation>
     </message>
 </context>
 <context>

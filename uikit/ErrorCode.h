@@ -11,6 +11,8 @@ constexpr char NO_ENOUGH_SHARED_MEMORY[] = "NO_ENOUGH_SHARED_MEMORY";
 constexpr char GPU_DRIVER_NOT_SUPPORT[] = "GPU_DRIVER_NOT_SUPPORT";
 constexpr char EMULATOR_START_ERR[] = "EMULATOR_START_ERR";
 constexpr char EMULATOR_INIT_ERR[] = "EMULATOR_INIT_ERR";
+// A start of a device whose front end already runs.
+constexpr char EMULATOR_ALREADY_RUNNING[] = "EMULATOR_ALREADY_RUNNING";
 constexpr char HAXM_INSTALL_ERR[] = "HAXM_INSTALL_ERR";
 constexpr char VT_NX_NOT_ENABLE[] = "VT_NX_NOT_ENABLE";
 constexpr char GVM_INSTALL_ERR[] = "GVM_INSTALL_ERR";

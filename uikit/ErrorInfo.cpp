@@ -31,4 +31,5 @@ const ErrorInfo ErrorInfoTable[kErrorInfoRows] = {
     {"UNSUPPORTED_CPU_ERROR", "unsupported_cpu_error", "", ""},
     {"SCREENSHOT_FOLDER_ERR", "screenshot_folder_err_cause", "screenshot_save_err_solution", ""},
     {"SCREENSHOT_SAVE_ERR", "screenshot_save_err_cause.%1", "screenshot_save_err_solution", ""},
+    {"EMULATOR_ALREADY_RUNNING", "emulator_already_running_cause.%1", "", ""},
 };

@@ -13,6 +13,6 @@ struct ErrorInfo {
     QString info;      // the only row of a single-message code
 };
 
-constexpr int kErrorInfoRows = 27;
+constexpr int kErrorInfoRows = 28;
 
 extern const ErrorInfo ErrorInfoTable[kErrorInfoRows];

@@ -485,6 +485,7 @@ private slots:
         QVERIFY(QDir(dir_->path()).mkpath("Dev"));
         ConfigManager manager;
         QVERIFY(manager.Load());
+        QCOMPARE(manager.GetUnreadableFile(), QString());
         QVERIFY(manager.GetUiConfig() && manager.GetFoundationConfig());
         QVERIFY(QFileInfo::exists(dir_->path() + "/Dev/marlek-settings.cfg"));
         QVERIFY(!QFileInfo::exists(dir_->path() + "/Dev/config.ini"));  // nothing wrote it
@@ -495,6 +496,14 @@ private slots:
         bad.write("[x\n");
         bad.close();
         QVERIFY(!manager.Load());
+        // Start-up names the file it could not read.
+        QCOMPARE(manager.GetUnreadableFile(), bad.fileName());
+        QFile badUi(dir_->path() + "/Dev/marlek-settings.cfg");
+        QVERIFY(badUi.open(QIODevice::WriteOnly));
+        badUi.write("[y\n");
+        badUi.close();
+        QVERIFY(!manager.Load());
+        QCOMPARE(manager.GetUnreadableFile(), badUi.fileName());
         g_ovmName.clear();
     }
 

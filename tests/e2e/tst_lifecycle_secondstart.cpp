@@ -1,12 +1,97 @@
-// A second start of a device that already runs: its engine finds the disk
-// image held and ends with an error, the second front end reports that, and
-// the first instance and its engine run on as before until "stop" ends them.
-// ctest-timeout: 240
+// A second start of a device that already runs: it is refused before it
+// touches anything of the device (no channel, no window record, no settings,
+// no engine, no engine log), says so on standard error and ends with 2; the
+// first instance runs on as before until "stop" ends it. Two starts moments
+// apart leave one front end, and a killed front end leaves no stale claim.
+// ctest-timeout: 300
+#include <QSettings>
 #include <QTest>
 
+#include <csignal>
+
+#include "engine/SubWindMemory.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowRecord.h"
 
 using namespace TestSupport;
+
+namespace {
+QString Refusal(const SampleDevice& device)
+{
+    return QStringLiteral("emulator: the device \"%1\" is already running\n").arg(device.Name());
+}
+
+// A start of the device watched from outside, its standard error read as it
+// comes; killed with the object if still alive.
+class Start {
+public:
+    explicit Start(const SampleDevice& device) : device_(device)
+    {
+        process_.setProcessEnvironment(device.Environment());
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.start(EmulatorPath(), device.LaunchArguments());
+    }
+    ~Start()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    QString Error()
+    {
+        error_ += QString::fromLocal8Bit(process_.readAllStandardError());
+        return error_;
+    }
+    bool Refused() { return Error().contains(Refusal(device_)); }
+    bool WaitForRefusal()
+    {
+        return WaitFor([this] { return Refused(); }, kComesWithinMs);
+    }
+    bool IsRunning() const { return process_.state() != QProcess::NotRunning; }
+    // Ctrl+C, as in the terminal it was started from; true once it has ended.
+    bool Interrupt()
+    {
+        if (::kill(static_cast<pid_t>(process_.processId()), SIGINT) != 0) {
+            return false;
+        }
+        return WaitFor([this] { return !IsRunning(); }, kComesWithinMs);
+    }
+    int ExitCode() const
+    {
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+private:
+    const SampleDevice& device_;
+    QProcess process_;
+    QString error_;
+};
+
+QVariant StoredWindowId(const SampleDevice& device)
+{
+    return QSettings(device.DevicePath("marlek-settings.cfg"), QSettings::IniFormat)
+        .value("hw.windowId");
+}
+
+QString RecordKey(const SampleDevice& device)
+{
+    return QLatin1String(SubWindMemory::kKeyPrefix) + device.Name();
+}
+
+// "stop" through the channel ends the running front end and its engine, with
+// the snapshot.
+void StopThroughTheChannel(const SampleDevice& device, const std::function<bool()>& ended)
+{
+    const RunResult stop = RunEmulator({"stop", device.Name()}, device.Environment());
+    QVERIFY(stop.finished);
+    QCOMPARE(stop.exitCode, 0);
+    QVERIFY(WaitFor(ended, kComesWithinMs));
+    QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
+    QVERIFY(QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
+}
+}  // namespace
 
 class TestLifecycleSecondStart : public QObject {
     Q_OBJECT
@@ -18,51 +103,109 @@ private slots:
         QVERIFY(device.IsValid());
         EmulatorProcess first(device);
         QVERIFY(first.StartWithEngine());
-        QVERIFY(device.WaitForEngineState("RUNNING", TestSupport::kComesWithinMs));
-        const qint64 firstEngine = device.EnginePid();
+        QVERIFY(device.WaitForEngineState("RUNNING", kComesWithinMs));
+        // The window is up and has published its record by now.
+        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
+        const qint64 engine = device.EnginePid();
+        const QByteArray record = ReadSegment(RecordKey(device));
+        QVERIFY(!record.isEmpty());
+        const QVariant windowId = StoredWindowId(device);
+        QVERIFY(windowId.isValid());
+        const QByteArray engineLog = device.ReadDeviceFile("qemu.log");
+        const int engineStarts = device.EngineEvents("start").size();
 
-        EmulatorProcess second(device);
-        QVERIFY(second.Start());
-        const auto refused = [&] {
-            for (const QJsonObject& exit : device.EngineEvents("exit")) {
-                if (exit.value("error").toString().contains("in use by another engine")) {
+        {
+            Start second(device);
+            QVERIFY(second.WaitForRefusal());
+            // Its box waits for the user; Ctrl+C ends it just the same.
+            QVERIFY(second.Interrupt());
+            QCOMPARE(second.ExitCode(), 2);
+            QCOMPARE(second.Error(), Refusal(device));
+        }
+
+        // Its end removed no name and wrote no window id; no engine of its
+        // own emptied the running engine's log.
+        QCOMPARE(ReadSegment(RecordKey(device)), record);
+        QCOMPARE(StoredWindowId(device), windowId);
+        QVERIFY(device.ReadDeviceFile("qemu.log").startsWith(engineLog));
+        QCOMPARE(device.EngineEvents("start").size(), engineStarts);
+        QCOMPARE(device.LogLines().filter("Starting qemu.").size(), 1);
+
+        // The first has noticed nothing: its engine still answers the
+        // heartbeat, and its channel still takes "stop".
+        QVERIFY(first.IsRunning());
+        const int beats = device.EngineCalls("sendEmulatorState").size();
+        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", beats + 2, kComesWithinMs));
+        StopThroughTheChannel(device, [&] { return !first.IsRunning(); });
+        QCOMPARE(first.ExitCode(), 0);
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(engine); }, kComesWithinMs));
+    }
+
+    // Neither start has claimed anything when the other begins: one goes on,
+    // one is refused, and the one that goes on holds the channel.
+    void startsMomentsApartLeaveOneFrontEnd()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        Start a(device);
+        Start b(device);
+        QVERIFY(WaitFor([&] { return a.Refused() || b.Refused(); }, kComesWithinMs));
+        Start& refused = a.Refused() ? a : b;
+        Start& running = a.Refused() ? b : a;
+        QVERIFY(refused.Interrupt());
+        QCOMPARE(refused.ExitCode(), 2);
+
+        QVERIFY(device.WaitForEngineState("RUNNING", kComesWithinMs));
+        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
+        QVERIFY(running.IsRunning());
+        QVERIFY2(!running.Refused(), qPrintable(running.Error()));
+        QCOMPARE(device.EngineEvents("start").size(), 1);
+        QVERIFY(!device.LogContains("another instance is listening under this name"));
+        StopThroughTheChannel(device, [&] { return !running.IsRunning(); });
+        QCOMPARE(running.ExitCode(), 0);
+    }
+
+    // The claim goes with the process however it ends: after a kill the next
+    // start runs, and holds the device in its turn.
+    void killedFrontEndLeavesNoStaleClaim()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        qint64 firstEngine = 0;
+        {
+            EmulatorProcess first(device);
+            QVERIFY(first.StartWithEngine());
+            firstEngine = device.EnginePid();
+            QCOMPARE(::kill(static_cast<pid_t>(first.Pid()), SIGKILL), 0);
+            QVERIFY(first.WaitForFinished(kComesWithinMs));
+        }
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(firstEngine); }, kComesWithinMs));
+        // The lock file stays; its lock went with the process.
+        QVERIFY(QFileInfo::exists(device.DevicePath("emulator.lock")));
+
+        EmulatorProcess next(device);
+        QVERIFY(next.StartWithEngine());
+        {
+            Start third(device);
+            QVERIFY(third.WaitForRefusal());
+            QVERIFY(third.Interrupt());
+            QCOMPARE(third.ExitCode(), 2);
+        }
+        // "stop" stops the engine once the front end is connected to it.
+        const auto heartbeat = [&] {
+            for (const QJsonObject& call : device.LastRunEvents("call")) {
+                if (call.value("method").toString() == QLatin1String("sendEmulatorState")) {
                     return true;
                 }
             }
             return false;
         };
-        QVERIFY(WaitFor(refused, TestSupport::kComesWithinMs));
-        const qint64 secondEngine = device.EnginePid();
-        QVERIFY(secondEngine != firstEngine);
-        QVERIFY(
-            WaitFor([&] { return !IsProcessAlive(secondEngine); }, TestSupport::kComesWithinMs));
-        // The second front end learns it through its engine's exit code.
-        QVERIFY(second.WaitForLog("qemu stopped, exit code is 1", TestSupport::kComesWithinMs));
-        QVERIFY(device.LogContains("another instance is listening under this name"));
-        QVERIFY(second.IsRunning());
-        second.Process().terminate();
-        QVERIFY(second.WaitForFinished(TestSupport::kComesWithinMs));
-        QCOMPARE(second.ExitCode(), 0);
-
-        // The first instance has noticed nothing: its engine still answers the
-        // heartbeat, and its channel still takes "stop".
-        QVERIFY(first.IsRunning());
-        QVERIFY(IsProcessAlive(firstEngine));
-        const int beats = device.EngineCalls("sendEmulatorState").size();
-        QVERIFY(
-            device.WaitForEngineCalls("sendEmulatorState", beats + 2, TestSupport::kComesWithinMs));
+        QVERIFY(WaitFor(heartbeat, kComesWithinMs));
         const RunResult stop = RunEmulator({"stop", device.Name()}, device.Environment());
         QVERIFY(stop.finished);
-        QVERIFY(first.WaitForFinished(TestSupport::kComesWithinMs));
-        QCOMPARE(first.ExitCode(), 0);
-        QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
-        QVERIFY(QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
-        QVERIFY(WaitFor([&] { return !IsProcessAlive(firstEngine); }, TestSupport::kComesWithinMs));
-        int shutdowns = 0;
-        for (const QJsonObject& exit : device.EngineEvents("exit")) {
-            shutdowns += exit.value("reason").toString() == QLatin1String("shutdown") ? 1 : 0;
-        }
-        QCOMPARE(shutdowns, 1);
+        QCOMPARE(stop.exitCode, 0);
+        QVERIFY(next.WaitForFinished(kComesWithinMs));
+        QCOMPARE(next.ExitCode(), 0);
     }
 };
 

@@ -1,6 +1,6 @@
-// The real binary on a sample device home of its own: early exits, the first
-// start's language, what an escaping device name may touch, and the log's
-// line format.
+// The real binary on a sample device home of its own: early exits, an
+// unreadable configuration, the first start's language, what an escaping
+// device name may touch, and the log's line format.
 // ctest-timeout: 180
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -32,18 +32,31 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
-    void malformedSettingsEndTheStart()
+    // Either file that cannot be parsed ends the start with 2 and one line
+    // naming it, for a script or a terminal to see; the file stays as it was.
+    void unreadableConfigurationEndsTheStart_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("settings") << "marlek-settings.cfg";
+        QTest::newRow("device configuration") << "config.ini";
+    }
+
+    void unreadableConfigurationEndsTheStart()
+    {
+        QFETCH(QString, file);
         SampleDevice device;
         QVERIFY(device.IsValid());
         const QByteArray broken = "[Gps\nlongitude=1\n";
-        QVERIFY(device.WriteDeviceFile("marlek-settings.cfg", broken));
+        QVERIFY(device.WriteDeviceFile(file, broken));
 
         const RunResult run = RunEmulator(device.LaunchArguments(), device.Environment());
         QVERIFY(run.finished);
-        QCOMPARE(run.exitCode, 0);
+        const QString err = QString::fromLocal8Bit(run.err);
+        QVERIFY2(run.exitCode == 2, qPrintable(err));
+        QCOMPARE(err,
+                 "emulator: cannot read the configuration file " + device.DevicePath(file) + "\n");
         QVERIFY(device.LogContains(" [Critical] can not read config"));
-        QCOMPARE(device.ReadDeviceFile("marlek-settings.cfg"), broken);
+        QCOMPARE(device.ReadDeviceFile(file), broken);
     }
 
     void firstStartSeedsTheLanguage_data()

@@ -1,14 +1,15 @@
 // The window record as the engine finds it in shared memory: the exact bytes,
 // no segment without a key, one segment per key whatever the writes, a
 // segment still held by a reader overwritten in place, one of another user
-// refused untouched, writes from several
-// threads never mixed, the config-filled record, and the stand-in engine
-// reading what was published.
+// refused untouched, the name removed only by the publisher that made it,
+// writes from several threads never mixed, the config-filled record, and the
+// stand-in engine reading what was published.
 #include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTest>
 
 #include <atomic>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -239,16 +240,42 @@ private slots:
         QCOMPARE(ReadSegment(key), SubWindMemory::Serialize(Record(7, 1080, 2340, 90)));
     }
 
-    // The segment goes with its publisher: no record of an ended run is left.
-    void segmentIsRemovedWithThePublisher()
+    // The segment goes with the publisher that made it: no record of an ended
+    // run is left. One it found (the running front end's, which its engine
+    // reads) outlives it, and so does a name the publisher left for a new key.
+    void segmentIsRemovedOnlyByItsMaker_data()
     {
+        QTest::addColumn<bool>("foundThere");
+        QTest::addColumn<bool>("keyChanged");
+        QTest::newRow("made, publisher goes") << false << false;
+        QTest::newRow("made, key changes") << false << true;
+        QTest::newRow("found, publisher goes") << true << false;
+        QTest::newRow("found, key changes") << true << true;
+    }
+
+    void segmentIsRemovedOnlyByItsMaker()
+    {
+        QFETCH(bool, foundThere);
+        QFETCH(bool, keyChanged);
         const QString key = UniqueKey();
+        std::unique_ptr<SubWindMemory> maker;
+        if (foundThere) {
+            maker = std::make_unique<SubWindMemory>();
+            maker->SetKey(key);
+            maker->WriteRecord(Record(1, 10, 20, 0));
+        }
         {
             SubWindMemory publisher;
             publisher.SetKey(key);
-            publisher.WriteRecord(Record(1, 10, 20, 0));
-            QVERIFY(!ReadSegment(key).isEmpty());
+            publisher.WriteRecord(Record(2, 30, 40, 90));
+            QCOMPARE(ReadSegment(key), SubWindMemory::Serialize(Record(2, 30, 40, 90)));
+            if (keyChanged) {
+                publisher.SetKey(UniqueKey());
+                QCOMPARE(ReadSegment(key).isEmpty(), !foundThere);
+            }
         }
+        QCOMPARE(ReadSegment(key).isEmpty(), !foundThere);
+        maker.reset();
         QVERIFY(ReadSegment(key).isEmpty());
     }
 

@@ -1,6 +1,7 @@
 // The start-up sequence called in-process under the test's own application:
-// the early exits end with 0 and leave the device's files as they were, and
-// invalid options end at the start-up checks with their error box.
+// the early exits leave the device's files as they were, a configuration that
+// cannot be read and a device that another front end holds end with 2, and
+// invalid options end at the start-up checks with their error box and 0.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include "main/Startup.h"
 #include "engine/CheckRuntimeEnv.h"
 #include "engine/PortReservation.h"
+#include "platform/FileLock.h"
 #include "uikit/MsgBox.h"
 #include "tests/support/Argv.h"
 
@@ -70,6 +72,26 @@ private:
     bool diskWatched_ = false;
     QStringList windows_;
 };
+
+// What a start-up with these words returned and showed, as StartupWatch saw it.
+struct WatchedRun {
+    int result = -1;
+    QList<QStringList> boxes;
+    bool diskWatched = true;
+    QStringList windows;
+};
+
+WatchedRun RunWatched(const QStringList& words)
+{
+    Argv args(words);
+    WatchedRun run;
+    StartupWatch watch;
+    run.result = RunEmulator(*qApp, args.argc(), args.argv());
+    run.boxes = watch.Boxes();
+    run.diskWatched = watch.DiskWatched();
+    run.windows = watch.Windows();
+    return run;
+}
 }  // namespace
 
 class TestStartupSequence : public QObject {
@@ -89,21 +111,78 @@ private slots:
 
     void cleanup() { qInstallMessageHandler(nullptr); }
 
-    void malformedConfigEndsWithZero()
+    void malformedConfigEndsWithTwo_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("settings") << "marlek-settings.cfg";
+        QTest::newRow("device configuration") << "config.ini";
+    }
+
+    void malformedConfigEndsWithTwo()
+    {
+        QFETCH(QString, file);
         const QByteArray broken = "[Battery\ncharge.level=5\n";
-        QFile file(dir_->path() + "/Dev/marlek-settings.cfg");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(broken);
-        file.close();
+        QFile config(dir_->path() + "/Dev/" + file);
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(broken);
+        config.close();
         Argv args({"-ovm", "Dev", "-path", dir_->path()});
-        QCOMPARE(RunEmulator(*qApp, args.argc(), args.argv()), 0);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), broken);
-        file.close();
+        QCOMPARE(RunEmulator(*qApp, args.argc(), args.argv()), 2);
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QCOMPARE(config.readAll(), broken);
+        config.close();
         QFile log(dir_->path() + "/Dev/Emulator.log");
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.readAll().contains(" [Critical] can not read config"));
+        QVERIFY(log.readAll().contains(" [Critical] can not read config " +
+                                       config.fileName().toUtf8()));
+    }
+
+    // A device that another front end holds: the start ends with 2 at once,
+    // after one box naming the device, and touches nothing of it, not even to
+    // seed a missing settings file.
+    void runningDeviceEndsWithTwo_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::newRow("settings") << QByteArray("[General]\nlanguage.name=cn\ntheme.name=dark\n");
+        QTest::newRow("no settings") << QByteArray();
+    }
+
+    void runningDeviceEndsWithTwo()
+    {
+        QFETCH(QByteArray, settings);
+        const QString device = dir_->path() + "/Dev";
+        const QString settingsPath = device + "/marlek-settings.cfg";
+        if (!settings.isEmpty()) {
+            QFile file(settingsPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(settings);
+        }
+        FileLock running;
+        QCOMPARE(running.TryLock(device + "/emulator.lock", FileLock::Open::OwnLockFile),
+                 FileLock::Result::Locked);
+        const QStringList before = QDir(device).entryList(QDir::Files);
+        const int portBefore = GetGrpcPort();
+
+        const WatchedRun run = RunWatched({"-ovm", "Dev", "-path", dir_->path()});
+        QCOMPARE(run.result, 2);
+        QCOMPARE(run.boxes.size(), 1);
+        QCOMPARE(run.boxes.first().size(), 1);
+        QVERIFY2(run.boxes.first().first().contains("Dev"), qPrintable(run.boxes.first().first()));
+        QCOMPARE(run.windows, QStringList());
+        QVERIFY(!run.diskWatched);
+        QCOMPARE(GetGrpcPort(), portBefore);
+        // Only its own log line went into the device's log.
+        QStringList after = QDir(device).entryList(QDir::Files);
+        after.removeAll("Emulator.log");
+        QCOMPARE(after, before);
+        if (!settings.isEmpty()) {
+            QFile file(settingsPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), settings);
+        }
+        QFile log(device + "/Emulator.log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains(" [Critical] The device Dev is already running"));
     }
 
     void invalidOptionsEndWithZero_data()
@@ -118,28 +197,17 @@ private slots:
     {
         QFETCH(QStringList, words);
         const int portBefore = GetGrpcPort();
-        Argv args(words);
-        int result = -1;
-        QList<QStringList> boxes;
-        bool diskWatched = true;
-        QStringList windows;
-        {
-            StartupWatch watch;
-            result = RunEmulator(*qApp, args.argc(), args.argv());
-            boxes = watch.Boxes();
-            diskWatched = watch.DiskWatched();
-            windows = watch.Windows();
-        }
-        QCOMPARE(result, 0);
+        const WatchedRun run = RunWatched(words);
+        QCOMPARE(run.result, 0);
         // The start-up checks said why, in the language just installed.
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes.first(),
+        QCOMPARE(run.boxes.size(), 1);
+        QCOMPARE(run.boxes.first(),
                  QStringList{QCoreApplication::translate("ErrorHandler", "command_err_info")});
-        QVERIFY(!boxes.first().first().isEmpty());
+        QVERIFY(!run.boxes.first().first().isEmpty());
         // Nothing after the checks ran: no disk watch, no port, no window.
-        QVERIFY(!diskWatched);
+        QVERIFY(!run.diskWatched);
         QCOMPARE(GetGrpcPort(), portBefore);
-        QCOMPARE(windows, QStringList());
+        QCOMPARE(run.windows, QStringList());
         QVERIFY(!QApplication::activeModalWidget());
     }
 

@@ -59,6 +59,7 @@ void TestErrorTable::everyRowIsFound_data()
         {UNSUPPORTED_CPU_ERROR, "unsupported_cpu_error", "", ""},
         {SCREENSHOT_FOLDER_ERR, "screenshot_folder_err_cause", "screenshot_save_err_solution", ""},
         {SCREENSHOT_SAVE_ERR, "screenshot_save_err_cause.%1", "screenshot_save_err_solution", ""},
+        {EMULATOR_ALREADY_RUNNING, "emulator_already_running_cause.%1", "", ""},
     };
     static_assert(sizeof(rows) / sizeof(rows[0]) == kErrorInfoRows, "one expectation per row");
     int row = 0;
@@ -128,7 +129,8 @@ void TestErrorTable::constantsAreTheirNames_data()
     ROW(SELECT_FILES_ERR) ROW(FILE_PATH_ERR) ROW(INFO_BUG_REPORT_SAVE) ROW(PATH_NOT_WRITABLE)
     ROW(KUP_EXECUTE_FAIL) ROW(VIDEO_CONTROLLER_ERR) ROW(NO_ENOUGH_LOG_DISK) ROW(KUP_RUN_ABNORMAL)
     ROW(SAVE_SNAPSHOT_ERROR) ROW(LOAD_SNAPSHOT_ERROR) ROW(ADBKEY_MISSING_ERROR)
-    ROW(UNSUPPORTED_CPU_ERROR) ROW(SCREENSHOT_FOLDER_ERR) ROW(SCREENSHOT_SAVE_ERR) ROW(ERROR)
+    ROW(UNSUPPORTED_CPU_ERROR) ROW(SCREENSHOT_FOLDER_ERR) ROW(SCREENSHOT_SAVE_ERR)
+    ROW(EMULATOR_ALREADY_RUNNING) ROW(ERROR)
     ROW(WARN) ROW(INFO)
 #undef ROW
     // clang-format on
