@@ -26,6 +26,7 @@
 #include "uikit/ThemeResources.h"
 #include "uikit/WidgetUtils.h"
 #include "window/AppTranslator.h"
+#include "window/EmulatorUiController.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -154,7 +155,8 @@ int RunEmulator(QApplication& app, int argc, char** argv)
     Platform::StopSignalWatcher stopSignals(&ApiServer::StopEmulator);
 
     CreateEngineServices();
-    auto mainWindow = std::make_unique<MainWindow>(nullptr);
+    // The first call builds the whole window.
+    auto mainWindow = std::make_unique<MainWindow>(EmulatorUiController::GetInstance(), nullptr);
     mainWindow->Init();
 
     StartEngine(options, port);

@@ -43,7 +43,10 @@ public:
 signals:
     // The theme was re-applied (a theme or language switch); GUI thread.
     void SkinChanged();
-    // After SkinChanged on a language switch; GUI thread.
+    // After SkinChanged on a language switch, the switch wholly done; GUI
+    // thread. Nothing in the program needs it (LanguageChosen has re-texted
+    // the window, SkinChanged re-themed it): it stays as the panel's word that
+    // a switch is over, for whoever watches the panel from outside.
     void LanguageChanged();
     // The user chose a language (the combo's index: 1 Chinese, 0 English),
     // before the theme is re-applied: the window's language switch listens,

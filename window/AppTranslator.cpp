@@ -20,7 +20,6 @@
 #include "uikit/Skin.h"
 #include "window/EmulatorUiController.h"
 #include "window/toolbar/ToolBarController.h"
-#include "window/toolbar/ToolBarWidget.h"
 #include "window/toolbar/WindowManagementWidget.h"
 
 namespace {
@@ -38,15 +37,16 @@ void Retranslate(Piece* piece)
     }
 }
 
-ToolBarController* Toolbar()
+void RetranslateToolbar(const TranslatedPieces& pieces, void (ToolBarController::*retranslate)())
 {
-    ToolBarWidget* host = EmulatorUiController::GetInstance()->GetToolBarWidget();
-    return host ? host->GetToolBarController() : nullptr;
+    if (pieces.toolBar) {
+        (pieces.toolBar->*retranslate)();
+    }
 }
 
-void RetranslateWindowButtons()
+TranslatedPieces PiecesOfUiController()
 {
-    Retranslate(EmulatorUiController::GetInstance()->GetWindowManagementWidget());
+    return EmulatorUiController::GetInstance()->GetTranslatedPieces();
 }
 }  // namespace
 
@@ -79,7 +79,7 @@ bool InstallAppTranslatorFor(QObject* parent, const QString& folder, const QStri
     return false;
 }
 
-void SwitchLanguage(const QString& folder, int languageIndex)
+void SwitchLanguage(const QString& folder, int languageIndex, const TranslatedPieces& pieces)
 {
     const QString language = QLatin1String(languageIndex == kChineseIndex ? kChinese : kEnglish);
     InstallAppTranslatorFor(QCoreApplication::instance(), folder,
@@ -89,76 +89,89 @@ void SwitchLanguage(const QString& folder, int languageIndex)
     }
     const Skin* skin = Skin::GetInstance();
     if (skin->IsPhone()) {
-        RetranslatePhoneWindows();
+        RetranslatePhoneWindows(pieces);
     }
     if (skin->IsTv()) {
-        RetranslateTvWindows();
+        RetranslateTvWindows(pieces);
     }
     if (skin->IsCar()) {
-        RetranslateCarWindows();
+        RetranslateCarWindows(pieces);
     }
     if (skin->IsWearable()) {
-        RetranslateWearableWindows();
+        RetranslateWearableWindows(pieces);
     }
+}
+
+void RetranslatePhoneWindows(const TranslatedPieces& pieces)
+{
+    RetranslateToolbar(pieces, &ToolBarController::RetranslatePhoneActions);
+    Retranslate(pieces.network);
+    Retranslate(pieces.settings);
+    Retranslate(pieces.gps);
+    Retranslate(pieces.battery);
+    Retranslate(pieces.virtualSensor);
+    Retranslate(pieces.bugReport);
+    Retranslate(pieces.about);
+    Retranslate(pieces.windowButtons);
+}
+
+void RetranslateTvWindows(const TranslatedPieces& pieces)
+{
+    RetranslateToolbar(pieces, &ToolBarController::RetranslateTvActions);
+    Retranslate(pieces.remoteControl);
+    Retranslate(pieces.bugReport);
+    Retranslate(pieces.settings);
+    Retranslate(pieces.about);
+    Retranslate(pieces.windowButtons);
+}
+
+void RetranslateCarWindows(const TranslatedPieces& pieces)
+{
+    // The car shows the tv's actions, with their texts.
+    RetranslateToolbar(pieces, &ToolBarController::RetranslateTvActions);
+    Retranslate(pieces.bugReport);
+    Retranslate(pieces.settings);
+    Retranslate(pieces.about);
+    Retranslate(pieces.windowButtons);
+}
+
+void RetranslateWearableWindows(const TranslatedPieces& pieces)
+{
+    RetranslateToolbar(pieces, &ToolBarController::RetranslateWearableActions);
+    Retranslate(pieces.battery);
+    Retranslate(pieces.gps);
+    Retranslate(pieces.network);
+    Retranslate(pieces.virtualSensor);
+    Retranslate(pieces.bugReport);
+    Retranslate(pieces.settings);
+    Retranslate(pieces.about);
+    Retranslate(pieces.pushButton);
+    Retranslate(pieces.windowButtons);
+}
+
+void SwitchLanguage(int languageIndex)
+{
+    SwitchLanguage(TranslationsDir(), languageIndex, PiecesOfUiController());
 }
 
 void RetranslatePhoneWindows()
 {
-    EmulatorUiController* ui = EmulatorUiController::GetInstance();
-    if (ToolBarController* toolbar = Toolbar()) {
-        toolbar->RetranslatePhoneActions();
-    }
-    Retranslate(ui->GetNetworkPanel());
-    Retranslate(ui->GetSettingsPanel());
-    Retranslate(ui->GetGpsWidget());
-    Retranslate(ui->GetBatteryWidget());
-    Retranslate(ui->GetVirtualSensorPanel());
-    Retranslate(ui->GetBugReportPanel());
-    Retranslate(ui->GetAboutPanel());
-    RetranslateWindowButtons();
+    RetranslatePhoneWindows(PiecesOfUiController());
 }
 
 void RetranslateTvWindows()
 {
-    EmulatorUiController* ui = EmulatorUiController::GetInstance();
-    if (ToolBarController* toolbar = Toolbar()) {
-        toolbar->RetranslateTvActions();
-    }
-    Retranslate(ui->GetRemoteControlPanel());
-    Retranslate(ui->GetBugReportPanel());
-    Retranslate(ui->GetSettingsPanel());
-    Retranslate(ui->GetAboutPanel());
-    RetranslateWindowButtons();
+    RetranslateTvWindows(PiecesOfUiController());
 }
 
 void RetranslateCarWindows()
 {
-    EmulatorUiController* ui = EmulatorUiController::GetInstance();
-    // The car shows the tv's actions, with their texts.
-    if (ToolBarController* toolbar = Toolbar()) {
-        toolbar->RetranslateTvActions();
-    }
-    Retranslate(ui->GetBugReportPanel());
-    Retranslate(ui->GetSettingsPanel());
-    Retranslate(ui->GetAboutPanel());
-    RetranslateWindowButtons();
+    RetranslateCarWindows(PiecesOfUiController());
 }
 
 void RetranslateWearableWindows()
 {
-    EmulatorUiController* ui = EmulatorUiController::GetInstance();
-    if (ToolBarController* toolbar = Toolbar()) {
-        toolbar->RetranslateWearableActions();
-    }
-    Retranslate(ui->GetBatteryWidget());
-    Retranslate(ui->GetGpsWidget());
-    Retranslate(ui->GetNetworkPanel());
-    Retranslate(ui->GetVirtualSensorPanel());
-    Retranslate(ui->GetBugReportPanel());
-    Retranslate(ui->GetSettingsPanel());
-    Retranslate(ui->GetAboutPanel());
-    Retranslate(ui->GetPushButtonPanel());
-    RetranslateWindowButtons();
+    RetranslateWearableWindows(PiecesOfUiController());
 }
 
 QString SystemDefaultLanguage()

@@ -7,6 +7,33 @@
 #include <QString>
 
 class QObject;
+class ToolBarController;
+class WidgetAbout;
+class WidgetBattery;
+class WidgetBugReport;
+class WidgetGps;
+class WidgetNetwork;
+class WidgetPushButton;
+class WidgetRemoteControl;
+class WidgetSettings;
+class WidgetVirtualSensor;
+class WindowManagementWidget;
+
+// What a language switch may re-text, as the UI composition root holds it at
+// the switch; a null piece is skipped.
+struct TranslatedPieces {
+    ToolBarController* toolBar = nullptr;
+    WindowManagementWidget* windowButtons = nullptr;
+    WidgetAbout* about = nullptr;
+    WidgetBattery* battery = nullptr;
+    WidgetBugReport* bugReport = nullptr;
+    WidgetGps* gps = nullptr;
+    WidgetNetwork* network = nullptr;
+    WidgetPushButton* pushButton = nullptr;
+    WidgetRemoteControl* remoteControl = nullptr;
+    WidgetSettings* settings = nullptr;
+    WidgetVirtualSensor* virtualSensor = nullptr;
+};
 
 // The language is the stored "cn", or else "en"; the file
 // "<baseName>_<language>" comes from folder (the program's is
@@ -17,11 +44,20 @@ void InstallAppTranslator(QObject* parent, const QString& folder, const QString&
 bool InstallAppTranslatorFor(QObject* parent, const QString& folder, const QString& baseName,
                              const QString& language);
 
-// languageIndex 1 is "cn", any other "en", read from folder. The language is
-// stored even when its file does not load.
-void SwitchLanguage(const QString& folder, int languageIndex);
+// languageIndex 1 is "cn", any other "en", read from folder; then the pieces
+// of the skin's device type re-read their texts. The language is stored even
+// when its file does not load.
+void SwitchLanguage(const QString& folder, int languageIndex, const TranslatedPieces& pieces);
 
 // Re-read the texts of the pieces the device type has.
+void RetranslatePhoneWindows(const TranslatedPieces& pieces);
+void RetranslateTvWindows(const TranslatedPieces& pieces);
+void RetranslateCarWindows(const TranslatedPieces& pieces);
+void RetranslateWearableWindows(const TranslatedPieces& pieces);
+
+// The design's forms: the program's folder and the pieces of the process-wide
+// UI composition root. The window hands its switch its own; nothing calls them.
+void SwitchLanguage(int languageIndex);
 void RetranslatePhoneWindows();
 void RetranslateTvWindows();
 void RetranslateCarWindows();

@@ -13,6 +13,7 @@
 #include "engine/GpsModule.h"
 #include "engine/InputModule.h"
 #include "engine/NetworkModule.h"
+#include "engine/QemuManager.h"
 #include "engine/RemoteControlModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "engine/VirtualSensorModule.h"
@@ -33,6 +34,7 @@
 #include "window/PlayerSkinnedWindow.h"
 #include "window/SkinView.h"
 #include "window/toolbar/ToolBar.h"
+#include "window/toolbar/ToolBarController.h"
 #include "window/toolbar/ToolBarWidget.h"
 #include "window/toolbar/WindowManagementWidget.h"
 
@@ -48,16 +50,14 @@ void FollowTheme(WidgetSettings* settings, Receiver* receiver)
 EmulatorUiController* EmulatorUiController::GetInstance()
 {
     static EmulatorUiController instance(TranslationsDir());
-    if (!instance.built) {
-        instance.built = true;
-        instance.Build();
-    }
     return &instance;
 }
 
 EmulatorUiController::EmulatorUiController(const QString& translationsDir, QObject* parent)
     : QObject(parent), translationsDir(translationsDir)
-{}
+{
+    Build();
+}
 
 EmulatorUiController::DeviceGeometry EmulatorUiController::ReadDeviceGeometry(
     const FoundationConfig* config)
@@ -160,7 +160,9 @@ void EmulatorUiController::CreatePanels()
     // Direct: the language has switched before the panel re-applies the theme.
     connect(
         settings, &WidgetSettings::LanguageChosen, this,
-        [this](int languageIndex) { SwitchLanguage(translationsDir, languageIndex); },
+        [this](int languageIndex) {
+            SwitchLanguage(translationsDir, languageIndex, GetTranslatedPieces());
+        },
         Qt::DirectConnection);
 }
 
@@ -244,7 +246,7 @@ ToolBarWidget* EmulatorUiController::GetToolBarWidget()
     if (toolBarWidget) {
         return toolBarWidget;
     }
-    auto* host = new ToolBarWidget(diagonalSize);
+    auto* host = new ToolBarWidget(diagonalSize, GetToolBarSources());
     toolBarWidget = host;
     if (WidgetSettings* settings = settingsPanel) {
         FollowTheme(settings, host->GetWindowManagementWidget());
@@ -256,6 +258,49 @@ ToolBarWidget* EmulatorUiController::GetToolBarWidget()
 WindowManagementWidget* EmulatorUiController::GetWindowManagementWidget() const
 {
     return toolBarWidget ? toolBarWidget->GetWindowManagementWidget() : nullptr;
+}
+
+ToolBarSources EmulatorUiController::GetToolBarSources() const
+{
+    ToolBarSources sources;
+    sources.capabilities = capabilities;
+    sources.diagonalSize = diagonalSize;
+    sources.battery = batteryPanel;
+    sources.gps = gpsPanel;
+    sources.network = networkPanel;
+    sources.virtualSensor = virtualSensorPanel;
+    sources.settings = settingsPanel;
+    sources.bugReport = bugReportPanel;
+    sources.about = aboutPanel;
+    sources.remoteControl = remoteControlPanel;
+    sources.pushButton = pushButtonPanel;
+    sources.keys.input = [] { return InputModule::GetInstance(); };
+    sources.keys.rotateWindow = [window = skinnedWindow](int orientation, double angle) {
+        if (window) {
+            window->Rotate(orientation, angle);
+        }
+    };
+    sources.keys.openUrl = DesktopUrl::OpenOnDesktop;
+    sources.engine.isRunning = [] { return QemuManager::GetInstance()->IsRunning(); };
+    sources.engine.stop = [] { QemuManager::GetInstance()->Stop(); };
+    return sources;
+}
+
+TranslatedPieces EmulatorUiController::GetTranslatedPieces() const
+{
+    TranslatedPieces pieces;
+    pieces.toolBar = toolBarWidget ? toolBarWidget->GetToolBarController() : nullptr;
+    pieces.windowButtons = GetWindowManagementWidget();
+    pieces.about = aboutPanel;
+    pieces.battery = batteryPanel;
+    pieces.bugReport = bugReportPanel;
+    pieces.gps = gpsPanel;
+    pieces.network = networkPanel;
+    pieces.pushButton = pushButtonPanel;
+    pieces.remoteControl = remoteControlPanel;
+    pieces.settings = settingsPanel;
+    pieces.virtualSensor = virtualSensorPanel;
+    return pieces;
 }
 
 void EmulatorUiController::SaveOrientation()

@@ -1,7 +1,7 @@
-// The composition root of the device window: builds, once, the capability
-// flags, the feature modules and every piece of the window and the panels,
-// and switches the flags on when the guest has started. Process-wide; GUI
-// thread.
+// The composition root of the device window: builds the capability flags,
+// the feature modules and every piece of the window and the panels, hands
+// each piece the others it works with, and switches the flags on when the
+// guest has started. The program has one, made by start-up; GUI thread.
 #pragma once
 
 #include <QObject>
@@ -19,7 +19,9 @@ class NetworkModule;
 class PlayerSkinnedWindow;
 class RemoteControlModule;
 class SkinView;
+struct ToolBarSources;
 class ToolBarWidget;
+struct TranslatedPieces;
 class VirtualDeviceCapabilities;
 class VirtualSensorModule;
 class WidgetAbout;
@@ -55,7 +57,13 @@ public:
     // reads as one with no keys.
     static DeviceGeometry ReadDeviceGeometry(const FoundationConfig* config);
 
-    // Created, and built, on the first call.
+    // Builds the whole window; a language switch reads its files from
+    // translationsDir. Its modules are never deleted: one lives as long as
+    // the process.
+    explicit EmulatorUiController(const QString& translationsDir, QObject* parent = nullptr);
+
+    // The program's, reading the program's translations: created, and built,
+    // on the first call.
     static EmulatorUiController* GetInstance();
 
     PlayerSkinnedWindow* GetSkinnedWindow() const;
@@ -86,10 +94,16 @@ public:
     VirtualSensorModule* GetVirtualSensorModule() const { return virtualSensorModule; }
     RemoteControlModule* GetRemoteControlModule() const { return remoteControlModule; }
 
-    // Created on the first call.
+    // Created on the first call, from GetToolBarSources.
     ToolBarWidget* GetToolBarWidget();
     // The toolbar host must exist.
     WindowManagementWidget* GetWindowManagementWidget() const;
+    // What the tool bar works with: these panels and flags, the skinned
+    // window that its rotation keys turn, the process-wide input module and
+    // engine manager.
+    ToolBarSources GetToolBarSources() const;
+    // What a language switch re-texts, as it stands now.
+    TranslatedPieces GetTranslatedPieces() const;
 
     // Writes the skinned window's orientation to "hw.layout".
     void SaveOrientation();
@@ -102,14 +116,9 @@ public slots:
     void SetOsStatus();
 
 private:
-    // The language switch reads its files from translationsDir.
-    explicit EmulatorUiController(const QString& translationsDir, QObject* parent = nullptr);
-    // The construction sequence; a call back into GetInstance meanwhile sees
-    // what is built so far.
     void Build();
     void CreatePanels();
 
-    bool built = false;
     const QString translationsDir;
     QPointer<EmulatorWindowEvent> windowEvent;
     QPointer<SkinView> skinView;

@@ -11,22 +11,20 @@
 #include "window/SkinView.h"
 #include "window/toolbar/ToolBarWidget.h"
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
+MainWindow::MainWindow(EmulatorUiController* ui, QWidget* parent) : QWidget(parent), ui(ui)
 {
     SetupLayout();
 }
 
 MainWindow::~MainWindow()
 {
-    EmulatorUiController::GetInstance()->SaveOrientation();
+    ui->SaveOrientation();
     delete skinnedWindow;
     skinnedWindow = nullptr;
 }
 
 void MainWindow::SetupLayout()
 {
-    // The first call builds the whole window.
-    EmulatorUiController* ui = EmulatorUiController::GetInstance();
     skinnedWindow = ui->GetSkinnedWindow();
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
@@ -46,5 +44,5 @@ void MainWindow::Init()
     skinnedWindow->CenterOnScreen();
     // Before the record: a quick boot publishes no window handle.
     BootSnapshotFlag::GetInstance()->Set(HasDefaultBootSnapshot());
-    EmulatorUiController::GetInstance()->GetWindowEvent()->PublishWindow();
+    ui->GetWindowEvent()->PublishWindow();
 }

@@ -1,12 +1,13 @@
-// The never-shown holder of the device window: its construction builds the
-// whole window through the composition root and lays the skin view and the
-// toolbar side by side in the skinned window; Init shows it and publishes the
-// first window record; its destructor saves the orientation and deletes the
-// window tree. GUI thread.
+// The never-shown holder of the device window: its construction lays the
+// skin view and the toolbar of the window that the composition root has built
+// side by side in the skinned window; Init shows it and publishes the first
+// window record; its destructor saves the orientation and deletes the window
+// tree. GUI thread.
 #pragma once
 
 #include <QWidget>
 
+class EmulatorUiController;
 class PlayerSkinnedWindow;
 
 class MainWindow : public QWidget {
@@ -15,7 +16,8 @@ class MainWindow : public QWidget {
 public:
     static constexpr int kLayoutStretch = 32;
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    // ui: the composition root that has built the window; it outlives this.
+    explicit MainWindow(EmulatorUiController* ui, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Shows the device window; called once after construction, before the
@@ -27,5 +29,6 @@ public:
 private:
     void SetupLayout();
 
+    EmulatorUiController* const ui;
     PlayerSkinnedWindow* skinnedWindow = nullptr;  // owned
 };

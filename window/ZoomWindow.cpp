@@ -14,7 +14,6 @@
 #include "platform/FrameMapping.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
-#include "window/EmulatorUiController.h"
 #include "window/SkinView.h"
 
 namespace {
@@ -102,17 +101,13 @@ SubWindowForZoom::SubWindowForZoom(const QSize& size, QWidget* parent, QWidget* 
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QWidget* view = skinView;
-    if (!view) {
-        view = EmulatorUiController::GetInstance()->GetSkinView();
-    }
-    if (!view) {
+    if (!skinView) {
         qWarning() << "zoom window: no skin view, nothing to show";
         return;
     }
     displaySize = size;
-    windowWidth = view->width() + kSizeMargin;
-    windowHeight = view->height() + kSizeMargin;
+    windowWidth = skinView->width() + kSizeMargin;
+    windowHeight = skinView->height() + kSizeMargin;
     viewRect = QRect(0, 0, windowWidth, windowHeight);
     InitShareMemory();
 }

@@ -37,8 +37,8 @@ public:
 
     // displaySize: the guest display in device pixels as the window shows it.
     // parent: the skinned window. skinView: what the window's size follows;
-    // null asks the UI composition root for its skin view.
-    SubWindowForZoom(const QSize& displaySize, QWidget* parent, QWidget* skinView = nullptr);
+    // without one the window shows nothing.
+    SubWindowForZoom(const QSize& displaySize, QWidget* parent, QWidget* skinView);
     // The frame buffer stays mapped for the process (see ReleaseFrameBuffer).
     ~SubWindowForZoom() override;
 

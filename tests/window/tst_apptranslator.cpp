@@ -29,6 +29,7 @@
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModuleEngine.h"
+#include "tests/support/ProgramWindow.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Skin.h"
 #include "window/AppTranslator.h"
@@ -38,12 +39,9 @@
 #include "window/toolbar/ToolBarWidget.h"
 #include "window/toolbar/WindowManagementWidget.h"
 
-namespace {
+using TestSupport::BuiltTranslations;
 
-QString BuiltTranslations()
-{
-    return TestSupport::AppDir() + QStringLiteral("/translations");
-}
+namespace {
 
 QString About(const char* key)
 {
@@ -99,8 +97,7 @@ const QString kStale = QStringLiteral("#stale#");
 QList<QAction*> ToolbarActions()
 {
     QList<QAction*> actions;
-    PlayerApi::ToolBar* toolBar =
-        EmulatorUiController::GetInstance()->GetToolBarWidget()->GetToolBar();
+    PlayerApi::ToolBar* toolBar = TestSupport::ProgramUi()->GetToolBarWidget()->GetToolBar();
     for (QWidget* item : toolBar->GetItems()) {
         if (auto* button = qobject_cast<QToolButton*>(item)) {
             if (button->defaultAction() && !actions.contains(button->defaultAction())) {
@@ -157,7 +154,7 @@ bool Reread(QWidget* piece)
 // The panels and the window buttons, by the names the table uses.
 QMap<QString, QWidget*> Pieces()
 {
-    EmulatorUiController* ui = EmulatorUiController::GetInstance();
+    EmulatorUiController* ui = TestSupport::ProgramUi();
     QMap<QString, QWidget*> pieces;
     pieces.insert("network", ui->GetNetworkPanel());
     pieces.insert("settings", ui->GetSettingsPanel());
@@ -234,20 +231,21 @@ private slots:
         QVERIFY(WriteQm(folder.path(), "en", {{"tab.information", "Information"}}));
         const int before = AppTranslators();
 
-        SwitchLanguage(folder.path(), 1);
+        SwitchLanguage(folder.path(), 1, TranslatedPieces());
         QCOMPARE(Stored(device, "Settting/language.name"), QStringLiteral("cn"));
         QCOMPARE(About("tab.information"), QStringLiteral("信息"));
-        SwitchLanguage(folder.path(), 0);
+        SwitchLanguage(folder.path(), 0, TranslatedPieces());
         QCOMPARE(Stored(device, "Settting/language.name"), QStringLiteral("en"));
         QCOMPARE(About("tab.information"), QStringLiteral("Information"));
         QCOMPARE(About("tab.licenses"), QStringLiteral("许可"));
-        SwitchLanguage(folder.path(), 7);  // any index but 1 is English, the language in effect
+        SwitchLanguage(folder.path(), 7,
+                       TranslatedPieces());  // any index but 1 is English, the language in effect
         QCOMPARE(About("tab.information"), QStringLiteral("Information"));
         QCOMPARE(AppTranslators(), before + 3);
 
         QVERIFY(QFile::remove(folder.path() + QStringLiteral("/emulator_cn.qm")));
         TestSupport::LogCapture log;
-        SwitchLanguage(folder.path(), 1);
+        SwitchLanguage(folder.path(), 1, TranslatedPieces());
         QCOMPARE(Stored(device, "Settting/language.name"), QStringLiteral("cn"));
         QCOMPARE(About("tab.information"), QStringLiteral("Information"));
         QCOMPARE(log.Count(QtWarningMsg,
@@ -274,7 +272,7 @@ private slots:
         QFETCH(bool, network);
         TestSupport::DeviceFolder device(QStringLiteral("light"), QStringLiteral("en"));
         // Built once, on the first row, with every panel of the window.
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        EmulatorUiController* ui = TestSupport::ProgramUi();
         QVERIFY(ui->GetNetworkPanel() && ui->GetSettingsPanel() && ui->GetAboutPanel());
         Skin::GetInstance()->Load(type, 1080, 2340, 0);
         // Each row starts in English (or with the raw keys) and switches to Chinese.
@@ -286,14 +284,14 @@ private slots:
         const QString rawHeader = networkHeader->text();
         const QString rawAbout = aboutTabs->tabText(1);
 
-        SwitchLanguage(BuiltTranslations(), 1);
+        SwitchLanguage(BuiltTranslations(), 1, ui->GetTranslatedPieces());
         QCOMPARE(settingsTabs->tabText(0), TextIn("cn", "WidgetSettings", "General"));
         QCOMPARE(aboutTabs->tabText(1), TextIn("cn", "WidgetAbout", "tab.licenses"));
         QVERIFY(aboutTabs->tabText(1) != rawAbout);
         QCOMPARE(networkHeader->text() != rawHeader, network);
 
         // Back to English for the next row's starting point.
-        SwitchLanguage(BuiltTranslations(), 0);
+        SwitchLanguage(BuiltTranslations(), 0, ui->GetTranslatedPieces());
         QCOMPARE(settingsTabs->tabText(0), TextIn("en", "WidgetSettings", "General"));
     }
 
@@ -322,7 +320,7 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QStringList, reread);
         TestSupport::DeviceFolder device(QStringLiteral("light"), QStringLiteral("en"));
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        EmulatorUiController* ui = TestSupport::ProgramUi();
         QVERIFY(ui->GetToolBarWidget());
         Skin::GetInstance()->Load(type, 1080, 2340, 0);
         const QMap<QString, QWidget*> pieces = Pieces();
@@ -337,7 +335,7 @@ private slots:
             action->setText(kStale);
         }
 
-        SwitchLanguage(BuiltTranslations(), 1);
+        SwitchLanguage(BuiltTranslations(), 1, ui->GetTranslatedPieces());
 
         QStringList seen;
         for (QAction* action : actions) {
@@ -354,7 +352,7 @@ private slots:
         std::sort(seen.begin(), seen.end());
         std::sort(reread.begin(), reread.end());
         QCOMPARE(seen, reread);
-        SwitchLanguage(BuiltTranslations(), 0);
+        SwitchLanguage(BuiltTranslations(), 0, ui->GetTranslatedPieces());
     }
 
 private:

@@ -28,6 +28,7 @@
 #include "panels/WidgetSettings.h"
 #include "panels/WidgetVirtualSensor.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramWindow.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
@@ -36,7 +37,9 @@
 #include "window/PlayerSkinnedWindow.h"
 #include "window/SkinView.h"
 #include "window/toolbar/KeyAction.h"
+#include "window/toolbar/PanelAction.h"
 #include "window/toolbar/ToolBar.h"
+#include "window/toolbar/ToolBarController.h"
 #include "window/toolbar/ToolBarWidget.h"
 #include "window/toolbar/WindowManagementWidget.h"
 
@@ -75,7 +78,7 @@ QString TextIn(const QString& language, const char* context, const char* key)
 {
     QTranslator translator;
     if (!translator.load(QStringLiteral("emulator_") + language,
-                         TestSupport::AppDir() + QStringLiteral("/translations"))) {
+                         TestSupport::BuiltTranslations())) {
         return QString();
     }
     return translator.translate(context, key);
@@ -91,7 +94,7 @@ private slots:
         QVERIFY(device_.IsValid());
         // As start-up does before the window is built.
         ThemeController::Init(0);
-        QVERIFY(EmulatorUiController::GetInstance());
+        QVERIFY(TestSupport::ProgramUi());
     }
 
     void readDeviceGeometry_data()
@@ -165,7 +168,7 @@ private slots:
 
     void whatItBuilds()
     {
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        EmulatorUiController* ui = TestSupport::ProgramUi();
         QCOMPARE(ui->GetCapabilities()->parent(), ui);
         QCOMPARE(ui->GetDiagonalSize(), 6.5);
         const QList<QObject*> modules{ui->GetBatteryModule(),       ui->GetGpsModule(),
@@ -200,7 +203,7 @@ private slots:
 
     void themeSwitchReachesThemedPanels()
     {
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        EmulatorUiController* ui = TestSupport::ProgramUi();
         WidgetSettings* settings = ui->GetSettingsPanel();
         // Each panel type has its own slot: the check is made once per type.
         const auto hears = [settings](auto* panel) {
@@ -217,7 +220,7 @@ private slots:
 
     void toolBarHostMadeOnce()
     {
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        EmulatorUiController* ui = TestSupport::ProgramUi();
         WidgetSettings* settings = ui->GetSettingsPanel();
         const int before = Receivers::Of(settings, SIGNAL(SkinChanged()));
         ToolBarWidget* host = ui->GetToolBarWidget();
@@ -233,6 +236,23 @@ private slots:
         host->setParent(ui->GetSkinnedWindow());
     }
 
+    // The tool bar opens the panels of the controller that built it.
+    void toolBarOpensItsControllersPanels()
+    {
+        EmulatorUiController* ui = TestSupport::ProgramUi();
+        ToolBarController* toolBar = ui->GetToolBarWidget()->GetToolBarController();
+        const QList<QPair<const char*, Panel*>> panels{
+            {"battery", ui->GetBatteryPanel()},      {"gps", ui->GetGpsPanel()},
+            {"network", ui->GetNetworkPanel()},      {"virtualsensor", ui->GetVirtualSensorPanel()},
+            {"bug-report", ui->GetBugReportPanel()}, {"settings", ui->GetSettingsPanel()},
+            {"about", ui->GetAboutPanel()}};
+        for (const auto& [name, panel] : panels) {
+            auto* action = qobject_cast<PanelAction*>(toolBar->GetDeviceAction(name));
+            QVERIFY2(action, name);
+            QVERIFY2(action->GetPanel() == panel, name);
+        }
+    }
+
     void flagsFollowTheGuestStart()
     {
         const QStringList names = {
@@ -242,7 +262,7 @@ private slots:
             "action-back",        "action-home",         "action-overview",
             "action-bug-report",  "action-screenshot",   "action-virtualsensor",
             "action-record",      "action-pushbutton",   "action-zoom"};
-        VirtualDeviceCapabilities* caps = EmulatorUiController::GetInstance()->GetCapabilities();
+        VirtualDeviceCapabilities* caps = TestSupport::ProgramUi()->GetCapabilities();
         QVERIFY(caps);
         for (const QString& name : names) {
             QVERIFY2(!caps->IsCapable(name), qPrintable(name));
@@ -260,7 +280,7 @@ private slots:
     // and the skin view's flash; the tool bar hears its long power press.
     void inputModuleGetsTheWindowsParts()
     {
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        EmulatorUiController* ui = TestSupport::ProgramUi();
         InputModule* input = InputModule::GetInstance();
         QCOMPARE(input->GetCapabilities(), ui->GetCapabilities());
         QCOMPARE(input->GetScreenshotFlash(), static_cast<ScreenshotFlash*>(ui->GetSkinView()));
@@ -283,7 +303,7 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(QString, stored);
-        WidgetSettings* panel = EmulatorUiController::GetInstance()->GetSettingsPanel();
+        WidgetSettings* panel = TestSupport::ProgramUi()->GetSettingsPanel();
         Choose(panel->findChild<QComboBox*>(QStringLiteral("SkinComboBox")), 1);
         QStringList order;
         QObject context;
@@ -307,7 +327,7 @@ private slots:
 
     void saveOrientationAfterTwoRightTurns()
     {
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        EmulatorUiController* ui = TestSupport::ProgramUi();
         PlayerSkinnedWindow* window = ui->GetSkinnedWindow();
         QCOMPARE(device_.StoredLayout(), QStringLiteral("portrait"));
         window->Rotate(1, 90.0);
@@ -324,7 +344,7 @@ private slots:
     void cleanupTestCase()
     {
         // What the main window does at the end: the tree goes, the getters say so.
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        EmulatorUiController* ui = TestSupport::ProgramUi();
         // Without the main window's layout the skin view is not in the tree yet.
         delete ui->GetSkinView();
         delete ui->GetSkinnedWindow();

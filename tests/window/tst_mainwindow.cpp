@@ -9,6 +9,7 @@
 
 #include "engine/BootSnapshotFlag.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramWindow.h"
 #include "tests/support/WindowRecord.h"
 #include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
@@ -43,12 +44,12 @@ private slots:
         QVERIFY(device_.IsValid());
         // As start-up does before the window is built.
         ThemeController::Init(0);
-        main_ = new MainWindow(nullptr);
+        main_ = new MainWindow(TestSupport::ProgramUi(), nullptr);
     }
 
     void laysOutTheSkinnedWindow()
     {
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        EmulatorUiController* ui = TestSupport::ProgramUi();
         PlayerSkinnedWindow* window = main_->SkinnedWindow();
         QCOMPARE(window, ui->GetSkinnedWindow());
         ToolBarWidget* host = ui->GetToolBarWidget();
@@ -68,7 +69,7 @@ private slots:
     void initPublishesTheFirstRecord()
     {
         PlayerSkinnedWindow* window = main_->SkinnedWindow();
-        EmulatorWindowEvent* screen = EmulatorUiController::GetInstance()->GetWindowEvent();
+        EmulatorWindowEvent* screen = TestSupport::ProgramUi()->GetWindowEvent();
         main_->Init();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(!main_->isVisible());
@@ -98,7 +99,7 @@ private slots:
             }
         }
         QCOMPARE(parts, kWindowParts);
-        EmulatorWindowEvent* screen = EmulatorUiController::GetInstance()->GetWindowEvent();
+        EmulatorWindowEvent* screen = TestSupport::ProgramUi()->GetWindowEvent();
         QVERIFY(window->mask().contains(screen->geometry().center()));
         QVERIFY(!window->mask().contains(QPoint(0, 0)));
         QVERIFY(!window->mask().contains(QPoint(0, window->height() - 1)));
@@ -113,7 +114,7 @@ private slots:
             QSKIP("the offscreen platform keeps no window masks");
         }
         PlayerSkinnedWindow* window = main_->SkinnedWindow();
-        QWidget* toolBar = EmulatorUiController::GetInstance()->GetToolBarWidget();
+        QWidget* toolBar = TestSupport::ProgramUi()->GetToolBarWidget();
         QVERIFY(toolBar && toolBar->isVisible());
         int buttons = 0;
         for (QAbstractButton* button : toolBar->findChildren<QAbstractButton*>()) {
@@ -132,7 +133,7 @@ private slots:
 
     void quickBootWithholdsTheHandle()
     {
-        EmulatorWindowEvent* screen = EmulatorUiController::GetInstance()->GetWindowEvent();
+        EmulatorWindowEvent* screen = TestSupport::ProgramUi()->GetWindowEvent();
         QVERIFY(device_.Write("snapshots/default_boot/textures.bin", "t"));
         main_->Init();
         QVERIFY(BootSnapshotFlag::GetInstance()->Get());
@@ -143,7 +144,7 @@ private slots:
 
     void destructorSavesTheLastTurn()
     {
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        EmulatorUiController* ui = TestSupport::ProgramUi();
         PlayerSkinnedWindow* window = main_->SkinnedWindow();
         window->Rotate(3, -90.0);
         window->Rotate(2, -90.0);

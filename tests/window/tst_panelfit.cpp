@@ -43,12 +43,11 @@
 #include "panels/WidgetVirtualSensor.h"
 #include "panels/gps/WidgetGps.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramWindow.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Panel.h"
 #include "uikit/Skin.h"
-#include "uikit/ThemeController.h"
 #include "uikit/ThemeResources.h"
-#include "window/AppTranslator.h"
 #include "window/EmulatorUiController.h"
 
 namespace {
@@ -207,7 +206,7 @@ QStringList Overflows(QWidget* panel)
 
 QMap<QString, Panel*> Panels()
 {
-    EmulatorUiController* ui = EmulatorUiController::GetInstance();
+    EmulatorUiController* ui = TestSupport::ProgramUi();
     return {{"about", ui->GetAboutPanel()},
             {"battery", ui->GetBatteryPanel()},
             {"bug report", ui->GetBugReportPanel()},
@@ -223,8 +222,7 @@ QMap<QString, Panel*> Panels()
 // Picks the item of the settings panel's box as the user does.
 void Choose(const QString& box, int index)
 {
-    auto* combo =
-        EmulatorUiController::GetInstance()->GetSettingsPanel()->findChild<QComboBox*>(box);
+    auto* combo = TestSupport::ProgramUi()->GetSettingsPanel()->findChild<QComboBox*>(box);
     QVERIFY(combo);
     combo->setCurrentIndex(index);
     emit combo->textActivated(combo->currentText());
@@ -239,13 +237,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
-        // As the program starts: its language, its fonts, the style sheet, the window.
-        QVERIFY(InstallAppTranslatorFor(qApp,
-                                        TestSupport::AppDir() + QStringLiteral("/translations"),
-                                        QStringLiteral("emulator"), QStringLiteral("en")));
-        RegisterThemeFonts();
-        ThemeController::Init(0);
-        QVERIFY(EmulatorUiController::GetInstance()->GetSettingsPanel());
+        EmulatorUiController* ui = TestSupport::StartProgramWindow();
+        QVERIFY(ui && ui->GetSettingsPanel());
     }
 
     void theThemeFamiliesComeOutOfTheStandIn()

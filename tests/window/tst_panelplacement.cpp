@@ -17,10 +17,9 @@
 #include "panels/WidgetVirtualSensor.h"
 #include "panels/gps/WidgetGps.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramWindow.h"
 #include "uikit/PanelPlacement.h"
 #include "uikit/Skin.h"
-#include "uikit/ThemeController.h"
-#include "window/AppTranslator.h"
 #include "window/EmulatorUiController.h"
 #include "window/PlayerSkinnedWindow.h"
 #include "window/toolbar/ToolBarWidget.h"
@@ -41,13 +40,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
-        // As the program starts: its language, the style sheet, the window.
-        QVERIFY(InstallAppTranslatorFor(qApp,
-                                        TestSupport::AppDir() + QStringLiteral("/translations"),
-                                        QStringLiteral("emulator"), QStringLiteral("en")));
-        ThemeController::Init(0);
+        EmulatorUiController* ui = TestSupport::StartProgramWindow();
+        QVERIFY(ui);
         // The bodies of the real panels, as they are laid out here.
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
         const QMap<QString, Panel*> panels{{"about", ui->GetAboutPanel()},
                                            {"battery", ui->GetBatteryPanel()},
                                            {"bug report", ui->GetBugReportPanel()},

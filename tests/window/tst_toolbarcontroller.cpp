@@ -10,6 +10,7 @@
 
 #include "app/SignalStation.h"
 #include "engine/VirtualDeviceCapabilities.h"
+#include "panels/WidgetSettings.h"
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/Translation.h"
 #include "uikit/Panel.h"
@@ -23,16 +24,11 @@
 
 namespace {
 
-// The settings panel's theme signal, on a plain panel.
-class SettingsPanel : public Panel {
-    Q_OBJECT
-
-public:
-    SettingsPanel() : Panel(nullptr) {}
-
-signals:
-    void SkinChanged();
-};
+// The settings panel's browse button is never pressed here.
+QString NoFolder(QWidget*, const QString&, const QString&)
+{
+    return QString();
+}
 
 // "name:priority:shortcut:enabled" for an action, "|" for a separator.
 QString Describe(const QAction* action)
@@ -453,7 +449,7 @@ private:
     Panel gps_;
     Panel network_;
     Panel sensors_;
-    SettingsPanel settings_;
+    WidgetSettings settings_{NoFolder, nullptr};
     Panel bugReport_;
     Panel about_;
     Panel remote_;

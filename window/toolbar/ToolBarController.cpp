@@ -1,12 +1,12 @@
 #include "window/toolbar/ToolBarController.h"
 
-#include <QMetaObject>
-
 #include "app/SignalStation.h"
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
+#include "panels/WidgetSettings.h"
 #include "uikit/Panel.h"
 #include "uikit/Skin.h"
+#include "window/EmulatorUiController.h"
 #include "window/toolbar/KeyAction.h"
 #include "window/toolbar/PanelAction.h"
 #include "window/toolbar/ToolBar.h"
@@ -27,8 +27,6 @@ constexpr int kCtrlZ = 0x400005A;
 constexpr int kCtrlBackspace = 0x5000003;
 constexpr int kCtrlShiftH = 0x6000048;
 constexpr int kCtrlShiftO = 0x600004F;
-
-constexpr char kSkinChangedSignal[] = "SkinChanged()";
 
 // Action name and the translation key of its text, for the first text and
 // every language switch.
@@ -76,10 +74,6 @@ const char* TextKeyOf(const QString& name)
 }
 }  // namespace
 
-ToolBarController::ToolBarController(PlayerApi::ToolBar* toolBar, QObject* parent)
-    : ToolBarController(toolBar, ToolBarSources::FromUiController(), parent)
-{}
-
 ToolBarController::ToolBarController(PlayerApi::ToolBar* toolBar, const ToolBarSources& sources,
                                      QObject* parent)
     : QObject(parent), toolBar(toolBar), sources(sources)
@@ -109,10 +103,9 @@ ToolBarController::ToolBarController(PlayerApi::ToolBar* toolBar, const ToolBarS
     // The composition root connected first, so the flags are already set.
     connect(SignalStation::GetInstance(), &SignalStation::OsStartIsOk, this,
             &ToolBarController::UpdateCapabilities);
-    QObject* settingsPanel = sources.settings;
-    // By signature: the settings panel comes as a plain Panel; any panel with the signal serves.
-    if (settingsPanel && settingsPanel->metaObject()->indexOfSignal(kSkinChangedSignal) >= 0) {
-        connect(settingsPanel, SIGNAL(SkinChanged()), this, SLOT(UpdateActionIcons()));
+    if (sources.settings) {
+        connect(sources.settings, &WidgetSettings::SkinChanged, this,
+                &ToolBarController::UpdateActionIcons);
     }
 
     for (const char* name : kGatedActions) {
@@ -121,6 +114,10 @@ ToolBarController::ToolBarController(PlayerApi::ToolBar* toolBar, const ToolBarS
         }
     }
 }
+
+ToolBarController::ToolBarController(PlayerApi::ToolBar* toolBar, QObject* parent)
+    : ToolBarController(toolBar, EmulatorUiController::GetInstance()->GetToolBarSources(), parent)
+{}
 
 ToolBarController::~ToolBarController()
 {

@@ -27,10 +27,10 @@ public:
     // Phones at least this large (inches) give battery, gps and network buttons.
     static constexpr double kLargePhoneDiagonal = 6.0;
 
-    // Takes the capabilities, the diagonal and the panels from the UI
-    // composition root.
-    ToolBarController(PlayerApi::ToolBar* toolBar, QObject* parent);
     ToolBarController(PlayerApi::ToolBar* toolBar, const ToolBarSources& sources, QObject* parent);
+    // The design's form: the sources of the process-wide UI composition root.
+    // The window builds its controller with its own sources; nothing calls it.
+    ToolBarController(PlayerApi::ToolBar* toolBar, QObject* parent);
     ~ToolBarController() override;
 
     // Re-texts every action the device type has after a language switch.

@@ -1,6 +1,7 @@
 // What the toolbar controller takes from the rest of the window: the
 // capability flags, the screen diagonal, the panels its actions open, what
-// its keys drive and the engine its exit button stops. Read on the GUI thread.
+// its keys drive and the engine its exit button stops. Filled by the UI
+// composition root from what it has built; read on the GUI thread.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 class InputModule;
 class Panel;
 class VirtualDeviceCapabilities;
+class WidgetSettings;
 
 // What the key actions drive: the input module, asked at each key so that the
 // process-wide one is made on first use, what turns the window and what opens
@@ -33,15 +35,11 @@ struct ToolBarSources {
     Panel* gps = nullptr;
     Panel* network = nullptr;
     Panel* virtualSensor = nullptr;
-    Panel* settings = nullptr;
+    WidgetSettings* settings = nullptr;  // its theme switch re-icons the actions
     Panel* bugReport = nullptr;
     Panel* about = nullptr;
     Panel* remoteControl = nullptr;
     Panel* pushButton = nullptr;
     KeyTargets keys;
     EngineRun engine;
-
-    // Those of the UI composition root, the process-wide input module, the
-    // skinned window and the engine manager.
-    static ToolBarSources FromUiController();
 };

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+#include "window/EmulatorUiController.h"
 #include "window/toolbar/ToolBar.h"
 #include "window/toolbar/ToolBarController.h"
 #include "window/toolbar/WindowManagementWidget.h"
@@ -14,10 +15,6 @@ constexpr double kMarginPerInch = 7.5;
 constexpr double kMarginBase = 11.25;
 }  // namespace
 
-ToolBarWidget::ToolBarWidget(double diagonal, QWidget* parent)
-    : ToolBarWidget(diagonal, ToolBarSources::FromUiController(), parent)
-{}
-
 ToolBarWidget::ToolBarWidget(double diagonal, const ToolBarSources& sources, QWidget* parent)
     : QWidget(parent), diagonalSize(diagonal)
 {
@@ -25,6 +22,10 @@ ToolBarWidget::ToolBarWidget(double diagonal, const ToolBarSources& sources, QWi
     controller = new ToolBarController(toolBar, sources, nullptr);
     SetupLayout(sources.engine);
 }
+
+ToolBarWidget::ToolBarWidget(double diagonal, QWidget* parent)
+    : ToolBarWidget(diagonal, EmulatorUiController::GetInstance()->GetToolBarSources(), parent)
+{}
 
 ToolBarWidget::~ToolBarWidget()
 {

@@ -23,9 +23,10 @@ public:
     static constexpr int kButtonsSpacing = 8;
     static constexpr char kContentFrameName[] = "toolbarContentFrame";
 
-    // The toolbar takes the panels and flags of the UI composition root.
-    ToolBarWidget(double diagonalSize, QWidget* parent = nullptr);
     ToolBarWidget(double diagonalSize, const ToolBarSources& sources, QWidget* parent = nullptr);
+    // The design's form: the sources of the process-wide UI composition root.
+    // The composition root builds its host with its own sources; nothing calls it.
+    ToolBarWidget(double diagonalSize, QWidget* parent);
     ~ToolBarWidget() override;
 
     PlayerApi::ToolBar* GetToolBar() const { return toolBar; }
