@@ -14,8 +14,9 @@ constexpr int kStatusCharging = 1;
 constexpr int kStatusDischarging = 2;
 }  // namespace
 
-BatteryModule::BatteryModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities(capabilities)
+BatteryModule::BatteryModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+                             QObject* parent)
+    : QObject(parent), client(client), capabilities(capabilities)
 {
     StopOrder::Add(this, QStringLiteral("battery module"));
 }
@@ -53,7 +54,7 @@ void BatteryModule::PublishBatteryState(Status status, int level) const
     default:
         return;
     }
-    queue.Post([battery] { EmulatorClient::GetInstance()->SetBattery(battery); });
+    queue.Post([engine = client, battery] { engine->SetBattery(battery); });
 }
 
 void BatteryModule::Stop()

@@ -8,6 +8,7 @@
 
 #include "engine/SerialTaskQueue.h"
 
+class EmulatorClient;
 class VirtualDeviceCapabilities;
 
 // The charging state the battery panel passes.
@@ -23,7 +24,10 @@ public:
     static constexpr int kMinLevel = 0;
     static constexpr int kMaxLevel = 100;
 
-    BatteryModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
+    // Engine calls go through client, which outlives the module; the UI controller hands the
+    // process-wide one.
+    BatteryModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+                  QObject* parent = nullptr);
     // Stop.
     ~BatteryModule() override;
 
@@ -35,6 +39,7 @@ public:
     void Stop();
 
 private:
+    EmulatorClient* const client;
     VirtualDeviceCapabilities* const capabilities;
     mutable SerialTaskQueue queue;
 };

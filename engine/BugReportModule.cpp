@@ -6,8 +6,9 @@
 #include "engine/EmulatorClient.h"
 #include "engine/VirtualDeviceCapabilities.h"
 
-BugReportModule::BugReportModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities(capabilities)
+BugReportModule::BugReportModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+                                 QObject* parent)
+    : QObject(parent), client(client), capabilities(capabilities)
 {
     StopOrder::Add(this, QStringLiteral("bug report module"));
 }
@@ -25,10 +26,10 @@ void BugReportModule::UpdateScreenshot() const
         return;
     }
     BugReportModule* self = const_cast<BugReportModule*>(this);
-    queue.Post([self] {
+    queue.Post([self, engine = client] {
         const ImageFormatClient format;
         ImageClient image;
-        if (EmulatorClient::GetInstance()->GetScreenShot(format, image) < 0) {
+        if (engine->GetScreenShot(format, image) < 0) {
             qCritical("grpc GetScreenShot error");
             return;
         }

@@ -10,13 +10,17 @@
 
 #include "engine/SerialTaskQueue.h"
 
+class EmulatorClient;
 class VirtualDeviceCapabilities;
 
 class BugReportModule : public QObject {
     Q_OBJECT
 
 public:
-    BugReportModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
+    // Engine calls go through client, which outlives the module; the UI controller hands the
+    // process-wide one.
+    BugReportModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+                    QObject* parent = nullptr);
     // Stop.
     ~BugReportModule() override;
 
@@ -33,6 +37,7 @@ signals:
     void ScreenshotUpdated(QImage screenshot);
 
 private:
+    EmulatorClient* const client;
     VirtualDeviceCapabilities* const capabilities;
     mutable SerialTaskQueue queue;
 };

@@ -10,8 +10,9 @@ namespace {
 const char kSetFailed[] = "Set GPS data Failed, please check your grpc connection ...";
 }  // namespace
 
-GpsModule::GpsModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities(capabilities)
+GpsModule::GpsModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+                     QObject* parent)
+    : QObject(parent), client(client), capabilities(capabilities)
 {
     StopOrder::Add(this, QStringLiteral("gps module"));
 }
@@ -63,8 +64,8 @@ void GpsModule::SetGps(GpsStateClient gpsState)
         qInfo("please wait for connect");
         return;
     }
-    queue.Post([gpsState] {
-        if (EmulatorClient::GetInstance()->SetGps(gpsState) != 0) {
+    queue.Post([engine = client, gpsState] {
+        if (engine->SetGps(gpsState) != 0) {
             qWarning(kSetFailed);
         }
     });
@@ -83,15 +84,14 @@ void GpsModule::PublishField(double value, double min, double max, const char* r
         qWarning().noquote() << refusal << QString::number(value, 'g', 15);
         return;
     }
-    queue.Post([value, field] {
-        EmulatorClient* client = EmulatorClient::GetInstance();
+    queue.Post([engine = client, value, field] {
         GpsStateClient gps;
-        if (client->GetGps(gps) != 0) {
+        if (engine->GetGps(gps) != 0) {
             qWarning("grpc connection failed !");
             return;
         }
         gps.*field = value;
-        if (client->SetGps(gps) != 0) {
+        if (engine->SetGps(gps) != 0) {
             qWarning(kSetFailed);
         }
     });

@@ -10,6 +10,7 @@
 #include "engine/EmulatorClientRecords.h"
 #include "engine/SerialTaskQueue.h"
 
+class EmulatorClient;
 class VirtualDeviceCapabilities;
 
 class GpsModule : public QObject {
@@ -28,7 +29,10 @@ public:
     static constexpr double kMinAccuracy = 0;
     static constexpr double kMaxAccuracy = 200;
 
-    GpsModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
+    // Engine calls go through client, which outlives the module; the UI controller hands the
+    // process-wide one.
+    GpsModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+              QObject* parent = nullptr);
     // Stop.
     ~GpsModule() override;
 
@@ -50,6 +54,7 @@ private:
     void PublishField(double value, double min, double max, const char* refusal,
                       double GpsStateClient::*field);
 
+    EmulatorClient* const client;
     VirtualDeviceCapabilities* const capabilities;
     SerialTaskQueue queue;
 };

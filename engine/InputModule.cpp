@@ -63,12 +63,12 @@ UiConfig* Ui()
 }
 
 // The rotation as the physical model, on the calling thread.
-void SendPhysicalModel(const std::vector<int>& values)
+void SendPhysicalModel(EmulatorClient* client, const std::vector<int>& values)
 {
     PhysicalModelValueClient model;
     model.status = InputModule::kModelStatusOk;
     model.target = InputModule::kModelTargetRotation;
-    EmulatorClient::GetInstance()->SetPhysicalModel(model, values);
+    client->SetPhysicalModel(model, values);
 }
 
 // The first name of "Screenshot_<stamp>[_N].png" that no file has yet,
@@ -130,13 +130,14 @@ void TellScreenshotFailure(const char* code, const QString& extra)
 
 InputModule* InputModule::GetInstance()
 {
-    static InputModule instance(nullptr, nullptr);
+    static InputModule instance(EmulatorClient::GetInstance(), nullptr, nullptr);
     return &instance;
 }
 
-InputModule::InputModule(VirtualDeviceCapabilities* capabilities, ScreenshotFlash* flash,
-                         std::unique_ptr<HostVolume> volume, QObject* parent)
-    : QObject(parent), capabilities(capabilities), flash(flash)
+InputModule::InputModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+                         ScreenshotFlash* flash, std::unique_ptr<HostVolume> volume,
+                         QObject* parent)
+    : QObject(parent), client(client), capabilities(capabilities), flash(flash)
 {
     StopOrder::Add(this, QStringLiteral("input module"));
     powerTimer = new QTimer(this);
@@ -234,21 +235,20 @@ void InputModule::Rotate(bool right)
 
     // Queued in order: the engine's sensor must end at the last turn's angle.
     const std::vector<int> values = rotation;
-    rotationQueue.Post([right, values] {
-        EmulatorClient* client = EmulatorClient::GetInstance();
+    rotationQueue.Post([engine = client, right, values] {
         if (right) {
-            client->EmulatorRotateRight();
+            engine->EmulatorRotateRight();
         } else {
-            client->EmulatorRotateLeft();
+            engine->EmulatorRotateLeft();
         }
-        SendPhysicalModel(values);
+        SendPhysicalModel(engine, values);
     });
 }
 
 void InputModule::PostPhysicalModel()
 {
     // The task carries its own copy: only the GUI thread writes the rotation.
-    rotationQueue.Post([values = rotation] { SendPhysicalModel(values); });
+    rotationQueue.Post([engine = client, values = rotation] { SendPhysicalModel(engine, values); });
 }
 
 void InputModule::InitPhysicalModel()
@@ -284,7 +284,7 @@ void InputModule::SendKey(int codeType, int eventType, const QString& key) const
     event.eventType = eventType;
     event.keyCode = 0;
     event.key = key.toStdString();
-    EmulatorClient::GetInstance()->SendKey(event);
+    client->SendKey(event);
 }
 
 void InputModule::SendKeyIf(Capability capable, int eventType, const char* key) const
@@ -487,17 +487,18 @@ void InputModule::ScreenshotReleased()
         TellScreenshotFailure(SCREENSHOT_FOLDER_ERR, QString());
         return;
     }
-    QThread* thread = QThread::create([folder] { SaveScreenshot(folder); });
+    QThread* thread =
+        QThread::create([engine = client, folder] { SaveScreenshot(engine, folder); });
     screenshotThread = thread;
     connect(thread, &QThread::finished, this, &InputModule::HandleScreenshotStatus);
     thread->start(QThread::InheritPriority);
 }
 
-void InputModule::SaveScreenshot(const QString& folder)
+void InputModule::SaveScreenshot(EmulatorClient* engine, const QString& folder)
 {
     const ImageFormatClient format;
     ImageClient reply;
-    if (EmulatorClient::GetInstance()->GetScreenShot(format, reply) < 0) {
+    if (engine->GetScreenShot(format, reply) < 0) {
         qCritical() << "grpc GetScreenShot error";
         return;
     }

@@ -18,6 +18,7 @@
 #include "engine/SerialTaskQueue.h"
 #include "platform/HostVolume.h"
 
+class EmulatorClient;
 class LambdaRepeatWorker;
 class QThread;
 class QTimer;
@@ -45,12 +46,15 @@ public:
 
     static InputModule* GetInstance();
 
-    // The process-wide instance starts without a capability object or a
-    // flash target: the UI controller hands them over once it has built
-    // them. capabilities: null refuses every gated call; flash: null shows no
-    // flash. volume: null opens the host's own when a TV key first needs it.
-    InputModule(VirtualDeviceCapabilities* capabilities, ScreenshotFlash* flash,
-                std::unique_ptr<HostVolume> volume = nullptr, QObject* parent = nullptr);
+    // Engine calls go through client, which outlives the module; the
+    // process-wide instance gets the process-wide client, and starts without
+    // a capability object or a flash target: the UI controller hands them
+    // over once it has built them. capabilities: null refuses every gated
+    // call; flash: null shows no flash. volume: null opens the host's own
+    // when a TV key first needs it.
+    InputModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+                ScreenshotFlash* flash, std::unique_ptr<HostVolume> volume = nullptr,
+                QObject* parent = nullptr);
     ~InputModule() override;
 
     // The capability object that gates the keys and rotation.
@@ -145,8 +149,9 @@ private:
     // A volume key: on TV skins the host's volume stepper, else a key event.
     void VolumeKey(bool up, bool pressed);
     void StartScreenWatchThread();
-    static void SaveScreenshot(const QString& folder);
+    static void SaveScreenshot(EmulatorClient* engine, const QString& folder);
 
+    EmulatorClient* const client;
     VirtualDeviceCapabilities* capabilities;
     ScreenshotFlash* flash;
     bool zoomMode = false;

@@ -6,8 +6,9 @@
 #include "engine/EmulatorClient.h"
 #include "engine/VirtualDeviceCapabilities.h"
 
-NetworkModule::NetworkModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities(capabilities)
+NetworkModule::NetworkModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+                             QObject* parent)
+    : QObject(parent), client(client), capabilities(capabilities)
 {
     StopOrder::Add(this, QStringLiteral("network module"));
 }
@@ -23,8 +24,8 @@ void NetworkModule::PublishNetworkState(NetworkStateClient state)
     if (!capabilities || !capabilities->IsNetworkCapable()) {
         return;
     }
-    queue.Post([state] {
-        if (EmulatorClient::GetInstance()->SetNetwork(state) == 0) {
+    queue.Post([engine = client, state] {
+        if (engine->SetNetwork(state) == 0) {
             qInfo("Network data set OK.");
         } else {
             qWarning("Set Network data Failed, please check your grpc connection ...");

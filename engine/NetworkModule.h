@@ -9,13 +9,17 @@
 #include "engine/EmulatorClientRecords.h"
 #include "engine/SerialTaskQueue.h"
 
+class EmulatorClient;
 class VirtualDeviceCapabilities;
 
 class NetworkModule : public QObject {
     Q_OBJECT
 
 public:
-    NetworkModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
+    // Engine calls go through client, which outlives the module; the UI controller hands the
+    // process-wide one.
+    NetworkModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+                  QObject* parent = nullptr);
     // Stop.
     ~NetworkModule() override;
 
@@ -27,6 +31,7 @@ public:
     void Stop();
 
 private:
+    EmulatorClient* const client;
     VirtualDeviceCapabilities* const capabilities;
     SerialTaskQueue queue;
 };

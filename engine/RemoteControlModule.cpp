@@ -13,8 +13,9 @@ constexpr int kKeyDown = 0;
 constexpr int kKeyUp = 1;
 }  // namespace
 
-RemoteControlModule::RemoteControlModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities(capabilities)
+RemoteControlModule::RemoteControlModule(EmulatorClient* client,
+                                         VirtualDeviceCapabilities* capabilities, QObject* parent)
+    : QObject(parent), client(client), capabilities(capabilities)
 {
     StopOrder::Add(this, QStringLiteral("remote control module"));
 }
@@ -36,7 +37,7 @@ bool RemoteControlModule::PublishButtonEvent(std::string key, bool pressed) cons
     event.eventType = pressed ? kKeyDown : kKeyUp;
     event.keyCode = 0;
     event.key = std::move(key);
-    queue.Post([event] { EmulatorClient::GetInstance()->SendKey(event); });
+    queue.Post([engine = client, event] { engine->SendKey(event); });
     return false;
 }
 

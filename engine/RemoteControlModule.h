@@ -9,13 +9,17 @@
 
 #include "engine/SerialTaskQueue.h"
 
+class EmulatorClient;
 class VirtualDeviceCapabilities;
 
 class RemoteControlModule : public QObject {
     Q_OBJECT
 
 public:
-    RemoteControlModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
+    // Engine calls go through client, which outlives the module; the UI controller hands the
+    // process-wide one.
+    RemoteControlModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+                        QObject* parent = nullptr);
     // Stop.
     ~RemoteControlModule() override;
 
@@ -28,6 +32,7 @@ public:
     void Stop();
 
 private:
+    EmulatorClient* const client;
     VirtualDeviceCapabilities* const capabilities;
     mutable SerialTaskQueue queue;
 };

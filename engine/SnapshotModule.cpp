@@ -6,8 +6,9 @@
 #include "engine/EmulatorClient.h"
 #include "engine/VirtualDeviceCapabilities.h"
 
-SnapshotModule::SnapshotModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities(capabilities)
+SnapshotModule::SnapshotModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+                               QObject* parent)
+    : QObject(parent), client(client), capabilities(capabilities)
 {
     // The signals reach receivers on other threads as queued calls.
     qRegisterMetaType<std::string>("std::string");
@@ -48,7 +49,7 @@ void SnapshotModule::TaskFinished()
 void SnapshotModule::GetSnapshotDescription(SnapshotParamClient& snapshot)
 {
     Start<SnapshotParamClient>(snapshot, [this](SnapshotParamClient& copy) {
-        if (EmulatorClient::GetInstance()->GetSnapshotDescription(copy) == 0) {
+        if (client->GetSnapshotDescription(copy) == 0) {
             emit GetDescripForEditSuccess(copy.description);
         }
     });
@@ -57,7 +58,7 @@ void SnapshotModule::GetSnapshotDescription(SnapshotParamClient& snapshot)
 void SnapshotModule::GetInfoAfterSelectChanged(SnapshotParamClient& snapshot)
 {
     Start<SnapshotParamClient>(snapshot, [this](SnapshotParamClient& copy) {
-        if (EmulatorClient::GetInstance()->GetSnapshotParam(copy) == 0) {
+        if (client->GetSnapshotParam(copy) == 0) {
             emit GetInfoAfterSelectSuccess(copy.description, copy.folderSize);
         }
     });
@@ -66,7 +67,7 @@ void SnapshotModule::GetInfoAfterSelectChanged(SnapshotParamClient& snapshot)
 void SnapshotModule::DelSnapshot(const SnapshotParamClient& snapshot)
 {
     Start<SnapshotParamClient>(snapshot, [this](SnapshotParamClient& copy) {
-        if (EmulatorClient::GetInstance()->DelSnapshot(copy) == 0) {
+        if (client->DelSnapshot(copy) == 0) {
             emit SnapshotDelSuccess();
         }
     });
@@ -75,7 +76,7 @@ void SnapshotModule::DelSnapshot(const SnapshotParamClient& snapshot)
 void SnapshotModule::GetSnapshotParam(SnapshotParamClient& snapshot)
 {
     Start<SnapshotParamClient>(snapshot, [this](SnapshotParamClient& copy) {
-        if (EmulatorClient::GetInstance()->GetSnapshotParam(copy) == 0) {
+        if (client->GetSnapshotParam(copy) == 0) {
             emit GetSnapshotParamSuccess(copy.creationTime, copy.logicalName, copy.snapshotIsValid,
                                          copy.fileName, copy.displayWidget, copy.snapshotIsParent);
         }
@@ -85,7 +86,7 @@ void SnapshotModule::GetSnapshotParam(SnapshotParamClient& snapshot)
 void SnapshotModule::GetSnapshotFolderSize(SnapshotParamClient& snapshot)
 {
     Start<SnapshotParamClient>(snapshot, [this](SnapshotParamClient& copy) {
-        if (EmulatorClient::GetInstance()->GetSnapshotFolderSize(copy) == 0) {
+        if (client->GetSnapshotFolderSize(copy) == 0) {
             emit GetFolderSizeSuccess(copy.folderSize);
         }
     });
@@ -94,7 +95,7 @@ void SnapshotModule::GetSnapshotFolderSize(SnapshotParamClient& snapshot)
 void SnapshotModule::GetSnapshotImagePath(SnapshotParamClient& snapshot)
 {
     Start<SnapshotParamClient>(snapshot, [this](SnapshotParamClient& copy) {
-        if (EmulatorClient::GetInstance()->GetSnapshotImagePath(copy) == 0) {
+        if (client->GetSnapshotImagePath(copy) == 0) {
             emit GetImagePath(copy.imagePath);
         }
     });
@@ -103,7 +104,7 @@ void SnapshotModule::GetSnapshotImagePath(SnapshotParamClient& snapshot)
 void SnapshotModule::EditSnapshot(const SnapshotParamClient& snapshot)
 {
     Start<SnapshotParamClient>(snapshot, [this](SnapshotParamClient& copy) {
-        if (EmulatorClient::GetInstance()->EditSnapshot(copy) == 0) {
+        if (client->EditSnapshot(copy) == 0) {
             emit EditSnapshotComplete(copy.fileName);
         }
     });
@@ -112,7 +113,7 @@ void SnapshotModule::EditSnapshot(const SnapshotParamClient& snapshot)
 void SnapshotModule::SetSaveSnapshotOnExit(const SaveSnapshotOnExitClient& param)
 {
     Start<SaveSnapshotOnExitClient>(param, [this](SaveSnapshotOnExitClient& copy) {
-        if (EmulatorClient::GetInstance()->SetSaveSnapshotOnExit(copy) == 0) {
+        if (client->SetSaveSnapshotOnExit(copy) == 0) {
             emit SaveSnapshotOnExitParamComplete(copy.saveCmd, copy.metricsReport);
         }
     });
@@ -121,7 +122,7 @@ void SnapshotModule::SetSaveSnapshotOnExit(const SaveSnapshotOnExitClient& param
 void SnapshotModule::SetSnapshotAsParent(const SnapshotParamClient& snapshot)
 {
     Start<SnapshotParamClient>(snapshot, [this](SnapshotParamClient& copy) {
-        if (EmulatorClient::GetInstance()->SetSnapshotAsParent(copy) == 0) {
+        if (client->SetSnapshotAsParent(copy) == 0) {
             emit SetSnapshotAsParentComplete(copy.fileName);
         }
     });
@@ -130,7 +131,7 @@ void SnapshotModule::SetSnapshotAsParent(const SnapshotParamClient& snapshot)
 void SnapshotModule::TakeSnapshot(SnapshotParamClient& snapshot)
 {
     Start<SnapshotParamClient>(snapshot, [this](SnapshotParamClient& copy) {
-        if (EmulatorClient::GetInstance()->TakeSnapshot(copy) == 0) {
+        if (client->TakeSnapshot(copy) == 0) {
             emit SaveCompleted(copy.retValue, copy.fileName);
         }
     });
@@ -139,7 +140,7 @@ void SnapshotModule::TakeSnapshot(SnapshotParamClient& snapshot)
 void SnapshotModule::LoadSnapshot(SnapshotParamClient& snapshot)
 {
     Start<SnapshotParamClient>(snapshot, [this](SnapshotParamClient& copy) {
-        if (EmulatorClient::GetInstance()->LoadSnapshot(copy) == 0) {
+        if (client->LoadSnapshot(copy) == 0) {
             emit LoadCompleted(copy.retValue, copy.fileName);
         }
     });

@@ -14,13 +14,16 @@
 
 #include "engine/EmulatorClientRecords.h"
 
+class EmulatorClient;
 class VirtualDeviceCapabilities;
 
 class SnapshotModule : public QObject {
     Q_OBJECT
 
 public:
-    SnapshotModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
+    // Engine calls go through client, which outlives the module and its tasks.
+    SnapshotModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+                   QObject* parent = nullptr);
     // Waits for the engine calls still running: they emit on this object.
     ~SnapshotModule() override;
 
@@ -72,6 +75,7 @@ private:
     void Start(const Record& record, std::function<void(Record&)> work);
     void TaskFinished();
 
+    EmulatorClient* const client;
     VirtualDeviceCapabilities* const capabilities;
 
     QMutex tasksMutex;  // guards runningTasks

@@ -5,8 +5,9 @@
 #include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 
-VirtualSensorModule::VirtualSensorModule(VirtualDeviceCapabilities* capabilities, QObject* parent)
-    : QObject(parent), capabilities(capabilities)
+VirtualSensorModule::VirtualSensorModule(EmulatorClient* client,
+                                         VirtualDeviceCapabilities* capabilities, QObject* parent)
+    : QObject(parent), client(client), capabilities(capabilities)
 {
     StopOrder::Add(this, QStringLiteral("virtual sensor module"));
     Q_UNUSED(capabilities);
@@ -83,7 +84,7 @@ void VirtualSensorModule::PublishCommonSensor(float x, float y, float z, SensorT
     SensorValueClient sensor;
     sensor.target = type;
     std::vector<float> values{x, y, z};
-    queue.Post([sensor, values = std::move(values)] {
-        EmulatorClient::GetInstance()->SetSensor(sensor, values);
+    queue.Post([engine = client, sensor, values = std::move(values)] {
+        engine->SetSensor(sensor, values);
     });
 }

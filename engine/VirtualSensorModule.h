@@ -8,6 +8,7 @@
 
 #include "engine/SerialTaskQueue.h"
 
+class EmulatorClient;
 class VirtualDeviceCapabilities;
 
 class VirtualSensorModule : public QObject {
@@ -28,7 +29,10 @@ public:
         STEP_COUNTER = 15,
     };
 
-    VirtualSensorModule(VirtualDeviceCapabilities* capabilities, QObject* parent = nullptr);
+    // Engine calls go through client, which outlives the module; the UI controller hands the
+    // process-wide one.
+    VirtualSensorModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
+                        QObject* parent = nullptr);
     // Stop.
     ~VirtualSensorModule() override;
 
@@ -51,6 +55,7 @@ private:
     void PublishCommonSensor(float value, SensorType type) const;
     void PublishCommonSensor(float x, float y, float z, SensorType type) const;
 
+    EmulatorClient* const client;
     // Kept for the panel's sake; no request consults it.
     VirtualDeviceCapabilities* const capabilities;
     mutable SerialTaskQueue queue;

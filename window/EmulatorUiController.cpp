@@ -10,6 +10,7 @@
 #include "app/SignalStation.h"
 #include "engine/BatteryModule.h"
 #include "engine/BugReportModule.h"
+#include "engine/EmulatorClient.h"
 #include "engine/GpsModule.h"
 #include "engine/InputModule.h"
 #include "engine/NetworkModule.h"
@@ -85,13 +86,15 @@ void EmulatorUiController::Build()
 {
     // The capability object comes before any feature module that reads it.
     capabilities = new VirtualDeviceCapabilities(this);
+    // The feature modules reach the engine through the process-wide client.
+    EmulatorClient* client = EmulatorClient::GetInstance();
     // No parent: they exist before any panel and live until the process ends.
-    batteryModule = new BatteryModule(capabilities, nullptr);
-    gpsModule = new GpsModule(capabilities, nullptr);
-    bugReportModule = new BugReportModule(capabilities, nullptr);
-    networkModule = new NetworkModule(capabilities, nullptr);
-    virtualSensorModule = new VirtualSensorModule(capabilities, nullptr);
-    remoteControlModule = new RemoteControlModule(capabilities, nullptr);
+    batteryModule = new BatteryModule(client, capabilities, nullptr);
+    gpsModule = new GpsModule(client, capabilities, nullptr);
+    bugReportModule = new BugReportModule(client, capabilities, nullptr);
+    networkModule = new NetworkModule(client, capabilities, nullptr);
+    virtualSensorModule = new VirtualSensorModule(client, capabilities, nullptr);
+    remoteControlModule = new RemoteControlModule(client, capabilities, nullptr);
 
     const DeviceGeometry geometry =
         ReadDeviceGeometry(ConfigManager::GetInstance()->GetFoundationConfig());

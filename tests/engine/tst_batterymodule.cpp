@@ -55,7 +55,7 @@ private slots:
         QFETCH(int, level);
         QFETCH(QByteArray, request);
         LogCapture log;
-        BatteryModule module(&capabilities_);
+        BatteryModule module(engine_.Client(), &capabilities_);
         module.PublishBatteryState(status, level);
         QVERIFY(engine_.WaitForCalls("setBattery", 1));
         const QList<QJsonObject> requests = engine_.Requests("setBattery");
@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, message);
         capabilities_.SetBatteryCapable(capable);
         LogCapture log;
-        BatteryModule module(withCapabilities ? &capabilities_ : nullptr);
+        BatteryModule module(engine_.Client(), withCapabilities ? &capabilities_ : nullptr);
         module.PublishBatteryState(static_cast<Status>(status), level);
         QCOMPARE(log.Lines().size(), type < 0 ? 0 : 1);
         if (type >= 0) {
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(engine_.CallCount(), 0);
 
         capabilities_.SetBatteryCapable(true);
-        BatteryModule marker(&capabilities_);
+        BatteryModule marker(engine_.Client(), &capabilities_);
         marker.PublishBatteryState(Status::Charging, 64);
         QVERIFY(engine_.WaitForCalls("setBattery", 1));
         QCOMPARE(engine_.Requests("setBattery").first().value("chargeLevel").toInt(), 64);
@@ -123,7 +123,7 @@ private slots:
     void pulsesArriveInOrder()
     {
         engine_.Service().SetCallDelay("setBattery", 5);
-        BatteryModule module(&capabilities_);
+        BatteryModule module(engine_.Client(), &capabilities_);
         constexpr int kPulses = 40;
         for (int i = 0; i < kPulses; ++i) {
             module.PublishBatteryState(i % 2 ? Status::Discharging : Status::Charging, i);
@@ -142,7 +142,7 @@ private slots:
     void shutdownDrainsThenRefuses()
     {
         engine_.Service().SetCallDelay("setBattery", 20);
-        BatteryModule module(&capabilities_);
+        BatteryModule module(engine_.Client(), &capabilities_);
         for (int i = 1; i <= 5; ++i) {
             module.PublishBatteryState(Status::Charging, i);
         }

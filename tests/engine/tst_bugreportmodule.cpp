@@ -86,17 +86,10 @@ private slots:
         capabilities_.SetBugReportCapable(true);
         engine_.Clear();
     }
-    // Each case may point the client elsewhere; the next starts at the engine.
-    void cleanup()
-    {
-        EmulatorClient::GetInstance()->SetChannel(
-            EmulatorClient::CreateChannel(engine_.Process().Engine().Port()));
-    }
-
     void validPngArrivesAsTheSignal()
     {
         LogCapture log;
-        BugReportModule module(&capabilities_);
+        BugReportModule module(engine_.Client(), &capabilities_);
         QSignalSpy updated(&module, &BugReportModule::ScreenshotUpdated);
         module.UpdateScreenshot();
         QVERIFY(TestSupport::WaitForSignals(updated, 1, TestSupport::kComesWithinMs));
@@ -133,9 +126,10 @@ private slots:
         QVERIFY(fake.Port() > 0);
         const int port = reachable ? fake.Port() : ClosedPort();
         QVERIFY(port > 0);
-        EmulatorClient::GetInstance()->SetChannel(EmulatorClient::CreateChannel(port));
+        EmulatorClient client;
+        client.SetChannel(EmulatorClient::CreateChannel(port));
         LogCapture log;
-        BugReportModule module(&capabilities_);
+        BugReportModule module(&client, &capabilities_);
         QSignalSpy updated(&module, &BugReportModule::ScreenshotUpdated);
         module.UpdateScreenshot();
         module.Stop();
@@ -156,7 +150,7 @@ private slots:
         QFETCH(bool, withCapabilities);
         capabilities_.SetBugReportCapable(false);
         LogCapture log;
-        BugReportModule module(withCapabilities ? &capabilities_ : nullptr);
+        BugReportModule module(engine_.Client(), withCapabilities ? &capabilities_ : nullptr);
         QSignalSpy updated(&module, &BugReportModule::ScreenshotUpdated);
         module.UpdateScreenshot();
         module.Stop();
@@ -169,7 +163,7 @@ private slots:
     // Two resets in a row: two pictures, the second taken after the first.
     void twoRequestsAnswerInTurn()
     {
-        BugReportModule module(&capabilities_);
+        BugReportModule module(engine_.Client(), &capabilities_);
         QSignalSpy updated(&module, &BugReportModule::ScreenshotUpdated);
         module.UpdateScreenshot();
         module.UpdateScreenshot();

@@ -43,6 +43,11 @@ private:
 
     // Stream values as they reach the GUI thread.
     QList<bool> streamed_;
+    void Watch(EmulatorClient* client)
+    {
+        connect(client, &EmulatorClient::CameraActiveEvent, this,
+                [this](bool active) { streamed_ << active; });
+    }
 
 private slots:
     void initTestCase()
@@ -53,8 +58,7 @@ private slots:
         QVERIFY(QDir().mkpath(dir_.path() + "/Dev1"));
         SetOvmHome(dir_.path());
         g_ovmName = QStringLiteral("Dev1");
-        connect(EmulatorClient::GetInstance(), &EmulatorClient::CameraActiveEvent, this,
-                [this](bool active) { streamed_ << active; });
+        Watch(engine_.Client());
     }
     void init()
     {
@@ -91,18 +95,17 @@ private slots:
 
     void virtualSceneStaysOnceSeen()
     {
-        QVERIFY(!CameraModule(EmulatorClient::GetInstance())
-                     .IsVirtualScene());  // no configuration loaded yet
+        QVERIFY(!CameraModule(engine_.Client()).IsVirtualScene());  // no configuration loaded yet
         QVERIFY(WriteCameraBack("Emulated"));
-        CameraModule module(EmulatorClient::GetInstance());
+        CameraModule module(engine_.Client());
         QVERIFY(!module.IsVirtualScene());
         QVERIFY(WriteCameraBack("virtualscene"));
         QVERIFY(module.IsVirtualScene());
         QVERIFY(WriteCameraBack("Emulated"));
         QVERIFY(module.IsVirtualScene());
-        QVERIFY(!CameraModule(EmulatorClient::GetInstance()).IsVirtualScene());
+        QVERIFY(!CameraModule(engine_.Client()).IsVirtualScene());
         QVERIFY(WriteCameraBack("VirtualScene"));  // not an allowed value: the default
-        QVERIFY(!CameraModule(EmulatorClient::GetInstance()).IsVirtualScene());
+        QVERIFY(!CameraModule(engine_.Client()).IsVirtualScene());
     }
 
     // Each row is followed by a W press: had a key outside the table been
@@ -135,7 +138,7 @@ private slots:
         QFETCH(SceneCall, call);
         QFETCH(QString, method);
         QFETCH(QByteArray, request);
-        CameraModule module(EmulatorClient::GetInstance());
+        CameraModule module(engine_.Client());
         call(module);  // inactive camera: the module sends all the same
         module.HandleVirtualSceneKeyPress(Qt::Key_A);
         module.Stop();
@@ -154,7 +157,7 @@ private slots:
     {
         constexpr int kPairs = 100;
         const int keys[] = {Qt::Key_W, Qt::Key_A, Qt::Key_S, Qt::Key_D};
-        CameraModule module(EmulatorClient::GetInstance());
+        CameraModule module(engine_.Client());
         module.EnableWASDInputHandler();
         for (int i = 0; i < kPairs; ++i) {
             module.HandleVirtualSceneKeyPress(keys[i % 4]);
@@ -195,7 +198,7 @@ private slots:
         QFETCH(QList<bool>, events);
         QFETCH(bool, active);
         engine_.Service().SetCameraEvents(events);
-        CameraModule module(EmulatorClient::GetInstance());
+        CameraModule module(engine_.Client());
         QVERIFY(!module.IsActive());
         module.StreamCameraActiveEvent();
         QVERIFY(engine_.WaitForCalls("streamCameraActiveEvent", 1));
@@ -223,7 +226,7 @@ private slots:
         QVERIFY(started.tryAcquire(1, 10000));
 
         engine_.Service().SetCameraEvents({true});
-        CameraModule module(EmulatorClient::GetInstance());
+        CameraModule module(engine_.Client());
         module.StreamCameraActiveEvent();
         const bool active =
             QTest::qWaitFor([&] { return module.IsActive(); }, TestSupport::kComesWithinMs);
@@ -244,9 +247,10 @@ private slots:
     {
         TestSupport::ModuleEngine holding;  // unscripted: the current state, then held open
         QVERIFY(holding.IsReady());
+        Watch(holding.Client());
         LogCapture log;
         {
-            CameraModule module(EmulatorClient::GetInstance());
+            CameraModule module(holding.Client());
             module.StreamCameraActiveEvent();
             QVERIFY(holding.WaitForCalls("streamCameraActiveEvent", 1));
             QVERIFY(QTest::qWaitFor([&] { return streamed_.size() == 1; },
@@ -262,9 +266,6 @@ private slots:
         QCOMPARE(log.Count(QtWarningMsg, QStringLiteral("camera stream did not end within %1 ms")
                                              .arg(CameraModule::kStreamStopLimitMs)),
                  0);
-        // Back to the shared engine for any case after this one.
-        EmulatorClient::GetInstance()->SetChannel(
-            EmulatorClient::CreateChannel(engine_.Process().Engine().Port()));
     }
 
 private:

@@ -59,7 +59,7 @@ private slots:
     {
         capabilities_.SetGpsCapable(true);
         // The engine holds the known fix; the record starts empty.
-        QCOMPARE(EmulatorClient::GetInstance()->SetGps(KnownFix()), 0);
+        QCOMPARE(engine_.Client()->SetGps(KnownFix()), 0);
         engine_.Clear();
     }
 
@@ -89,7 +89,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(double, value);
         LogCapture log;
-        GpsModule module(&capabilities_);
+        GpsModule module(engine_.Client(), &capabilities_);
         (module.*setter)(value);
         module.Stop();
         QCOMPARE(engine_.Requests("getGps").size(), 1);
@@ -141,7 +141,7 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, message);
         LogCapture log;
-        GpsModule module(&capabilities_);
+        GpsModule module(engine_.Client(), &capabilities_);
         (module.*setter)(value);
         QCOMPARE(log.Count(QtWarningMsg, message), 1);
         QCOMPARE(log.Lines().size(), 1);
@@ -163,7 +163,7 @@ private slots:
         QFETCH(bool, withCapabilities);
         capabilities_.SetGpsCapable(false);
         LogCapture log;
-        GpsModule module(withCapabilities ? &capabilities_ : nullptr);
+        GpsModule module(engine_.Client(), withCapabilities ? &capabilities_ : nullptr);
         module.PublishLatitude(10);
         module.PublishLongitude(10);
         module.PublishAltitude(10);
@@ -183,7 +183,7 @@ private slots:
         GpsStateClient fix = KnownFix();
         fix.latitude = 100;
         fix.bearing = -400;
-        GpsModule module(&capabilities_);
+        GpsModule module(engine_.Client(), &capabilities_);
         module.SetGps(fix);
         module.Stop();
         QCOMPARE(engine_.Requests("getGps").size(), 0);
@@ -207,7 +207,7 @@ private slots:
         QFETCH(QString, message);
         engine_.Service().SetCallFault(failing, 14);
         LogCapture log;
-        GpsModule module(&capabilities_);
+        GpsModule module(engine_.Client(), &capabilities_);
         module.PublishBearing(90);
         module.Stop();
         engine_.Service().SetCallFault(failing, 0);
@@ -220,7 +220,7 @@ private slots:
     {
         engine_.Service().SetCallFault("setGps", 13);
         LogCapture log;
-        GpsModule module(&capabilities_);
+        GpsModule module(engine_.Client(), &capabilities_);
         module.SetGps(KnownFix());
         module.Stop();
         engine_.Service().SetCallFault("setGps", 0);
@@ -232,14 +232,14 @@ private slots:
     void twoSettersInARowBothLand()
     {
         engine_.Service().SetCallDelay("setGps", 100);
-        GpsModule module(&capabilities_);
+        GpsModule module(engine_.Client(), &capabilities_);
         module.PublishLatitude(45.25);
         module.PublishLongitude(-120.75);
         module.PublishAccuracy(33);
         module.Stop();
         engine_.Service().SetCallDelay("setGps", -1);
         GpsStateClient now;
-        QCOMPARE(EmulatorClient::GetInstance()->GetGps(now), 0);
+        QCOMPARE(engine_.Client()->GetGps(now), 0);
         GpsStateClient expected = KnownFix();
         expected.latitude = 45.25;
         expected.longitude = -120.75;

@@ -164,7 +164,7 @@ private slots:
         {
             VirtualDeviceCapabilities only;
             (only.*Setters().value(capability))(true);
-            InputModule input(&only, nullptr);
+            InputModule input(device_.Client(), &only, nullptr);
             (input.*Keys().value(method))();
             QCOMPARE(SentKeys(), QStringList{sent});
         }
@@ -175,7 +175,7 @@ private slots:
                 (all.*setter)(true);
             }
             (all.*Setters().value(capability))(false);
-            InputModule input(&all, nullptr);
+            InputModule input(device_.Client(), &all, nullptr);
             (input.*Keys().value(method))();
             QCOMPARE(SentKeys(), QStringList{});
         }
@@ -186,7 +186,8 @@ private slots:
         Skin::GetInstance()->Load(Skin::kTv, 1920, 1080, 0);
         std::atomic_int sets{0};
         {
-            InputModule input(&capabilities_, nullptr, std::make_unique<CountingVolume>(&sets));
+            InputModule input(device_.Client(), &capabilities_, nullptr,
+                              std::make_unique<CountingVolume>(&sets));
             input.AudioVolumeUpPressed();
             QVERIFY(QTest::qWaitFor([&] { return sets >= 2; }, TestSupport::kComesWithinMs));
             input.AudioVolumeUpReleased();
@@ -203,7 +204,7 @@ private slots:
     // while it is off and gives it back with the next press.
     void shortPressesToggleTheScreen()
     {
-        InputModule input(&capabilities_, nullptr);
+        InputModule input(device_.Client(), &capabilities_, nullptr);
         QVERIFY(input.IsScreenOn());
         input.PowerPressed();
         QVERIFY(input.findChild<QTimer*>("powerTimer")->isActive());
@@ -234,7 +235,7 @@ private slots:
         VirtualDeviceCapabilities caps;
         caps.SetPowerCapable(true);
         caps.SetRotateCapable(true);
-        InputModule input(&caps, nullptr);
+        InputModule input(device_.Client(), &caps, nullptr);
         ScreenOff(input);
         input.RotateRight();
         const SubWindInfo record = Decode(ReadSegment(device_.Key()));
@@ -247,7 +248,7 @@ private slots:
     // screen stays on.
     void longPressKeepsTheScreenOn()
     {
-        InputModule input(&capabilities_, nullptr);
+        InputModule input(device_.Client(), &capabilities_, nullptr);
         QSignalSpy longPresses(&input, &InputModule::PowerLongPressed);
         input.PowerPressed();
         QVERIFY(
@@ -279,7 +280,7 @@ private slots:
 
     void zoomModeRefusesThePressOnly()
     {
-        InputModule input(&capabilities_, nullptr);
+        InputModule input(device_.Client(), &capabilities_, nullptr);
         input.SetZoomMode(true);
         input.PowerPressed();
         QVERIFY(!input.findChild<QTimer*>("powerTimer")->isActive());
@@ -296,7 +297,7 @@ private slots:
     void powerRefusedWithoutTheCapability()
     {
         VirtualDeviceCapabilities off;
-        InputModule input(&off, nullptr);
+        InputModule input(device_.Client(), &off, nullptr);
         input.PowerPressed();
         input.PowerReleased();
         QVERIFY(input.IsScreenOn());
@@ -331,7 +332,7 @@ private slots:
         QFETCH(QString, out);
         QFETCH(int, exitCode);
         QFETCH(bool, presses);
-        InputModule input(&capabilities_, nullptr);
+        InputModule input(device_.Client(), &capabilities_, nullptr);
         if (!screenOn) {
             ScreenOff(input);
         }
@@ -354,7 +355,7 @@ private slots:
     void watchStartsOnceOnTheFirstPress()
     {
         const QString command = InputModule::kScreenStateCommand;
-        InputModule input(&capabilities_, nullptr);
+        InputModule input(device_.Client(), &capabilities_, nullptr);
         input.SetZoomMode(true);
         input.PowerPressed();  // refused: starts nothing
         input.SetZoomMode(false);

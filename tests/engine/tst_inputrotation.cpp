@@ -87,7 +87,7 @@ private slots:
         QFETCH(bool, right);
         QFETCH(int, orientation);
         QFETCH(int, angle);
-        InputModule input(&capabilities_, nullptr);
+        InputModule input(device_.Client(), &capabilities_, nullptr);
         input.SetOrientation(from);
         right ? input.RotateRight() : input.RotateLeft();
 
@@ -119,7 +119,7 @@ private slots:
                  (QStringList{rotateCall, "setPhysicalModel"}));
 
         // The engine finds the turned record when it is asked to re-read it.
-        QCOMPARE(EmulatorClient::GetInstance()->EmulatorRefreshSubWind(), 0);
+        QCOMPARE(device_.Client()->EmulatorRefreshSubWind(), 0);
         const QJsonObject read = device_.Service().LastWindowRecord();
         QCOMPARE(read.value("width").toInt(), kHeight);
         QCOMPARE(read.value("height").toInt(), kWidth);
@@ -128,7 +128,7 @@ private slots:
 
     void fourTurnsComeBack()
     {
-        InputModule input(&capabilities_, nullptr);
+        InputModule input(device_.Client(), &capabilities_, nullptr);
         const int expected[] = {3, 2, 1, 0};
         for (int i = 0; i < 4; ++i) {
             input.RotateLeft();
@@ -160,7 +160,7 @@ private slots:
         // under way while the next turns are made.
         device_.Service().SetCallDelay("EmulatorRotateLeft", 20);
         device_.Service().SetCallDelay("EmulatorRotateRight", 20);
-        InputModule input(&capabilities_, nullptr);
+        InputModule input(device_.Client(), &capabilities_, nullptr);
         QStringList calls;
         QList<QJsonArray> angles;
         int orientation = 0;
@@ -184,7 +184,7 @@ private slots:
         PhysicalModelValueClient model;
         model.target = InputModule::kModelTargetRotation;
         std::vector<int> sensor;
-        QCOMPARE(EmulatorClient::GetInstance()->GetPhysicalModel(model, sensor), 0);
+        QCOMPARE(device_.Client()->GetPhysicalModel(model, sensor), 0);
         QCOMPARE(sensor, (std::vector<int>{0, 0, kAngles[orientation]}));
     }
 
@@ -193,7 +193,7 @@ private slots:
     void refusedWithoutTheCapability()
     {
         VirtualDeviceCapabilities off;
-        InputModule input(&off, nullptr);
+        InputModule input(device_.Client(), &off, nullptr);
         SubWindMemory::GetInstance()->WriteRecord(SubWindInfo{});
         const QByteArray before = ReadSegment(device_.Key());
         input.RotateLeft();
@@ -230,7 +230,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, angle);
         VirtualDeviceCapabilities off;
-        InputModule input(&off, nullptr);
+        InputModule input(device_.Client(), &off, nullptr);
         input.SetOrientation(orientation);
         input.InitPhysicalModel();
         QCOMPARE(input.GetOrientation(), index);

@@ -82,7 +82,7 @@ private slots:
 
     void savedToTheStoredFolder()
     {
-        InputModule input(&capabilities_, &view_);
+        InputModule input(device_.Client(), &capabilities_, &view_);
         LogCapture log;
         const QDateTime before = QDateTime::currentDateTime();
         input.ScreenshotReleased();
@@ -117,7 +117,7 @@ private slots:
             QVERIFY(TestSupport::Host::Write(folder_.path() + "/" + name, "earlier"));
             placed << name;
         }
-        InputModule input(&capabilities_, nullptr);
+        InputModule input(device_.Client(), &capabilities_, nullptr);
         input.ScreenshotReleased();
         QVERIFY(WaitSaved(input));
         for (const QString& name : placed) {
@@ -138,7 +138,7 @@ private slots:
     void oneAtATime()
     {
         device_.Service().SetCallDelay("getScreenshot", 800);
-        InputModule input(&capabilities_, &view_);
+        InputModule input(device_.Client(), &capabilities_, &view_);
         input.ScreenshotReleased();
         input.ScreenshotReleased();
         QCOMPARE(Flashes(view_), 1);
@@ -156,7 +156,7 @@ private slots:
     void withoutTheCapabilityOnlyTheKeyIsWithheld()
     {
         VirtualDeviceCapabilities off;
-        InputModule input(&off, nullptr);
+        InputModule input(device_.Client(), &off, nullptr);
         input.ScreenshotReleased();
         QVERIFY(WaitSaved(input));
         QCOMPARE(Screenshots(folder_.path()).size(), 1);
@@ -168,7 +168,7 @@ private slots:
     {
         QVERIFY(
             device_.Ui()->SetValue("/Settting/screenshot.savelocation", folder_.path() + "/gone"));
-        InputModule input(&capabilities_, &view_);
+        InputModule input(device_.Client(), &capabilities_, &view_);
         ModalBoxCloser closer;
         LogCapture log;
         QCOMPARE(input.GetScreenshotSaveLocation(), QString());
@@ -197,7 +197,7 @@ private slots:
         TestSupport::Translation english("en");
         QVERIFY(english.IsLoaded());
         ModalBoxCloser closer;
-        InputModule input(&capabilities_, &view_);
+        InputModule input(device_.Client(), &capabilities_, &view_);
         input.ScreenshotPressed();
         input.ScreenshotReleased();
         QCOMPARE(ScreenshotKeys(), QList<int>({0, 1}));
@@ -218,7 +218,7 @@ private slots:
         QVERIFY(device_.Ui()->SetScreenshotSaveLocation(disk.Path()));
         QVERIFY(disk.Fill());
         ModalBoxCloser closer;
-        InputModule input(&capabilities_, &view_);
+        InputModule input(device_.Client(), &capabilities_, &view_);
         LogCapture log;
         input.ScreenshotReleased();
         QVERIFY(WaitSaved(input));
@@ -232,7 +232,7 @@ private slots:
     void engineFailureSavesNothing()
     {
         device_.Service().SetCallFault("getScreenshot", 13);
-        InputModule input(&capabilities_, nullptr);
+        InputModule input(device_.Client(), &capabilities_, nullptr);
         LogCapture log;
         input.ScreenshotReleased();
         QVERIFY(WaitSaved(input));
@@ -254,7 +254,7 @@ private slots:
         QFETCH(bool, stored);
         QVERIFY(QDir(folder_.path()).mkpath("sub"));
         const QString path = dir.isEmpty() ? QString() : folder_.path() + "/" + dir;
-        InputModule input(&capabilities_, nullptr);
+        InputModule input(device_.Client(), &capabilities_, nullptr);
         QCOMPARE(input.SetScreenshotSaveLocation(path), stored);
         QCOMPARE(device_.Ui()->GetScreenshotSaveLocation(), stored ? path : folder_.path());
         QCOMPARE(InputModule::IsScreenshotDirWritable(path), stored);

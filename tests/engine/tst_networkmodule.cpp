@@ -40,7 +40,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(int, strength);
         LogCapture log;
-        NetworkModule module(&capabilities_);
+        NetworkModule module(engine_.Client(), &capabilities_);
         module.PublishNetworkState(NetworkStateClient{type, strength});
         QVERIFY(log.WaitFor(QtInfoMsg, kOk));
         const QList<QJsonObject> requests = engine_.Requests("setNetwork");
@@ -53,7 +53,7 @@ private slots:
     {
         engine_.Service().SetCallFault("setNetwork", 14);
         LogCapture log;
-        NetworkModule module(&capabilities_);
+        NetworkModule module(engine_.Client(), &capabilities_);
         module.PublishNetworkState(NetworkStateClient{6, 3});
         QVERIFY(log.WaitFor(QtWarningMsg, kFailed));
         engine_.Service().SetCallFault("setNetwork", 0);
@@ -73,7 +73,7 @@ private slots:
         capabilities_.SetNetworkCapable(false);
         LogCapture log;
         {
-            NetworkModule module(withCapabilities ? &capabilities_ : nullptr);
+            NetworkModule module(engine_.Client(), withCapabilities ? &capabilities_ : nullptr);
             module.PublishNetworkState(NetworkStateClient{6, 3});
             capabilities_.SetNetworkCapable(true);
             module.PublishNetworkState(NetworkStateClient{2, 1});

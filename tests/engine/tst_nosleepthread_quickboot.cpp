@@ -32,6 +32,8 @@ private slots:
     {
         QVERIFY(device_.IsStarted());
         QVERIFY(device_.WaitBooted());
+        // The guest watcher reaches the engine through the process-wide client.
+        QVERIFY(device_.ServeProcessWideClient());
         QVERIFY(device_.Connect());
         Skin::GetInstance()->Load(Skin::kPhone, 1080, 2340, 0);
         BootSnapshotFlag::GetInstance()->Set(true);

@@ -55,6 +55,8 @@ private slots:
     {
         QVERIFY(device_.IsStarted());
         QVERIFY(device_.WaitBooted());
+        // The guest watcher reaches the engine through the process-wide client.
+        QVERIFY(device_.ServeProcessWideClient());
         QVERIFY(device_.Connect());
         Skin::GetInstance()->Load(Skin::kWearable, 454, 454, 0);
         BootSnapshotFlag::GetInstance()->Set(false);

@@ -125,7 +125,7 @@ private slots:
     void pressesAndReleases()
     {
         FakeShell shell(engine_, {Answer(kAwake)});
-        PushButtonModule module(EmulatorClient::GetInstance(), shell.Runner());
+        PushButtonModule module(engine_.Client(), shell.Runner());
         QSignalSpy released(&module, &PushButtonModule::PowerIsRelease);
         module.PowerRelease();  // not pressed: nothing, no check
         QCOMPARE(released.count(), 0);
@@ -158,7 +158,7 @@ private slots:
         QFETCH(int, steps);
         QFETCH(int, checks);
         FakeShell shell(engine_, {Answer(kAwake)});
-        PushButtonModule module(EmulatorClient::GetInstance(), shell.Runner());
+        PushButtonModule module(engine_.Client(), shell.Runner());
         if (held) {
             module.PowerPress();
         }
@@ -204,7 +204,7 @@ private slots:
         QFETCH(bool, warned);
         LogCapture log;
         FakeShell shell(engine_, answers);
-        PushButtonModule module(EmulatorClient::GetInstance(), shell.Runner());
+        PushButtonModule module(engine_.Client(), shell.Runner());
         module.PowerPress();
         module.PowerRelease();
         if (warned) {
@@ -231,7 +231,7 @@ private slots:
     {
         LogCapture log;
         FakeShell shell(engine_, {Answer(kAsleep)});
-        PushButtonModule module(EmulatorClient::GetInstance(), shell.Runner());
+        PushButtonModule module(engine_.Client(), shell.Runner());
         const int round = 1 + PushButtonModule::kMaxWakeAttempts;
         module.PowerPress();
         module.PowerRelease();
@@ -260,8 +260,7 @@ private slots:
         QVERIFY(kup->FindDevice());
 
         LogCapture log;
-        PushButtonModule module(EmulatorClient::GetInstance(),
-                                PushButtonModule::ConnectorShell(kup));
+        PushButtonModule module(engine_.Client(), PushButtonModule::ConnectorShell(kup));
         module.PowerPress();
         module.PowerRelease();
         const QStringList shellCall{"-t", "emulator-5556", "shell",
@@ -280,7 +279,7 @@ private slots:
     {
         engine_.Service().SetCallDelay("sendKey", 20);
         FakeShell shell(engine_, {Answer(kAwake)});
-        PushButtonModule module(EmulatorClient::GetInstance(), shell.Runner());
+        PushButtonModule module(engine_.Client(), shell.Runner());
         module.PowerPress();
         module.OnPowerButtonChanged(5);
         module.PowerRelease();

@@ -35,7 +35,7 @@ private slots:
         QFETCH(QByteArray, key);
         QFETCH(bool, pressed);
         QFETCH(int, eventType);
-        RemoteControlModule module(&capabilities_);
+        RemoteControlModule module(engine_.Client(), &capabilities_);
         QCOMPARE(module.PublishButtonEvent(key.toStdString(), pressed), false);
         QVERIFY(engine_.WaitForCalls("sendKey", 1));
         const QList<QJsonObject> requests = engine_.Requests("sendKey");
@@ -58,7 +58,7 @@ private slots:
         QFETCH(bool, withCapabilities);
         capabilities_.SetRemoteControlCapable(false);
         LogCapture log;
-        RemoteControlModule module(withCapabilities ? &capabilities_ : nullptr);
+        RemoteControlModule module(engine_.Client(), withCapabilities ? &capabilities_ : nullptr);
         QCOMPARE(module.PublishButtonEvent("Power", true), false);
         QCOMPARE(module.PublishButtonEvent("Power", false), false);
         QCOMPARE(log.Count(QtInfoMsg, "please wait for connect"), 2);
@@ -79,7 +79,7 @@ private slots:
     void pressAndReleaseArriveInTurn()
     {
         constexpr int kPairs = 200;
-        RemoteControlModule module(&capabilities_);
+        RemoteControlModule module(engine_.Client(), &capabilities_);
         for (int i = 0; i < kPairs; ++i) {
             const std::string key = "Key" + std::to_string(i % 7);
             module.PublishButtonEvent(key, true);

@@ -1,4 +1,4 @@
-// SnapshotModule over the process-wide client and the stand-in engine served
+// SnapshotModule over its own client and the stand-in engine served
 // in process: the capability gate, the answers in its signals, and the
 // caller's record left alone.
 #include <QSignalSpy>
@@ -64,8 +64,7 @@ void TestSnapshotModule::initTestCase()
     engine_ = std::make_unique<InProcessEngine>();
     QVERIFY(engine_->IsStarted());
     QVERIFY(engine_->WaitBooted());
-    EmulatorClient::GetInstance()->SetChannel(
-        EmulatorClient::CreateChannel(engine_->Engine().Port()));
+    QVERIFY(TestSupport::WaitAnswered(engine_->Client()));
 }
 
 void TestSnapshotModule::init()
@@ -77,7 +76,7 @@ void TestSnapshotModule::init()
 void TestSnapshotModule::refusesWhileCapabilityIsOff()
 {
     capabilities_.SetSnapshotCapable(false);
-    SnapshotModule module(&capabilities_);
+    SnapshotModule module(&engine_->Client(), &capabilities_);
     QSignalSpy saved(&module, &SnapshotModule::SaveCompleted);
     SnapshotParamClient snapshot = Snapshot("off");
     QTest::ignoreMessage(QtInfoMsg, "please wait for connect");
@@ -91,14 +90,14 @@ void TestSnapshotModule::refusesWhileCapabilityIsOff()
     QVERIFY(engine_->Record().Events().isEmpty());
 
     // No capabilities object at all counts as off, not as a crash.
-    SnapshotModule orphan(nullptr);
+    SnapshotModule orphan(&engine_->Client(), nullptr);
     QTest::ignoreMessage(QtInfoMsg, "please wait for connect");
     orphan.LoadSnapshot(snapshot);
 }
 
 void TestSnapshotModule::reportsTakeAndLoad()
 {
-    SnapshotModule module(&capabilities_);
+    SnapshotModule module(&engine_->Client(), &capabilities_);
     QSignalSpy saved(&module, &SnapshotModule::SaveCompleted);
     QSignalSpy loaded(&module, &SnapshotModule::LoadCompleted);
     SnapshotParamClient snapshot = Snapshot("taken");
@@ -116,7 +115,7 @@ void TestSnapshotModule::reportsTakeAndLoad()
 void TestSnapshotModule::reportsParamsWithRequestedName()
 {
     engine_->Service().AddSnapshot("known", 4096);
-    SnapshotModule module(&capabilities_);
+    SnapshotModule module(&engine_->Client(), &capabilities_);
     QSignalSpy params(&module, &SnapshotModule::GetSnapshotParamSuccess);
     QSignalSpy info(&module, &SnapshotModule::GetInfoAfterSelectSuccess);
     QSignalSpy size(&module, &SnapshotModule::GetFolderSizeSuccess);
@@ -147,7 +146,7 @@ void TestSnapshotModule::reportsParamsWithRequestedName()
 void TestSnapshotModule::reportsEditsAndDeletes()
 {
     engine_->Service().AddSnapshot("edited", 1);
-    SnapshotModule module(&capabilities_);
+    SnapshotModule module(&engine_->Client(), &capabilities_);
     QSignalSpy edited(&module, &SnapshotModule::EditSnapshotComplete);
     QSignalSpy description(&module, &SnapshotModule::GetDescripForEditSuccess);
     QSignalSpy parent(&module, &SnapshotModule::SetSnapshotAsParentComplete);
@@ -174,7 +173,7 @@ void TestSnapshotModule::reportsEditsAndDeletes()
 
 void TestSnapshotModule::failedCallEmitsNothing()
 {
-    SnapshotModule module(&capabilities_);
+    SnapshotModule module(&engine_->Client(), &capabilities_);
     QSignalSpy saved(&module, &SnapshotModule::SaveCompleted);
     QSignalSpy deleted(&module, &SnapshotModule::SnapshotDelSuccess);
     engine_->Service().SetCallFault("TakeSnapshot", 13);

@@ -23,7 +23,8 @@ private slots:
     void modulesFollowTheGuestStart()
     {
         TestSupport::ModuleEngine engine;
-        QVERIFY(engine.IsReady());
+        // The controller hands its modules the process-wide client.
+        QVERIFY(engine.ServeProcessWideClient());
         EmulatorUiController* ui = EmulatorUiController::GetInstance();
         const QList<QObject*> modules{ui->GetBatteryModule(),       ui->GetGpsModule(),
                                       ui->GetBugReportModule(),     ui->GetNetworkModule(),

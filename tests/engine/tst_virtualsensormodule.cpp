@@ -56,7 +56,7 @@ private slots:
         QFETCH(QList<double>, values);
         // The capability object is never consulted: the guest need not have started.
         VirtualDeviceCapabilities capabilities;
-        VirtualSensorModule module(&capabilities);
+        VirtualSensorModule module(engine_.Client(), &capabilities);
         publish(module);
         module.Stop();
         const QList<QJsonObject> requests = engine_.Requests("setSensor");
@@ -74,7 +74,7 @@ private slots:
     void draggedSliderEndsOnItsLastValue()
     {
         engine_.Service().SetCallDelay("setSensor", 2);
-        VirtualSensorModule module(nullptr);
+        VirtualSensorModule module(engine_.Client(), nullptr);
         constexpr int kSteps = 60;
         for (int i = 1; i <= kSteps; ++i) {
             module.PublishLight(float(i));
@@ -90,7 +90,7 @@ private slots:
         }
         SensorValueClient light;
         light.target = VirtualSensorModule::LIGHT;
-        QCOMPARE(EmulatorClient::GetInstance()->GetSensor(light), 0);
+        QCOMPARE(engine_.Client()->GetSensor(light), 0);
         QCOMPARE(light.data[0], float(kSteps));
     }
 

@@ -29,6 +29,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(engine_.IsReady());
+        // The dial drives the process-wide crown module and its client.
+        QVERIFY(engine_.ServeProcessWideClient());
         QVERIFY(device_.IsValid());
         ThemeController::Init(0);
     }

@@ -28,7 +28,8 @@ namespace {
 // A device folder with the given stored battery values (an empty text
 // leaves the key out), a module of its own and the panel.
 struct Bench {
-    Bench(VirtualDeviceCapabilities* caps, const QString& level, const QString& state)
+    Bench(EmulatorClient* client, VirtualDeviceCapabilities* caps, const QString& level,
+          const QString& state)
     {
         if (!level.isEmpty()) {
             device.Ui()->SetValue(QStringLiteral("/Battery/charge.level"), level);
@@ -36,7 +37,7 @@ struct Bench {
         if (!state.isEmpty()) {
             device.Ui()->SetValue(QStringLiteral("/Battery/charge.state"), state);
         }
-        module = std::make_unique<BatteryModule>(caps);
+        module = std::make_unique<BatteryModule>(client, caps);
         panel = std::make_unique<WidgetBattery>(module.get(), nullptr);
         slider = panel->findChild<QSlider*>(QStringLiteral("levelSlider"));
         edit = panel->findChild<QLineEdit*>(QStringLiteral("levelLineEdit"));
@@ -89,7 +90,7 @@ private slots:
 
     void constructionSendsAndShowsNothing()
     {
-        Bench bench(&caps, QStringLiteral("40"), QStringLiteral("Charging"));
+        Bench bench(engine.Client(), &caps, QStringLiteral("40"), QStringLiteral("Charging"));
         QVERIFY(bench.panel->isActive());
         QVERIFY(bench.activation->isChecked());
         QCOMPARE(bench.slider->value(), 0);
@@ -126,7 +127,7 @@ private slots:
         QFETCH(QString, state);
         QFETCH(int, shown);
         QFETCH(bool, charging);
-        Bench bench(&caps, level, state);
+        Bench bench(engine.Client(), &caps, level, state);
         emit SignalStation::GetInstance()->OsStartIsOk();
         QCOMPARE(bench.slider->value(), shown);
         QCOMPARE(bench.edit->text(), QString::number(shown));
@@ -153,7 +154,7 @@ private slots:
         QFETCH(QString, state);
         QFETCH(int, to);
         QFETCH(int, level);
-        Bench bench(&caps, QStringLiteral("50"), state);
+        Bench bench(engine.Client(), &caps, QStringLiteral("50"), state);
         const bool charging = state == "Charging";
         emit SignalStation::GetInstance()->OsStartIsOk();
         bench.panel->show();
@@ -170,7 +171,7 @@ private slots:
     // The slider path sends a level once; the other paths always send.
     void theSliderPathSendsALevelOnce()
     {
-        Bench bench(&caps, QStringLiteral("60"), QStringLiteral("Discharging"));
+        Bench bench(engine.Client(), &caps, QStringLiteral("60"), QStringLiteral("Discharging"));
         emit SignalStation::GetInstance()
             ->OsStartIsOk();  // value handler sends 60, then the replay
         bench.slider->setValue(30);
@@ -183,7 +184,7 @@ private slots:
 
     void editingStoresInRange()
     {
-        Bench bench(&caps, QStringLiteral("50"), QStringLiteral("Discharging"));
+        Bench bench(engine.Client(), &caps, QStringLiteral("50"), QStringLiteral("Discharging"));
         emit SignalStation::GetInstance()->OsStartIsOk();
         bench.edit->setText(QStringLiteral("42"));
         emit bench.edit->editingFinished();
@@ -224,7 +225,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, accepted);
         // Stored the other way round, then switched by the user.
-        Bench bench(&caps, QStringLiteral("50"), charging ? "Discharging" : "Charging");
+        Bench bench(engine.Client(), &caps, QStringLiteral("50"),
+                    charging ? "Discharging" : "Charging");
         emit SignalStation::GetInstance()->OsStartIsOk();
         bench.charger->click();
         QCOMPARE(bench.charger->isChecked(), charging);
@@ -237,7 +239,7 @@ private slots:
 
     void chargingSwitchTakesTheTypedLevelFirst()
     {
-        Bench bench(&caps, QStringLiteral("50"), QStringLiteral("Discharging"));
+        Bench bench(engine.Client(), &caps, QStringLiteral("50"), QStringLiteral("Discharging"));
         emit SignalStation::GetInstance()->OsStartIsOk();
         bench.panel->show();
         QApplication::setActiveWindow(bench.panel.get());
@@ -255,7 +257,7 @@ private slots:
     // An emptied edit is no level: the switch keeps the one shown before.
     void chargingSwitchIgnoresAnEmptiedEdit()
     {
-        Bench bench(&caps, QStringLiteral("64"), QStringLiteral("Discharging"));
+        Bench bench(engine.Client(), &caps, QStringLiteral("64"), QStringLiteral("Discharging"));
         emit SignalStation::GetInstance()->OsStartIsOk();
         bench.panel->show();
         QApplication::setActiveWindow(bench.panel.get());
@@ -272,7 +274,7 @@ private slots:
     // the user's choice comes back and is sent, then once more with the level.
     void activationSwitchHidesTheChargerWhileOff()
     {
-        Bench bench(&caps, QStringLiteral("80"), QStringLiteral("Charging"));
+        Bench bench(engine.Client(), &caps, QStringLiteral("80"), QStringLiteral("Charging"));
         emit SignalStation::GetInstance()->OsStartIsOk();
         bench.panel->show();
 
@@ -309,7 +311,7 @@ private slots:
     // one is shown and sent, nothing is stored.
     void chargingPulsesAreShownAndSent()
     {
-        Bench bench(&caps, QStringLiteral("0"), QStringLiteral("Charging"));
+        Bench bench(engine.Client(), &caps, QStringLiteral("0"), QStringLiteral("Charging"));
         emit SignalStation::GetInstance()->OsStartIsOk();
         for (bool pulse : {true, false, true, false}) {
             emit SignalStation::GetInstance()->PublishChargingState(pulse);
@@ -330,7 +332,7 @@ private slots:
 
     void levelTipStaysOverTheSliderAndGoesOnRelease()
     {
-        Bench bench(&caps, QStringLiteral("50"), QStringLiteral("Charging"));
+        Bench bench(engine.Client(), &caps, QStringLiteral("50"), QStringLiteral("Charging"));
         emit SignalStation::GetInstance()->OsStartIsOk();
         bench.panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(bench.panel.get()));
@@ -361,7 +363,7 @@ private slots:
 
     void retranslationRereadsTheTexts()
     {
-        Bench bench(&caps, QStringLiteral("50"), QStringLiteral("Charging"));
+        Bench bench(engine.Client(), &caps, QStringLiteral("50"), QStringLiteral("Charging"));
         emit SignalStation::GetInstance()->OsStartIsOk();
         auto* gauge = bench.panel->findChild<QLabel*>(QStringLiteral("labelGauge"));
         auto* header = bench.panel->findChild<QLabel*>(QStringLiteral("ActivationLabel"));

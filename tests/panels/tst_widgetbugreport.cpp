@@ -52,6 +52,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(engine_.IsReady());
+        // The archive's guest log is read through the process-wide client.
+        QVERIFY(engine_.ServeProcessWideClient());
         QVERIFY(device_.IsValid());
         QVERIFY(TestSupport::WriteFile(
             device_.Folder() + "/config.ini",
@@ -66,7 +68,7 @@ private slots:
         QVERIFY(home_->isValid());
         qputenv("HOME", home_->path().toLocal8Bit());
         capabilities_.SetBugReportCapable(false);
-        module_ = std::make_unique<BugReportModule>(&capabilities_);
+        module_ = std::make_unique<BugReportModule>(engine_.Client(), &capabilities_);
         panel_ = std::make_unique<WidgetBugReport>(module_.get(), TestSupport::RecordUrls(opened_),
                                                    nullptr);
         opened_.clear();

@@ -168,7 +168,7 @@ void TestWidgetGps::startsWithTheStoredBearing()
     QFETCH(QString, text);
     QFETCH(int, dial);
     device->Ui()->SetGpsBearing(stored);
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
 
@@ -212,7 +212,7 @@ void TestWidgetGps::guestStartRestoresAndSends()
     QFETCH(double, altitude);
     QFETCH(double, bearing);
     QFETCH(QStringList, texts);
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     UiConfig* ui = device->Ui();
     ui->SetGpsLatitude(latitude);
@@ -277,7 +277,7 @@ void TestWidgetGps::finishedEditSendsAndStores()
     QFETCH(QString, typed);
     QFETCH(QString, field);
     QFETCH(double, value);
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
     auto* edit = panel->findChild<QLineEdit*>(editor);
@@ -303,7 +303,7 @@ void TestWidgetGps::finishedEditSendsAndStores()
 
 void TestWidgetGps::outOfRangeIsSentButNotStored()
 {
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
     // Text that no user could type, as a played track or a script may leave it.
@@ -328,7 +328,7 @@ void TestWidgetGps::outOfRangeIsSentButNotStored()
 void TestWidgetGps::switchOnBeforeTheGuestStoresWhatTheEditorsHold()
 {
     capabilities.SetGpsCapable(false);
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
     LogCapture log;
@@ -347,7 +347,7 @@ void TestWidgetGps::switchOnBeforeTheGuestStoresWhatTheEditorsHold()
 
 void TestWidgetGps::switchOffDisablesTheContentAndPauses()
 {
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
     Load(*panel,
@@ -416,7 +416,7 @@ void TestWidgetGps::editorsRefuseWhatCannotBecomeValid()
     QFETCH(QString, editor);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     auto* edit = panel->findChild<QLineEdit*>(editor);
     edit->clear();
@@ -438,7 +438,7 @@ void TestWidgetGps::dialTurnSetsTheBearing()
 {
     QFETCH(int, dial);
     QFETCH(QString, bearing);
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
     QVERIFY(QTest::qWaitForWindowActive(panel.get()));
@@ -469,7 +469,7 @@ void TestWidgetGps::dialTurnSetsTheBearing()
 
 void TestWidgetGps::dialMovedByTheEditorPublishesOnce()
 {
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     auto* compass = Child<Compass>(*panel, "bearingCompass");
     // Without the focus a change of the dial is no user's turn.
@@ -527,7 +527,7 @@ void TestWidgetGps::refusedTrackShowsItsError()
     } else if (content != kNoFile) {
         path = WriteTrack(name, content);
     }
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
     Load(*panel, WriteTrack(QStringLiteral("first.gpx"), kShortTrack));
@@ -605,7 +605,7 @@ void TestWidgetGps::openProblemTextsInBothLanguages()
     QFETCH(QString, denied);
     TestSupport::Translation translation(language);
     QVERIFY(translation.IsLoaded());
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     const auto shows = [&](const QString& text) {
         const QList<QLabel*> labels = panel->findChildren<QLabel*>();
@@ -625,7 +625,7 @@ void TestWidgetGps::openProblemTextsInBothLanguages()
 
 void TestWidgetGps::loadedTrackShowsItsDurationAndCancelUnloads()
 {
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
     QString caption;
@@ -670,7 +670,7 @@ void TestWidgetGps::loadedTrackShowsItsDurationAndCancelUnloads()
 void TestWidgetGps::monthLongTrackKeepsAUsableSeekBar()
 {
     // 30 days are more milliseconds than the seek bar's int holds.
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     Load(*panel, WriteTrack(QStringLiteral("month.gpx"),
                             Gpx(Point("1", "1", "1", "2021-03-01T00:00:00Z") +
@@ -685,7 +685,7 @@ void TestWidgetGps::monthLongTrackKeepsAUsableSeekBar()
 
 void TestWidgetGps::playbackOnlyRefillsTheEditors()
 {
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
     emit SignalStation::GetInstance()->OsStartIsOk();
@@ -721,7 +721,7 @@ void TestWidgetGps::playbackOnlyRefillsTheEditors()
 
 void TestWidgetGps::seekBarMovesThePlayedTime()
 {
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
     Load(*panel, WriteTrack(QStringLiteral("minute.gpx"),
@@ -740,7 +740,7 @@ void TestWidgetGps::seekBarMovesThePlayedTime()
 
 void TestWidgetGps::emptyTrackPlaysAndStops()
 {
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
     Load(*panel, WriteTrack(QStringLiteral("empty.gpx"), Gpx(QByteArray())));
@@ -755,7 +755,7 @@ void TestWidgetGps::emptyTrackPlaysAndStops()
 
 void TestWidgetGps::retranslateUsesTheNewLanguage()
 {
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     Load(*panel, WriteTrack(QStringLiteral("bad.kml"), QByteArray()));
     TestSupport::Translation chinese(QStringLiteral("cn"));
@@ -796,7 +796,7 @@ void TestWidgetGps::deletedWithUnfinishedInputStoresNothing_data()
 void TestWidgetGps::deletedWithUnfinishedInputStoresNothing()
 {
     QFETCH(QString, editor);
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
     QVERIFY(QTest::qWaitForWindowActive(panel.get()));

@@ -39,7 +39,7 @@ private slots:
         engine.Clear();
         device = std::make_unique<TestSupport::DeviceFolder>();
         QVERIFY(device->IsValid());
-        module = std::make_unique<NetworkModule>(&caps);
+        module = std::make_unique<NetworkModule>(engine.Client(), &caps);
         panel = std::make_unique<WidgetNetwork>(module.get(), nullptr);
         type = panel->findChild<QComboBox*>(QStringLiteral("networkModeComboBox"));
         strength = panel->findChild<QComboBox*>(QStringLiteral("networkStrengthComboBox"));

@@ -43,7 +43,7 @@ private slots:
     }
     void init()
     {
-        module_ = std::make_unique<RemoteControlModule>(&capabilities_);
+        module_ = std::make_unique<RemoteControlModule>(engine_.Client(), &capabilities_);
         panel_ = std::make_unique<WidgetRemoteControl>(module_.get(), nullptr);
         engine_.Clear();
     }

@@ -81,7 +81,7 @@ private slots:
         device_ = std::make_unique<TestSupport::DeviceFolder>();
         QVERIFY(device_->IsValid());
         LoadSkin(Skin::kWearable);
-        module_ = std::make_unique<VirtualSensorModule>(nullptr);
+        module_ = std::make_unique<VirtualSensorModule>(engine_.Client(), nullptr);
         engine_.Clear();
     }
     void cleanup()

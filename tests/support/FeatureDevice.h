@@ -1,11 +1,10 @@
 // For the input-module, window-record and guest-watcher tests: the sample
 // device laid out as for the end-to-end tests, with an empty device folder so
 // that the settings are the defaults, the process pointed at its host, the
-// stand-in engine served in process and sharing the
-// guest state with the connector, the process-wide engine client and window
-// record pointed at it, and the connection announced as the engine manager
-// would. One per test program: the process-wide connector client remembers
-// the tool it found.
+// stand-in engine served in process and sharing the guest state with the
+// connector, an engine client of its own and the window record pointed at it,
+// and the connection announced as the engine manager would. One per test
+// program: the process-wide connector client remembers the tool it found.
 #pragma once
 
 #include <QCoreApplication>
@@ -68,7 +67,7 @@ public:
             qWarning("device fixture did not start: %s", qPrintable(error));
             return;
         }
-        EmulatorClient::GetInstance()->SetChannel(EmulatorClient::CreateChannel(engine_->Port()));
+        client_.SetChannel(EmulatorClient::CreateChannel(engine_->Port()));
         SubWindMemory::GetInstance()->SetKey(Key());
     }
 
@@ -80,6 +79,11 @@ public:
     }
 
     bool IsStarted() const { return started_; }
+    // The client a test hands the modules it builds.
+    EmulatorClient* Client() { return &client_; }
+    // For what the program builds with the process-wide client (the
+    // singletons, the window, the watchers): points that one here as well.
+    bool ServeProcessWideClient() { return started_ && PointProcessWideClient(engine_->Port()); }
     QString Name() const { return device_.Name(); }
     QString Key() const { return QLatin1String(SubWindMemory::kKeyPrefix) + device_.Name(); }
     TestSupport::Host& Host() { return host_; }
@@ -115,7 +119,7 @@ public:
         KupClient::GetInstance();  // its slot is connected when it is made
         // Announced once the engine has answered, or the announcement's calls
         // may be lost.
-        if (!WaitAnswered(*EmulatorClient::GetInstance())) {
+        if (!WaitAnswered(client_)) {
             return false;
         }
         emit SignalStation::GetInstance()->OnGrpcInit(true);
@@ -183,6 +187,7 @@ private:
     TestSupport::Host host_;
     EngineRecord record_;
     std::unique_ptr<StandinEngine> engine_;
+    EmulatorClient client_;
     bool configLoaded_ = false;
     bool started_ = false;
 };

@@ -27,6 +27,16 @@ inline bool WaitAnswered(EmulatorClient& client)
     return QTest::qWaitFor([&] { return client.GetVmState(vmState) == 0; }, kComesWithinMs);
 }
 
+// Points the process-wide client at an engine's port, for what the program
+// builds with it (the singletons, the UI controller, the watchers); true once
+// the engine has answered on it.
+inline bool PointProcessWideClient(int port)
+{
+    EmulatorClient* client = EmulatorClient::GetInstance();
+    client->SetChannel(EmulatorClient::CreateChannel(port));
+    return WaitAnswered(*client);
+}
+
 class InProcessEngine {
 public:
     static EngineFaults QuickBoot()

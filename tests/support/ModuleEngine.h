@@ -1,5 +1,6 @@
 // For the feature-module and panel tests: the stand-in engine served in process
-// with the process-wide client pointed at it, and what reached the engine.
+// with a client of its own for the modules under test, and what reached the
+// engine.
 #pragma once
 
 #include <QJsonDocument>
@@ -27,7 +28,7 @@ inline QByteArray Text(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-// The engine and the process-wide client that the modules use, pointed at it.
+// The engine and the client that a test hands the modules it builds.
 class ModuleEngine {
 public:
     explicit ModuleEngine(const EngineFaults& faults = InProcessEngine::QuickBoot())
@@ -36,14 +37,21 @@ public:
         if (!engine_->IsStarted() || !engine_->WaitBooted()) {
             return;
         }
-        EmulatorClient* client = EmulatorClient::GetInstance();
-        client->SetChannel(EmulatorClient::CreateChannel(engine_->Engine().Port()));
         // The tests see only their own calls.
-        ready_ = WaitAnswered(*client);
+        ready_ = WaitAnswered(engine_->Client());
         Clear();
     }
 
     bool IsReady() const { return ready_; }
+    EmulatorClient* Client() { return &engine_->Client(); }
+    // For what the program builds with the process-wide client (the
+    // singletons, the UI controller): points that one here as well.
+    bool ServeProcessWideClient()
+    {
+        const bool answered = ready_ && PointProcessWideClient(engine_->Engine().Port());
+        Clear();
+        return answered;
+    }
     InProcessEngine& Process() { return *engine_; }
     EngineControl& Service() { return engine_->Service(); }
     void Clear() { engine_->Record().Clear(); }

@@ -168,6 +168,9 @@ private slots:
         QVERIFY(device_.WaitBooted());
         Skin::GetInstance()->Load(Skin::kPhone, 1080, 2340, 0);
         BootSnapshotFlag::GetInstance()->Set(false);
+        // The screen and the process-wide input and camera modules reach the
+        // engine through the process-wide client.
+        QVERIFY(device_.ServeProcessWideClient());
         // The connector client finds the device, as on the engine connection.
         QVERIFY(device_.Connect());
     }

@@ -61,7 +61,7 @@ private:
     {
         input_.reset();
         Skin::GetInstance()->Load(tv ? Skin::kTv : Skin::kPhone, 1080, 2340, 0);
-        input_ = std::make_unique<InputModule>(&capabilities_, nullptr,
+        input_ = std::make_unique<InputModule>(device_.Client(), &capabilities_, nullptr,
                                                std::make_unique<CountingVolume>(&volumeSets_));
     }
 
