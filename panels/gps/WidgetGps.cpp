@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDebug>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,15 +159,18 @@ void PublishAndStore(GpsModule* module, const PositionField& field, double value
 }
 }  // namespace
 
-WidgetGps::WidgetGps(GpsModule* module, QWidget* parent)
-    : PanelWidget(true, parent), gpsModule(module)
+QString WidgetGps::ChooseTrackFileWithDialog(QWidget* parent, const QString& caption,
+                                             const QString& start, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, start, filter);
+}
+
+WidgetGps::WidgetGps(GpsModule* module, TrackFileChooser chooser, QWidget* parent)
+    : PanelWidget(true, parent), gpsModule(module), chooseTrackFile(std::move(chooser))
 {
     bearingTip = new TipsWidget(this);
     SetActivationText(tr("gps.widget.activation.title"));
     setObjectName(QStringLiteral("GpsWidget"));
-    chooseTrackFile = [](QWidget* owner, const QString& caption, const QString& filter) {
-        return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
-    };
 }
 
 WidgetGps::~WidgetGps()
@@ -181,11 +186,6 @@ WidgetGps::~WidgetGps()
         }
     }
     track.reset();
-}
-
-void WidgetGps::SetTrackFileChooser(TrackFileChooser chooser)
-{
-    chooseTrackFile = std::move(chooser);
 }
 
 void WidgetGps::Init()
@@ -556,7 +556,14 @@ void WidgetGps::OnChooseTrackFile()
 {
     const QString caption = tr("gpx.dialog.title");
     const QString filter = tr("gpx.filter") + QLatin1String(kGpxFilterSuffix);
-    const QString path = chooseTrackFile ? chooseTrackFile(this, caption, filter) : QString();
+    // Where the shown track lies, else the user's home; never the folder the
+    // program was started from.
+    const QString shown = trackPathEdit->text();
+    const QString folder = shown.isEmpty() ? QString() : QFileInfo(shown).absolutePath();
+    const QString start =
+        !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+    const QString path =
+        chooseTrackFile ? chooseTrackFile(this, caption, start, filter) : QString();
     // A cancelled dialog unloads the current track too.
     LoadTrack(path);
 }

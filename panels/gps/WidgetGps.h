@@ -32,10 +32,14 @@ class WidgetGps : public PanelWidget {
     Q_OBJECT
 
 public:
-    // Asks the user for a track file: (parent, caption, filter) to the chosen
-    // path, empty when cancelled.
-    using TrackFileChooser =
-        std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
+    // Asks the user for a track file: (parent, caption, start folder, filter)
+    // to the chosen path, empty when cancelled.
+    using TrackFileChooser = std::function<QString(QWidget* parent, const QString& caption,
+                                                   const QString& start, const QString& filter)>;
+
+    // The file dialog, the chooser the window's panel uses.
+    static QString ChooseTrackFileWithDialog(QWidget* parent, const QString& caption,
+                                             const QString& start, const QString& filter);
 
     static constexpr int kTabWidth = 347;
     static constexpr int kTabHeight = 320;
@@ -52,7 +56,7 @@ public:
     // the validator matches the whole text.
     static constexpr char kBearingPattern[] = "(0|[1-9]\\d?|[12]\\d\\d|3[0-5]\\d)(\\.\\d{1,2})?";
 
-    WidgetGps(GpsModule* module, QWidget* parent);
+    WidgetGps(GpsModule* module, TrackFileChooser chooser, QWidget* parent);
     // Lets go of the editors first, so that nothing is stored while the panel
     // goes; the track goes before the player that refers to it.
     ~WidgetGps() override;
@@ -70,9 +74,6 @@ public:
     // The text for a file that got no parser: it cannot be opened (and why),
     // or its type is not supported.
     static QString FileProblemText(const TrackFileProblem& problem);
-
-    // Replaces the file dialog of the load button.
-    void SetTrackFileChooser(TrackFileChooser chooser);
 
     void Reset() override {}
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -149,5 +150,5 @@ private:
         qint32 top = 0;
         qint32 bottom = 0;
     } compassRect;
-    TrackFileChooser chooseTrackFile;
+    const TrackFileChooser chooseTrackFile;
 };

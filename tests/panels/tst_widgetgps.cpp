@@ -3,8 +3,8 @@
 // starts, each finished edit sent and stored (out-of-range values sent but
 // not stored), the feature switch, what the editors and the dial let through,
 // the dial turning the bearing, loading tracks (good, refused, cancelled)
-// through the file-chooser seam, playback that only refills the editors, the
-// seek bar, and the retranslation.
+// through the file-chooser seam and where its dialog starts, playback that
+// only refills the editors, the seek bar, and the retranslation.
 #include <QTest>
 
 #include <QComboBox>
@@ -30,6 +30,7 @@
 #include "tests/support/GpxDocument.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModuleEngine.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/Translation.h"
 #include "tests/support/UnreadableFile.h"
 #include "uikit/ThemeController.h"
@@ -89,6 +90,8 @@ private slots:
     void retranslateUsesTheNewLanguage();
     void deletedWithUnfinishedInputStoresNothing_data();
     void deletedWithUnfinishedInputStoresNothing();
+    void trackDialogStartsAtTheTrackFolder_data();
+    void trackDialogStartsAtTheTrackFolder();
 
 private:
     std::unique_ptr<WidgetGps> MakePanel(GpsModule* module);
@@ -104,6 +107,14 @@ private:
     std::unique_ptr<TestSupport::ModuleEngine> engine;
     VirtualDeviceCapabilities capabilities;
     QTemporaryDir tracks;
+    // What the panel's file chooser answers, and what it was asked.
+    QString chosenTrack;
+    struct {
+        QWidget* parent = nullptr;
+        QString caption;
+        QString start;
+        QString filter;
+    } asked;
 };
 
 void TestWidgetGps::initTestCase()
@@ -127,11 +138,20 @@ void TestWidgetGps::init()
     ui->SetGpsBearing(45);
     capabilities.SetGpsCapable(true);
     engine->Clear();
+    chosenTrack.clear();
+    asked = {};
 }
 
 std::unique_ptr<WidgetGps> TestWidgetGps::MakePanel(GpsModule* module)
 {
-    auto panel = std::make_unique<WidgetGps>(module, nullptr);
+    auto panel = std::make_unique<WidgetGps>(
+        module,
+        [this](QWidget* parent, const QString& caption, const QString& start,
+               const QString& filter) {
+            asked = {parent, caption, start, filter};
+            return chosenTrack;
+        },
+        nullptr);
     panel->Init();
     return panel;
 }
@@ -145,7 +165,7 @@ QString TestWidgetGps::WriteTrack(const QString& name, const QByteArray& content
 
 void TestWidgetGps::Load(WidgetGps& panel, const QString& path)
 {
-    panel.SetTrackFileChooser([path](QWidget*, const QString&, const QString&) { return path; });
+    chosenTrack = path;
     Child<QPushButton>(panel, "loadTrackButton")->click();
 }
 
@@ -628,19 +648,13 @@ void TestWidgetGps::loadedTrackShowsItsDurationAndCancelUnloads()
     GpsModule module(&capabilities);
     auto panel = MakePanel(&module);
     panel->show();
-    QString caption;
-    QString filter;
     const QString path = WriteTrack(QStringLiteral("hour.gpx"),
                                     Gpx(Point("1", "2", "3", "2021-03-01T10:00:00Z") +
                                         Point("1.5", "2", "3", "2021-03-01T11:02:05.900Z")));
-    panel->SetTrackFileChooser([&](QWidget* parent, const QString& c, const QString& f) {
-        caption = c;
-        filter = f;
-        return parent == panel.get() ? path : QString();
-    });
-    Child<QPushButton>(*panel, "loadTrackButton")->click();
-    QCOMPARE(caption, QStringLiteral("gpx.dialog.title"));
-    QCOMPARE(filter, QStringLiteral("gpx.filter (*.gpx)"));
+    Load(*panel, path);
+    QCOMPARE(asked.parent, panel.get());
+    QCOMPARE(asked.caption, QStringLiteral("gpx.dialog.title"));
+    QCOMPARE(asked.filter, QStringLiteral("gpx.filter (*.gpx)"));
 
     auto* slider = Child<QSlider>(*panel, "trackSlider");
     auto* play = Child<QPushButton>(*panel, "playPauseButton");
@@ -656,8 +670,7 @@ void TestWidgetGps::loadedTrackShowsItsDurationAndCancelUnloads()
     tabs->setCurrentIndex(0);
     QVERIFY(play->isEnabled());
 
-    panel->SetTrackFileChooser([](QWidget*, const QString&, const QString&) { return QString(); });
-    Child<QPushButton>(*panel, "loadTrackButton")->click();
+    Load(*panel, QString());
     QVERIFY(Child<QLineEdit>(*panel, "trackPathLineEdit")->text().isEmpty());
     QCOMPARE(Child<QLabel>(*panel, "trackDurationLabel")->text(), QStringLiteral("00:00:00"));
     QCOMPARE(Child<QLabel>(*panel, "trackTimestampLabel")->text(), QStringLiteral("00:00:00"));
@@ -814,6 +827,38 @@ void TestWidgetGps::deletedWithUnfinishedInputStoresNothing()
     QCOMPARE(ui->GetGpsAltitude(), 43.5);
     QCOMPARE(ui->GetGpsBearing(), 45.0);
     QCOMPARE(engine->CallCount(), 0);
+}
+
+void TestWidgetGps::trackDialogStartsAtTheTrackFolder_data()
+{
+    // The path shown before the load button is pressed; the start folder
+    // relative to the tracks' folder, or empty for the user's home.
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("no track yet") << QString() << QString();
+    QTest::newRow("a loaded track") << "trips/loaded.gpx"
+                                    << "trips";
+    QTest::newRow("a refused track") << "refused/route.kml"
+                                     << "refused";
+    QTest::newRow("a track whose folder is gone") << "gone/lost.gpx" << QString();
+}
+
+void TestWidgetGps::trackDialogStartsAtTheTrackFolder()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, start);
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    if (!shown.isEmpty()) {
+        const QString folder = tracks.filePath(shown.section(QLatin1Char('/'), 0, 0));
+        QVERIFY(QDir().mkpath(folder));
+        Load(*panel, WriteTrack(shown, kShortTrack));
+        if (shown.startsWith(QLatin1String("gone"))) {
+            QVERIFY(QDir(folder).removeRecursively());
+        }
+    }
+    Load(*panel, QString());
+    QCOMPARE(asked.start, start.isEmpty() ? QDir::homePath() : tracks.filePath(start));
 }
 
 QTEST_MAIN(TestWidgetGps)
