@@ -1,7 +1,7 @@
 // The GPS panel: the device position (latitude, longitude, altitude and a
-// bearing with its compass dial), each finished edit sent through the GPS
-// module and stored; and a GPX track played back into those editors, which
-// sends nothing by itself. GUI thread.
+// bearing with its compass dial), sent whole through the GPS module and
+// stored at each finished edit; and a GPX track played back into those
+// editors, which sends nothing by itself. GUI thread.
 #pragma once
 
 #include <QString>
@@ -88,17 +88,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Each editor's text in the default locale; 0 when it is no number.
-    double LatitudeValue() const;
-    double LongitudeValue() const;
-    double AltitudeValue() const;
+    // The bearing editor's text in the default locale; 0 when it is no number.
     double BearingValue() const;
 
-    // Sends the field's value, and stores it when it lies in its range.
-    void ApplyLatitude();
-    void ApplyLongitude();
-    void ApplyAltitude();
-    void ApplyBearing();
+    // What an editor whose text is no number stands for in a send.
+    enum class NoNumber { Left, Zero };
+    // Sends the four editors' values as one position, and stores each one
+    // that lies in its range.
+    void ApplyPosition(NoNumber noNumber = NoNumber::Left);
+    // Runs finish on Return, and when the editor loses its focus after a
+    // change; a mere focus change finishes nothing.
+    void ConnectFinishedEdit(QLineEdit* edit, const std::function<void()>& finish);
 
     void UpdatePlaybackControls();
     void SyncCompassToBearing();
