@@ -1,6 +1,7 @@
 #include "engine/GpsModule.h"
 
 #include <QDebug>
+#include <QPair>
 
 #include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
@@ -30,32 +31,43 @@ void GpsModule::Stop()
 
 void GpsModule::PublishLatitude(double value)
 {
-    PublishField(value, kMinLatitude, kMaxLatitude, "invalid Latitude value",
-                 &GpsStateClient::latitude);
+    PublishFields({{&kLatitudeField, value}});
 }
 
 void GpsModule::PublishLongitude(double value)
 {
-    PublishField(value, kMinLongitude, kMaxLongitude, "invalid Longitude value",
-                 &GpsStateClient::longitude);
+    PublishFields({{&kLongitudeField, value}});
 }
 
 void GpsModule::PublishAltitude(double value)
 {
-    PublishField(value, kMinAltitude, kMaxAltitude, "invalid Altitude value",
-                 &GpsStateClient::altitude);
+    PublishFields({{&kAltitudeField, value}});
 }
 
 void GpsModule::PublishBearing(double value)
 {
-    PublishField(value, kMinBearing, kMaxBearing, "invalid Bearing value",
-                 &GpsStateClient::bearing);
+    PublishFields({{&kBearingField, value}});
 }
 
 void GpsModule::PublishAccuracy(double value)
 {
-    PublishField(value, kMinAccuracy, kMaxAccuracy, "invalid Accuracy value",
-                 &GpsStateClient::accuracy);
+    PublishFields({{&kAccuracyField, value}});
+}
+
+void GpsModule::PublishPosition(const GpsPosition& position)
+{
+    QVector<QPair<const Field*, double>> values;
+    const std::pair<const Field*, const std::optional<double>*> fields[] = {
+        {&kLatitudeField, &position.latitude},
+        {&kLongitudeField, &position.longitude},
+        {&kAltitudeField, &position.altitude},
+        {&kBearingField, &position.bearing}};
+    for (const auto& field : fields) {
+        if (*field.second) {
+            values.append({field.first, **field.second});
+        }
+    }
+    PublishFields(values);
 }
 
 void GpsModule::SetGps(GpsStateClient gpsState)
@@ -71,26 +83,35 @@ void GpsModule::SetGps(GpsStateClient gpsState)
     });
 }
 
-void GpsModule::PublishField(double value, double min, double max, const char* refusal,
-                             double GpsStateClient::*field)
+void GpsModule::PublishFields(const QVector<QPair<const Field*, double>>& values)
 {
     if (!capabilities || !capabilities->IsGpsCapable()) {
         qInfo("please wait for connect");
         return;
     }
-    // Written so that NaN fails too.
-    if (!(value >= min && value <= max)) {
-        // Enough digits that a value just outside a limit does not read as the limit.
-        qWarning().noquote() << refusal << QString::number(value, 'g', 15);
+    QVector<QPair<double GpsStateClient::*, double>> accepted;
+    for (const auto& value : values) {
+        const Field& field = *value.first;
+        // Written so that NaN fails too.
+        if (value.second >= field.min && value.second <= field.max) {
+            accepted.append({field.member, value.second});
+        } else {
+            // Enough digits that a value just outside a limit does not read as the limit.
+            qWarning().noquote() << field.refusal << QString::number(value.second, 'g', 15);
+        }
+    }
+    if (accepted.isEmpty()) {
         return;
     }
-    queue.Post([engine = client, value, field] {
+    queue.Post([engine = client, accepted] {
         GpsStateClient gps;
         if (engine->GetGps(gps) != 0) {
             qWarning("grpc connection failed !");
             return;
         }
-        gps.*field = value;
+        for (const auto& value : accepted) {
+            gps.*value.first = value.second;
+        }
         if (engine->SetGps(gps) != 0) {
             qWarning(kSetFailed);
         }

@@ -6,12 +6,26 @@
 #pragma once
 
 #include <QObject>
+#include <QPair>
+#include <QVector>
+
+#include <optional>
+#include <utility>
 
 #include "engine/EmulatorClientRecords.h"
 #include "engine/SerialTaskQueue.h"
 
 class EmulatorClient;
 class VirtualDeviceCapabilities;
+
+// A position as the GPS panel's editors hold it; a field without a value
+// keeps what the engine's fix holds.
+struct GpsPosition {
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    std::optional<double> altitude;
+    std::optional<double> bearing;
+};
 
 class GpsModule : public QObject {
     Q_OBJECT
@@ -40,6 +54,11 @@ public:
     // thread. Called at exit before the application object goes.
     void Stop();
 
+    // Merges every value of the position into the engine's fix in one
+    // read-change-write, so that the guest never sees part of it; a value
+    // outside its range is left out with the single-value slot's warning.
+    void PublishPosition(const GpsPosition& position);
+
 public slots:
     void PublishLatitude(double value);
     void PublishLongitude(double value);
@@ -50,9 +69,27 @@ public slots:
     void SetGps(GpsStateClient gpsState);
 
 private:
-    // Checks the gate and the range, then merges value into the engine's fix.
-    void PublishField(double value, double min, double max, const char* refusal,
-                      double GpsStateClient::*field);
+    // A field of the fix: its inclusive range and the warning for a value outside.
+    struct Field {
+        double min;
+        double max;
+        const char* refusal;
+        double GpsStateClient::*member;
+    };
+    static constexpr Field kLatitudeField{kMinLatitude, kMaxLatitude, "invalid Latitude value",
+                                          &GpsStateClient::latitude};
+    static constexpr Field kLongitudeField{kMinLongitude, kMaxLongitude, "invalid Longitude value",
+                                           &GpsStateClient::longitude};
+    static constexpr Field kAltitudeField{kMinAltitude, kMaxAltitude, "invalid Altitude value",
+                                          &GpsStateClient::altitude};
+    static constexpr Field kBearingField{kMinBearing, kMaxBearing, "invalid Bearing value",
+                                         &GpsStateClient::bearing};
+    static constexpr Field kAccuracyField{kMinAccuracy, kMaxAccuracy, "invalid Accuracy value",
+                                          &GpsStateClient::accuracy};
+
+    // Checks the gate, then each value's range, then merges those in range
+    // into the engine's fix.
+    void PublishFields(const QVector<QPair<const Field*, double>>& values);
 
     EmulatorClient* const client;
     VirtualDeviceCapabilities* const capabilities;

@@ -163,8 +163,11 @@ void WidgetSettings::OnLanguageChanged()
 void WidgetSettings::OnBrowseScreenshotSaveLocation()
 {
     InputModule* input = InputModule::GetInstance();
+    // The folder in use, else the user's home; never the folder the program
+    // was started from.
+    const QString inUse = input->GetScreenshotSaveLocation();
     const QString chosen =
-        chooseFolder(this, tr("Save Location"), input->GetScreenshotSaveLocation());
+        chooseFolder(this, tr("Save Location"), inUse.isEmpty() ? QDir::homePath() : inUse);
     if (chosen.isEmpty() || !QDir(chosen).exists()) {
         screenshotLocationEdit->clearFocus();
         return;

@@ -228,10 +228,24 @@ void Panel::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
         ensurePolished();
-        if (layout()) {
-            layout()->activate();
+        // Hidden, the dialog let its layouts go stale: a change inside (texts
+        // in another language's font, say) stopped at the first hidden layer,
+        // which still gives its old size. Each layout measured again, from the
+        // inside out, gives the size the dialog will have.
+        const QList<QWidget*> widgets = findChildren<QWidget*>();
+        for (auto it = widgets.crbegin(); it != widgets.crend(); ++it) {
+            if (QLayout* inside = (*it)->layout()) {
+                inside->invalidate();
+                inside->activate();
+            }
         }
         adjustSize();
+        // Nor is a hidden dialog laid out when it takes that size: the body's
+        // place in it is set here, for the placement to read.
+        if (layout()) {
+            layout()->invalidate();
+            layout()->activate();
+        }
         PlaceBesideDevice();
     }
     QDialog::setVisible(visible);

@@ -140,7 +140,7 @@ void EmulatorUiController::CreatePanels()
 {
     PlayerSkinnedWindow* window = skinnedWindow;
     batteryPanel = new WidgetBattery(batteryModule, window);
-    auto* gps = new WidgetGps(gpsModule, window);
+    auto* gps = new WidgetGps(gpsModule, WidgetGps::ChooseTrackFileWithDialog, window);
     gpsPanel = gps;
     gps->Init();
     bugReportPanel = new WidgetBugReport(bugReportModule, DesktopUrl::OpenOnDesktop, window);

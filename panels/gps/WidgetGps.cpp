@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDebug>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "app/FormatUtils.h"
 #include "app/SignalStation.h"
@@ -101,32 +105,33 @@ bool InRange(double value, double min, double max)
     return value >= min && value <= max;
 }
 
-double ReadEditor(const QLineEdit* edit)
+// The editor's text in the default locale; nothing when it is no number.
+std::optional<double> EditorNumber(const QLineEdit* edit)
 {
     bool ok = false;
     const double value = QLocale().toDouble(edit->text(), &ok);
-    return ok ? value : 0;
+    return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-// One of the four values of a fixed position: how it is sent, where it is
-// stored and the range in which it is worth storing.
+// One of the four values of a fixed position: where it goes in a send, where
+// it is stored and the range in which it is worth storing.
 struct PositionField {
     const char* name;
     double min;
     double max;
-    void (GpsModule::*publish)(double);
+    std::optional<double> GpsPosition::*sent;
     bool (UiConfig::*store)(double);
 };
 
 constexpr PositionField kLatitude = {"Latitude", GpsModule::kMinLatitude, GpsModule::kMaxLatitude,
-                                     &GpsModule::PublishLatitude, &UiConfig::SetGpsLatitude};
+                                     &GpsPosition::latitude, &UiConfig::SetGpsLatitude};
 constexpr PositionField kLongitude = {"Longitude", GpsModule::kMinLongitude,
-                                      GpsModule::kMaxLongitude, &GpsModule::PublishLongitude,
+                                      GpsModule::kMaxLongitude, &GpsPosition::longitude,
                                       &UiConfig::SetGpsLongitude};
 constexpr PositionField kAltitude = {"Altitude", GpsModule::kMinAltitude, GpsModule::kMaxAltitude,
-                                     &GpsModule::PublishAltitude, &UiConfig::SetGpsAltitude};
+                                     &GpsPosition::altitude, &UiConfig::SetGpsAltitude};
 constexpr PositionField kBearing = {"Bearing", GpsModule::kMinBearing, GpsModule::kMaxBearing,
-                                    &GpsModule::PublishBearing, &UiConfig::SetGpsBearing};
+                                    &GpsPosition::bearing, &UiConfig::SetGpsBearing};
 
 // The editor of one position field: fixed size, accepting the field's range
 // at the panel's number of decimals; the validator belongs to owner.
@@ -140,13 +145,9 @@ QLineEdit* CoordinateEdit(const char* objectName, const PositionField& field, QO
     return edit;
 }
 
-// Sends the value whatever it is; stores it only inside its range, and logs
-// one outside.
-void PublishAndStore(GpsModule* module, const PositionField& field, double value)
+// Stores the value only inside its range, and logs one outside.
+void Store(const PositionField& field, double value)
 {
-    if (module) {
-        (module->*field.publish)(value);
-    }
     if (InRange(value, field.min, field.max)) {
         if (UiConfig* ui = PanelUiConfig()) {
             (ui->*field.store)(value);
@@ -157,15 +158,18 @@ void PublishAndStore(GpsModule* module, const PositionField& field, double value
 }
 }  // namespace
 
-WidgetGps::WidgetGps(GpsModule* module, QWidget* parent)
-    : PanelWidget(true, parent), gpsModule(module)
+QString WidgetGps::ChooseTrackFileWithDialog(QWidget* parent, const QString& caption,
+                                             const QString& start, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, start, filter);
+}
+
+WidgetGps::WidgetGps(GpsModule* module, TrackFileChooser chooser, QWidget* parent)
+    : PanelWidget(true, parent), gpsModule(module), chooseTrackFile(std::move(chooser))
 {
     bearingTip = new TipsWidget(this);
     SetActivationText(tr("gps.widget.activation.title"));
     setObjectName(QStringLiteral("GpsWidget"));
-    chooseTrackFile = [](QWidget* owner, const QString& caption, const QString& filter) {
-        return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
-    };
 }
 
 WidgetGps::~WidgetGps()
@@ -181,11 +185,6 @@ WidgetGps::~WidgetGps()
         }
     }
     track.reset();
-}
-
-void WidgetGps::SetTrackFileChooser(TrackFileChooser chooser)
-{
-    chooseTrackFile = std::move(chooser);
 }
 
 void WidgetGps::Init()
@@ -396,12 +395,11 @@ void WidgetGps::BuildRouteTab()
 void WidgetGps::Connect()
 {
     connect(activateButton, &QPushButton::clicked, this, &WidgetGps::OnFeatureSwitched);
-    connect(latitudeEdit, &QLineEdit::editingFinished, this, &WidgetGps::ApplyLatitude);
-    connect(longitudeEdit, &QLineEdit::editingFinished, this, &WidgetGps::ApplyLongitude);
-    connect(altitudeEdit, &QLineEdit::editingFinished, this, &WidgetGps::ApplyAltitude);
+    for (QLineEdit* edit : {latitudeEdit, longitudeEdit, altitudeEdit}) {
+        ConnectFinishedEdit(edit, [this] { ApplyPosition(); });
+    }
     connect(loadTrackButton, &QPushButton::clicked, this, &WidgetGps::OnChooseTrackFile);
-    connect(trackPathEdit, &QLineEdit::editingFinished, this,
-            [this] { LoadTrack(trackPathEdit->text()); });
+    ConnectFinishedEdit(trackPathEdit, [this] { LoadTrack(trackPathEdit->text()); });
     connect(playPauseButton, &QPushButton::clicked, this, &WidgetGps::OnPlayPause);
     connect(trackPlayer, &GpsTrackPlayer::PlayingChanged, this, &WidgetGps::UpdatePlaybackControls);
     connect(trackPlayer, &GpsTrackPlayer::timeStampChanged, this,
@@ -418,10 +416,10 @@ void WidgetGps::Connect()
     connect(trackSlider, &QSlider::sliderMoved, this,
             [this](int position) { trackPlayer->Seek(position); });
     connect(bearingCompass, &QDial::valueChanged, this, &WidgetGps::OnCompassValueChanged);
-    connect(bearingCompass, &QDial::sliderReleased, this, &WidgetGps::ApplyBearing);
-    connect(bearingEdit, &QLineEdit::editingFinished, this, [this] {
+    connect(bearingCompass, &QDial::sliderReleased, this, [this] { ApplyPosition(); });
+    ConnectFinishedEdit(bearingEdit, [this] {
         SyncCompassToBearing();
-        ApplyBearing();
+        ApplyPosition();
     });
     connect(trackPlayer, &GpsTrackPlayer::waypointChanged, this, &WidgetGps::OnWaypointChanged);
     connect(SignalStation::GetInstance(), &SignalStation::OsStartIsOk, this,
@@ -498,54 +496,61 @@ void WidgetGps::SetGpsSettings()
     }
 }
 
-double WidgetGps::LatitudeValue() const
-{
-    return ReadEditor(latitudeEdit);
-}
-
-double WidgetGps::LongitudeValue() const
-{
-    return ReadEditor(longitudeEdit);
-}
-
-double WidgetGps::AltitudeValue() const
-{
-    return ReadEditor(altitudeEdit);
-}
-
 double WidgetGps::BearingValue() const
 {
-    return ReadEditor(bearingEdit);
+    return EditorNumber(bearingEdit).value_or(0);
 }
 
-void WidgetGps::ApplyLatitude()
+void WidgetGps::ApplyPosition(NoNumber noNumber)
 {
-    PublishAndStore(gpsModule, kLatitude, LatitudeValue());
+    // All four at once: after a playback the editors hold a point the engine
+    // has not seen, and one field of it beside the engine's others would be
+    // a position nobody set.
+    const std::pair<const PositionField*, const QLineEdit*> fields[] = {
+        {&kLatitude, latitudeEdit},
+        {&kLongitude, longitudeEdit},
+        {&kAltitude, altitudeEdit},
+        {&kBearing, bearingEdit}};
+    GpsPosition position;
+    for (const auto& field : fields) {
+        // An editor without a number (empty until the guest first starts)
+        // holds nothing to send or store, unless the caller counts it as 0.
+        std::optional<double> value = EditorNumber(field.second);
+        if (!value && noNumber == NoNumber::Zero) {
+            value = 0;
+        }
+        position.*field.first->sent = value;
+    }
+    if (gpsModule) {
+        gpsModule->PublishPosition(position);
+    }
+    for (const auto& field : fields) {
+        if (const std::optional<double>& value = position.*field.first->sent) {
+            Store(*field.first, *value);
+        }
+    }
 }
 
-void WidgetGps::ApplyLongitude()
+void WidgetGps::ConnectFinishedEdit(QLineEdit* edit, const std::function<void()>& finish)
 {
-    PublishAndStore(gpsModule, kLongitude, LongitudeValue());
-}
-
-void WidgetGps::ApplyAltitude()
-{
-    PublishAndStore(gpsModule, kAltitude, AltitudeValue());
-}
-
-void WidgetGps::ApplyBearing()
-{
-    PublishAndStore(gpsModule, kBearing, BearingValue());
+    const auto run = [edit, finish] {
+        edit->setModified(false);
+        finish();
+    };
+    // Return comes first, then editingFinished, which then finds nothing changed.
+    connect(edit, &QLineEdit::returnPressed, this, run);
+    connect(edit, &QLineEdit::editingFinished, this, [edit, run] {
+        if (edit->isModified()) {
+            run();
+        }
+    });
 }
 
 void WidgetGps::OnFeatureSwitched(bool on)
 {
     SetFeatureActive(on);
     if (on) {
-        ApplyLatitude();
-        ApplyLongitude();
-        ApplyAltitude();
-        ApplyBearing();
+        ApplyPosition(NoNumber::Zero);
     } else {
         trackPlayer->Pause();
     }
@@ -556,7 +561,14 @@ void WidgetGps::OnChooseTrackFile()
 {
     const QString caption = tr("gpx.dialog.title");
     const QString filter = tr("gpx.filter") + QLatin1String(kGpxFilterSuffix);
-    const QString path = chooseTrackFile ? chooseTrackFile(this, caption, filter) : QString();
+    // Where the shown track lies, else the user's home; never the folder the
+    // program was started from.
+    const QString shown = trackPathEdit->text();
+    const QString folder = shown.isEmpty() ? QString() : QFileInfo(shown).absolutePath();
+    const QString start =
+        !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+    const QString path =
+        chooseTrackFile ? chooseTrackFile(this, caption, start, filter) : QString();
     // A cancelled dialog unloads the current track too.
     LoadTrack(path);
 }
@@ -695,7 +707,7 @@ void WidgetGps::OnCompassValueChanged(int value)
     const QString text = QString::number(bearing);
     bearingEdit->setText(text);
     ShowBearingTip(text);
-    ApplyBearing();
+    ApplyPosition();
 }
 
 void WidgetGps::ShowBearingTip(const QString& value)

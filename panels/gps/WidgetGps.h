@@ -1,7 +1,7 @@
 // The GPS panel: the device position (latitude, longitude, altitude and a
-// bearing with its compass dial), each finished edit sent through the GPS
-// module and stored; and a GPX track played back into those editors, which
-// sends nothing by itself. GUI thread.
+// bearing with its compass dial), sent whole through the GPS module and
+// stored at each finished edit; and a GPX track played back into those
+// editors, which sends nothing by itself. GUI thread.
 #pragma once
 
 #include <QString>
@@ -32,10 +32,14 @@ class WidgetGps : public PanelWidget {
     Q_OBJECT
 
 public:
-    // Asks the user for a track file: (parent, caption, filter) to the chosen
-    // path, empty when cancelled.
-    using TrackFileChooser =
-        std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
+    // Asks the user for a track file: (parent, caption, start folder, filter)
+    // to the chosen path, empty when cancelled.
+    using TrackFileChooser = std::function<QString(QWidget* parent, const QString& caption,
+                                                   const QString& start, const QString& filter)>;
+
+    // The file dialog, the chooser the window's panel uses.
+    static QString ChooseTrackFileWithDialog(QWidget* parent, const QString& caption,
+                                             const QString& start, const QString& filter);
 
     static constexpr int kTabWidth = 347;
     static constexpr int kTabHeight = 320;
@@ -52,7 +56,7 @@ public:
     // the validator matches the whole text.
     static constexpr char kBearingPattern[] = "(0|[1-9]\\d?|[12]\\d\\d|3[0-5]\\d)(\\.\\d{1,2})?";
 
-    WidgetGps(GpsModule* module, QWidget* parent);
+    WidgetGps(GpsModule* module, TrackFileChooser chooser, QWidget* parent);
     // Lets go of the editors first, so that nothing is stored while the panel
     // goes; the track goes before the player that refers to it.
     ~WidgetGps() override;
@@ -71,9 +75,6 @@ public:
     // or its type is not supported.
     static QString FileProblemText(const TrackFileProblem& problem);
 
-    // Replaces the file dialog of the load button.
-    void SetTrackFileChooser(TrackFileChooser chooser);
-
     void Reset() override {}
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -87,17 +88,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Each editor's text in the default locale; 0 when it is no number.
-    double LatitudeValue() const;
-    double LongitudeValue() const;
-    double AltitudeValue() const;
+    // The bearing editor's text in the default locale; 0 when it is no number.
     double BearingValue() const;
 
-    // Sends the field's value, and stores it when it lies in its range.
-    void ApplyLatitude();
-    void ApplyLongitude();
-    void ApplyAltitude();
-    void ApplyBearing();
+    // What an editor whose text is no number stands for in a send.
+    enum class NoNumber { Left, Zero };
+    // Sends the four editors' values as one position, and stores each one
+    // that lies in its range.
+    void ApplyPosition(NoNumber noNumber = NoNumber::Left);
+    // Runs finish on Return, and when the editor loses its focus after a
+    // change; a mere focus change finishes nothing.
+    void ConnectFinishedEdit(QLineEdit* edit, const std::function<void()>& finish);
 
     void UpdatePlaybackControls();
     void SyncCompassToBearing();
@@ -149,5 +150,5 @@ private:
         qint32 top = 0;
         qint32 bottom = 0;
     } compassRect;
-    TrackFileChooser chooseTrackFile;
+    const TrackFileChooser chooseTrackFile;
 };

@@ -1,6 +1,7 @@
 // GpsModule against the stand-in engine: each single value merged into the
-// engine's fix, the whole fix sent as given, the range limits (NaN included),
-// the gate, the failure logs, and two quick single-value changes both landing.
+// engine's fix, a position's values merged in one write, the whole fix sent
+// as given, the range limits (NaN included), the gate, the failure logs, and
+// two quick single-value changes both landing.
 #include <QTest>
 
 #include <cmath>
@@ -16,6 +17,7 @@ using TestSupport::LogCapture;
 
 using Setter = void (GpsModule::*)(double);
 Q_DECLARE_METATYPE(Setter)
+Q_DECLARE_METATYPE(GpsPosition)
 
 namespace {
 const QString kWait = QStringLiteral("please wait for connect");
@@ -245,6 +247,67 @@ private slots:
         expected.longitude = -120.75;
         expected.accuracy = 33;
         QCOMPARE(FixJson(now), FixJson(expected));
+    }
+
+    // A position from the panel: what it holds is merged in one write, what it
+    // leaves out keeps the engine's value, a value out of range is left out
+    // with its warning.
+    void mergesAPositionInOneWrite_data()
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::addColumn<GpsPosition>("position");
+        QTest::addColumn<QJsonObject>("changed");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::newRow("all four") << GpsPosition{10.5, 20.5, 7.0, 89.0}
+                                  << QJsonObject{{"latitude", 10.5},
+                                                 {"longitude", 20.5},
+                                                 {"altitude", 7.0},
+                                                 {"bearing", 89.0}}
+                                  << QStringList();
+        QTest::newRow("two of them")
+            << GpsPosition{std::nullopt, -120.75, std::nullopt, 359.99}
+            << QJsonObject{{"longitude", -120.75}, {"bearing", 359.99}} << QStringList();
+        QTest::newRow("one out of range")
+            << GpsPosition{95.0, 20.5, nan, 0.0}
+            << QJsonObject{{"longitude", 20.5}, {"bearing", 0.0}}
+            << QStringList{"invalid Latitude value 95", "invalid Altitude value nan"};
+    }
+    void mergesAPositionInOneWrite()
+    {
+        QFETCH(GpsPosition, position);
+        QFETCH(QJsonObject, changed);
+        QFETCH(QStringList, warnings);
+        LogCapture log;
+        GpsModule module(&capabilities_);
+        module.PublishPosition(position);
+        module.Stop();
+        QCOMPARE(engine_.Requests("getGps").size(), 1);
+        const QList<QJsonObject> writes = engine_.Requests("setGps");
+        QCOMPARE(writes.size(), 1);
+        QJsonObject expected = FixJson(KnownFix());
+        for (auto it = changed.begin(); it != changed.end(); ++it) {
+            expected.insert(it.key(), it.value());
+        }
+        QCOMPARE(writes.first(), expected);
+        for (const QString& warning : warnings) {
+            QCOMPARE(log.Count(QtWarningMsg, warning), 1);
+        }
+        QCOMPARE(log.Lines().size(), warnings.size());
+    }
+
+    // Nothing in range, or the guest not started: no call at all.
+    void positionWithNothingToSendCallsNothing()
+    {
+        GpsModule module(&capabilities_);
+        LogCapture log;
+        module.PublishPosition(GpsPosition{});
+        module.PublishPosition(GpsPosition{-91.0, std::nullopt, 10001.0, std::nullopt});
+        capabilities_.SetGpsCapable(false);
+        module.PublishPosition(GpsPosition{1.0, 2.0, 3.0, 4.0});
+        module.Stop();
+        QCOMPARE(engine_.CallCount(), 0);
+        QCOMPARE(log.Count(QtInfoMsg, kWait), 1);
+        QCOMPARE(log.Lines().size(), 3);
     }
 
 private:

@@ -3,8 +3,10 @@
 // starts, each finished edit sent and stored (out-of-range values sent but
 // not stored), the feature switch, what the editors and the dial let through,
 // the dial turning the bearing, loading tracks (good, refused, cancelled)
-// through the file-chooser seam, playback that only refills the editors, the
-// seek bar, and the retranslation.
+// through the file-chooser seam and where its dialog starts, playback that
+// only refills the editors, what a focus change sends or reloads (nothing) and
+// what an edit after a playback sends (the whole position), the seek bar, and
+// the retranslation.
 #include <QTest>
 
 #include <QComboBox>
@@ -30,6 +32,7 @@
 #include "tests/support/GpxDocument.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModuleEngine.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/Translation.h"
 #include "tests/support/UnreadableFile.h"
 #include "uikit/ThemeController.h"
@@ -89,11 +92,19 @@ private slots:
     void retranslateUsesTheNewLanguage();
     void deletedWithUnfinishedInputStoresNothing_data();
     void deletedWithUnfinishedInputStoresNothing();
+    void trackDialogStartsAtTheTrackFolder_data();
+    void trackDialogStartsAtTheTrackFolder();
+    void leavingAnUneditedEditorSendsAndReloadsNothing_data();
+    void leavingAnUneditedEditorSendsAndReloadsNothing();
+    void editAfterPlaybackSendsTheWholePosition_data();
+    void editAfterPlaybackSendsTheWholePosition();
 
 private:
     std::unique_ptr<WidgetGps> MakePanel(GpsModule* module);
     QString WriteTrack(const QString& name, const QByteArray& content);
     void Load(WidgetGps& panel, const QString& path);
+    // Loads a track of an hour and plays it until it has refilled the editors.
+    bool PlayLongTrack(WidgetGps& panel);
     template <typename T>
     static T* Child(const WidgetGps& panel, const char* name)
     {
@@ -104,6 +115,14 @@ private:
     std::unique_ptr<TestSupport::ModuleEngine> engine;
     VirtualDeviceCapabilities capabilities;
     QTemporaryDir tracks;
+    // What the panel's file chooser answers, and what it was asked.
+    QString chosenTrack;
+    struct {
+        QWidget* parent = nullptr;
+        QString caption;
+        QString start;
+        QString filter;
+    } asked;
 };
 
 void TestWidgetGps::initTestCase()
@@ -127,11 +146,20 @@ void TestWidgetGps::init()
     ui->SetGpsBearing(45);
     capabilities.SetGpsCapable(true);
     engine->Clear();
+    chosenTrack.clear();
+    asked = {};
 }
 
 std::unique_ptr<WidgetGps> TestWidgetGps::MakePanel(GpsModule* module)
 {
-    auto panel = std::make_unique<WidgetGps>(module, nullptr);
+    auto panel = std::make_unique<WidgetGps>(
+        module,
+        [this](QWidget* parent, const QString& caption, const QString& start,
+               const QString& filter) {
+            asked = {parent, caption, start, filter};
+            return chosenTrack;
+        },
+        nullptr);
     panel->Init();
     return panel;
 }
@@ -145,8 +173,20 @@ QString TestWidgetGps::WriteTrack(const QString& name, const QByteArray& content
 
 void TestWidgetGps::Load(WidgetGps& panel, const QString& path)
 {
-    panel.SetTrackFileChooser([path](QWidget*, const QString&, const QString&) { return path; });
+    chosenTrack = path;
     Child<QPushButton>(panel, "loadTrackButton")->click();
+}
+
+bool TestWidgetGps::PlayLongTrack(WidgetGps& panel)
+{
+    Load(panel, WriteTrack(QStringLiteral("hour.gpx"),
+                           Gpx(Point("1.25", "2.5", "3.75", "2021-03-01T10:00:00Z") +
+                               Point("1.25", "3.5", "4", "2021-03-01T11:00:00Z"))));
+    auto* player = panel.findChild<GpsTrackPlayer*>();
+    QSignalSpy moved(player, &GpsTrackPlayer::waypointChanged);
+    Child<QPushButton>(panel, "playPauseButton")->click();
+    return player->IsPlaying() && (!moved.isEmpty() || moved.wait(TestSupport::kComesWithinMs)) &&
+           Child<QLineEdit>(panel, "latitudeLineEdit")->text() == QLatin1String("1.25");
 }
 
 void TestWidgetGps::startsWithTheStoredBearing_data()
@@ -294,7 +334,12 @@ void TestWidgetGps::finishedEditSendsAndStores()
                                        {"longitude", ui->GetGpsLongitude()},
                                        {"altitude", ui->GetGpsAltitude()},
                                        {"bearing", ui->GetGpsBearing()}};
-    QCOMPARE(stored.value(field), value);
+    // The other editors are empty until the guest starts: that wipes nothing
+    // stored for them.
+    QMap<QString, double> expected{
+        {"latitude", 40.0}, {"longitude", 116.0}, {"altitude", 43.5}, {"bearing", 45.0}};
+    expected[field] = value;
+    QCOMPARE(stored, expected);
     if (field == QLatin1String("bearing")) {
         const int dial = value < 180 ? int(value + 180) : int(value - 180);
         QCOMPARE(Child<Compass>(*panel, "bearingCompass")->value(), dial);
@@ -313,16 +358,20 @@ void TestWidgetGps::outOfRangeIsSentButNotStored()
     LogCapture log;
     auto* button = Child<QPushButton>(*panel, "activateWidgetButton");
     button->click();  // off
-    button->click();  // on: all four are applied
+    button->click();  // on: all four are applied, as one position
     module.Stop();
     // The panel's warning and the module's refusal read the same.
     QCOMPARE(log.Count(QtWarningMsg, QStringLiteral("invalid Latitude value 95")), 2);
     QCOMPARE(device->Ui()->GetGpsLatitude(), 40.0);
     QCOMPARE(device->Ui()->GetGpsLongitude(), 10.0);
     QCOMPARE(device->Ui()->GetGpsAltitude(), 20.0);
+    // One write, of the three values in range.
     const QList<QJsonObject> writes = engine->Requests("setGps");
-    QCOMPARE(writes.size(), 3);  // longitude, altitude, bearing
-    QCOMPARE(writes.last().value("bearing").toDouble(), 45.0);
+    QCOMPARE(writes.size(), 1);
+    QVERIFY(writes.first().value("latitude").toDouble() != 95.0);
+    QCOMPARE(writes.first().value("longitude").toDouble(), 10.0);
+    QCOMPARE(writes.first().value("altitude").toDouble(), 20.0);
+    QCOMPARE(writes.first().value("bearing").toDouble(), 45.0);
 }
 
 void TestWidgetGps::switchOnBeforeTheGuestStoresWhatTheEditorsHold()
@@ -336,7 +385,7 @@ void TestWidgetGps::switchOnBeforeTheGuestStoresWhatTheEditorsHold()
     button->click();
     button->click();
     module.Stop();
-    QCOMPARE(log.Count(QtInfoMsg, kWait), 4);
+    QCOMPARE(log.Count(QtInfoMsg, kWait), 1);
     QCOMPARE(engine->CallCount(), 0);
     // Empty editors count as 0 and are stored although nothing was sent.
     QCOMPARE(device->Ui()->GetGpsLatitude(), 0.0);
@@ -628,19 +677,13 @@ void TestWidgetGps::loadedTrackShowsItsDurationAndCancelUnloads()
     GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
-    QString caption;
-    QString filter;
     const QString path = WriteTrack(QStringLiteral("hour.gpx"),
                                     Gpx(Point("1", "2", "3", "2021-03-01T10:00:00Z") +
                                         Point("1.5", "2", "3", "2021-03-01T11:02:05.900Z")));
-    panel->SetTrackFileChooser([&](QWidget* parent, const QString& c, const QString& f) {
-        caption = c;
-        filter = f;
-        return parent == panel.get() ? path : QString();
-    });
-    Child<QPushButton>(*panel, "loadTrackButton")->click();
-    QCOMPARE(caption, QStringLiteral("gpx.dialog.title"));
-    QCOMPARE(filter, QStringLiteral("gpx.filter (*.gpx)"));
+    Load(*panel, path);
+    QCOMPARE(asked.parent, panel.get());
+    QCOMPARE(asked.caption, QStringLiteral("gpx.dialog.title"));
+    QCOMPARE(asked.filter, QStringLiteral("gpx.filter (*.gpx)"));
 
     auto* slider = Child<QSlider>(*panel, "trackSlider");
     auto* play = Child<QPushButton>(*panel, "playPauseButton");
@@ -656,8 +699,7 @@ void TestWidgetGps::loadedTrackShowsItsDurationAndCancelUnloads()
     tabs->setCurrentIndex(0);
     QVERIFY(play->isEnabled());
 
-    panel->SetTrackFileChooser([](QWidget*, const QString&, const QString&) { return QString(); });
-    Child<QPushButton>(*panel, "loadTrackButton")->click();
+    Load(*panel, QString());
     QVERIFY(Child<QLineEdit>(*panel, "trackPathLineEdit")->text().isEmpty());
     QCOMPARE(Child<QLabel>(*panel, "trackDurationLabel")->text(), QStringLiteral("00:00:00"));
     QCOMPARE(Child<QLabel>(*panel, "trackTimestampLabel")->text(), QStringLiteral("00:00:00"));
@@ -814,6 +856,162 @@ void TestWidgetGps::deletedWithUnfinishedInputStoresNothing()
     QCOMPARE(ui->GetGpsAltitude(), 43.5);
     QCOMPARE(ui->GetGpsBearing(), 45.0);
     QCOMPARE(engine->CallCount(), 0);
+}
+
+void TestWidgetGps::trackDialogStartsAtTheTrackFolder_data()
+{
+    // The path shown before the load button is pressed; the start folder
+    // relative to the tracks' folder, or empty for the user's home.
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("no track yet") << QString() << QString();
+    QTest::newRow("a loaded track") << "trips/loaded.gpx"
+                                    << "trips";
+    QTest::newRow("a refused track") << "refused/route.kml"
+                                     << "refused";
+    QTest::newRow("a track whose folder is gone") << "gone/lost.gpx" << QString();
+}
+
+void TestWidgetGps::trackDialogStartsAtTheTrackFolder()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, start);
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    if (!shown.isEmpty()) {
+        const QString folder = tracks.filePath(shown.section(QLatin1Char('/'), 0, 0));
+        QVERIFY(QDir().mkpath(folder));
+        Load(*panel, WriteTrack(shown, kShortTrack));
+        if (shown.startsWith(QLatin1String("gone"))) {
+            QVERIFY(QDir(folder).removeRecursively());
+        }
+    }
+    Load(*panel, QString());
+    QCOMPARE(asked.start, start.isEmpty() ? QDir::homePath() : tracks.filePath(start));
+}
+
+void TestWidgetGps::leavingAnUneditedEditorSendsAndReloadsNothing_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("byClosing");
+    for (const char* editor : {"latitudeLineEdit", "longitudeLineEdit", "altitudeLineEdit",
+                               "bearingLineEdit", "trackPathLineEdit"}) {
+        QTest::addRow("%s, focus moves on", editor) << editor << false;
+        QTest::addRow("%s, panel closes", editor) << editor << true;
+    }
+}
+
+// A track plays and has refilled the editors; the focus comes into an editor
+// and leaves it again, by moving on or by closing the panel, with nothing
+// typed. Return there still finishes: the point is sent, the track loaded anew.
+void TestWidgetGps::leavingAnUneditedEditorSendsAndReloadsNothing()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, byClosing);
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+    QVERIFY(PlayLongTrack(*panel));
+    auto* edit = panel->findChild<QLineEdit*>(editor);
+    panel->findChild<QTabWidget*>()->setCurrentWidget(edit->parentWidget());
+    edit->setFocus();
+    QVERIFY(edit->hasFocus());
+    auto* path = Child<QLineEdit>(*panel, "trackPathLineEdit");
+    const QString loaded = path->text();
+
+    if (byClosing) {
+        panel->close();
+    } else {
+        edit->clearFocus();
+    }
+    // A hidden window gives up its focus when the platform says so.
+    QVERIFY(TestSupport::WaitFor([&] { return !edit->hasFocus(); }, TestSupport::kComesWithinMs));
+    auto* player = panel->findChild<GpsTrackPlayer*>();
+    QVERIFY(player->IsPlaying());
+    QCOMPARE(path->text(), loaded);
+    QCOMPARE(Child<QLabel>(*panel, "trackDurationLabel")->text(), QStringLiteral("01:00:00"));
+    const UiConfig* ui = device->Ui();
+    QCOMPARE(ui->GetGpsLatitude(), 40.0);
+    QCOMPARE(ui->GetGpsLongitude(), 116.0);
+    QCOMPARE(ui->GetGpsAltitude(), 43.5);
+    QCOMPARE(ui->GetGpsBearing(), 45.0);
+
+    const bool isPath = edit == path;
+    if (!byClosing) {
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(player->IsPlaying(), !isPath);
+        QCOMPARE(path->text(), loaded);
+        QCOMPARE(Child<QLabel>(*panel, "trackDurationLabel")->text(), QStringLiteral("01:00:00"));
+    }
+    player->Pause();
+    module.Stop();
+    // Return's write, if any, is the only one.
+    QCOMPARE(engine->Requests("setGps").size(), !byClosing && !isPath ? 1 : 0);
+}
+
+void TestWidgetGps::editAfterPlaybackSendsTheWholePosition_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byReturn");
+    QTest::newRow("latitude, Return") << "latitudeLineEdit"
+                                      << "1.5" << true;
+    QTest::newRow("latitude, focus leaves") << "latitudeLineEdit"
+                                            << "1.5" << false;
+    QTest::newRow("bearing, Return") << "bearingLineEdit"
+                                     << "300" << true;
+    QTest::newRow("bearing, focus leaves") << "bearingLineEdit"
+                                           << "300" << false;
+}
+
+// The guest has its stored position; a track played to its end leaves its
+// last point in the editors; the user then changes one field.
+void TestWidgetGps::editAfterPlaybackSendsTheWholePosition()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, typed);
+    QFETCH(bool, byReturn);
+    GpsModule module(&capabilities);
+    auto panel = MakePanel(&module);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+    emit SignalStation::GetInstance()->OsStartIsOk();
+    Load(*panel, WriteTrack(QStringLiteral("short.gpx"), kShortTrack));
+    emit panel->findChild<QComboBox*>()->activated(4);
+    auto* player = panel->findChild<GpsTrackPlayer*>();
+    Child<QPushButton>(*panel, "playPauseButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !player->IsPlaying(); }, TestSupport::kComesWithinMs));
+    QVERIFY(engine->WaitForCalls(QStringLiteral("setGps"), 1));
+    engine->Clear();
+
+    QMap<QString, double> expected{
+        {"latitude", 10.5}, {"longitude", 20.5}, {"altitude", 7.0}, {"bearing", 89.0}};
+    expected[editor.section(QStringLiteral("Line"), 0, 0)] = typed.toDouble();
+    auto* edit = panel->findChild<QLineEdit*>(editor);
+    panel->findChild<QTabWidget*>()->setCurrentIndex(0);
+    edit->setFocus();
+    QVERIFY(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    if (byReturn) {
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+        edit->clearFocus();
+    }
+    module.Stop();
+
+    const QList<QJsonObject> writes = engine->Requests("setGps");
+    QCOMPARE(writes.size(), 1);
+    const UiConfig* ui = device->Ui();
+    const QMap<QString, double> stored{{"latitude", ui->GetGpsLatitude()},
+                                       {"longitude", ui->GetGpsLongitude()},
+                                       {"altitude", ui->GetGpsAltitude()},
+                                       {"bearing", ui->GetGpsBearing()}};
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QCOMPARE(writes.first().value(it.key()).toDouble(), it.value());
+        QCOMPARE(stored.value(it.key()), it.value());
+    }
 }
 
 QTEST_MAIN(TestWidgetGps)

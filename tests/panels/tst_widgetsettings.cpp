@@ -260,6 +260,41 @@ private slots:
         QCOMPARE(Edit(panel)->text(), home.path() + "/Desktop");
     }
 
+    // The dialog opens at the folder in use: the stored one, else the
+    // desktop; without either, at the user's home, never the working folder.
+    void browseStartsAtTheFolderInUse_data()
+    {
+        QTest::addColumn<bool>("storedFolder");
+        QTest::addColumn<bool>("desktop");
+        QTest::newRow("stored folder") << true << true;
+        QTest::newRow("the desktop") << false << true;
+        QTest::newRow("neither") << false << false;
+    }
+    void browseStartsAtTheFolderInUse()
+    {
+        QFETCH(bool, storedFolder);
+        QFETCH(bool, desktop);
+        QTemporaryDir pictures;
+        if (storedFolder) {
+            QVERIFY(InputModule::GetInstance()->SetScreenshotSaveLocation(pictures.path()));
+        }
+        const QString desktopPath = home.path() + "/Desktop";
+        if (!desktop) {
+            QVERIFY(QDir(desktopPath).removeRecursively());
+        }
+        QString askedStart;
+        WidgetSettings panel(
+            [&](QWidget*, const QString&, const QString& start) {
+                askedStart = start;
+                return QString();
+            },
+            nullptr);
+        QTest::mouseClick(panel.findChild<QToolButton*>(QStringLiteral("ButtonScreenshotBrowse")),
+                          Qt::LeftButton);
+        QVERIFY(QDir().mkpath(desktopPath));
+        QCOMPARE(askedStart, storedFolder ? pictures.path() : desktop ? desktopPath : home.path());
+    }
+
 private:
     static QComboBox* Combo(QWidget& panel, const char* name)
     {

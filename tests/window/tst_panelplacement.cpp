@@ -1,10 +1,13 @@
 // Where the panels open on common screens: beside the device window of a
 // phone, a tv and a wearable with its tool bar, as the window first opens
-// (centred in the free area), and inside that area.
+// (centred in the free area), and inside that area; and where each opens
+// after a language or theme switch that passed while it was hidden.
 #include <QTest>
 
+#include <QComboBox>
 #include <QFrame>
 #include <QMap>
+#include <QScreen>
 
 #include "panels/WidgetAbout.h"
 #include "panels/WidgetBattery.h"
@@ -117,6 +120,64 @@ private slots:
             if (guestInView && placed.intersects(guest)) {
                 faults << it.key() + QStringLiteral(" at ") + Text(placed) +
                               QStringLiteral(" over the guest screen at ") + Text(guest);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // What passed while the panels were hidden, each after the one before:
+    // a language switch re-lays every text in another font, a theme switch
+    // applies the style sheet again.
+    void panelsOpenBesideTheDeviceAfterASwitch_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("index");
+        QTest::newRow("to Chinese") << "LanguageComboBox" << 1;
+        QTest::newRow("dark theme") << "SkinComboBox" << 1;
+        QTest::newRow("back to English") << "LanguageComboBox" << 0;
+        QTest::newRow("light theme") << "SkinComboBox" << 0;
+    }
+    // Each panel, opened for the first time since, lies where the placement
+    // puts a body of the size it now has: beside the device, level with its
+    // top and with the other panels where the screen has room below.
+    void panelsOpenBesideTheDeviceAfterASwitch()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, index);
+        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        QWidget* device = ui->GetSkinnedWindow();
+        device->show();
+        QVERIFY(QTest::qWaitForWindowExposed(device));
+        auto* combo = ui->GetSettingsPanel()->findChild<QComboBox*>(box);
+        QVERIFY(combo);
+        combo->setCurrentIndex(index);
+        emit combo->textActivated(combo->currentText());
+
+        const QRect area = device->screen()->availableGeometry();
+        const QList<Panel*> panels =
+            device->findChildren<Panel*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(panels.size(), bodies_.size());
+        QStringList faults;
+        for (Panel* panel : panels) {
+            const QString name = panel->objectName();
+            panel->show();
+            QVERIFY(QTest::qWaitForWindowExposed(panel));
+            // Settled: the texts fitted on opening have been laid out.
+            QCoreApplication::sendPostedEvents();
+            const auto* frame = panel->findChild<QFrame*>(QStringLiteral("frameBackground"));
+            const QRect body(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+            const QRect placed(PanelPosition(body.size(), device->frameGeometry(), area),
+                               body.size());
+            panel->hide();
+            if (body != placed) {
+                faults << name + QStringLiteral(" at ") + Text(body) +
+                              QStringLiteral(", placed at ") + Text(placed);
+            }
+            const int top = device->frameGeometry().top();
+            if (top + body.height() <= area.bottom() + 1 && body.top() != top) {
+                faults << name + QStringLiteral(" at ") + Text(body) +
+                              QStringLiteral(" not level with the device at ") +
+                              Text(device->frameGeometry());
             }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
