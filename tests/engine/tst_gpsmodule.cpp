@@ -278,7 +278,7 @@ private slots:
         QFETCH(QJsonObject, changed);
         QFETCH(QStringList, warnings);
         LogCapture log;
-        GpsModule module(&capabilities_);
+        GpsModule module(engine_.Client(), &capabilities_);
         module.PublishPosition(position);
         module.Stop();
         QCOMPARE(engine_.Requests("getGps").size(), 1);
@@ -298,7 +298,7 @@ private slots:
     // Nothing in range, or the guest not started: no call at all.
     void positionWithNothingToSendCallsNothing()
     {
-        GpsModule module(&capabilities_);
+        GpsModule module(engine_.Client(), &capabilities_);
         LogCapture log;
         module.PublishPosition(GpsPosition{});
         module.PublishPosition(GpsPosition{-91.0, std::nullopt, 10001.0, std::nullopt});

@@ -876,7 +876,7 @@ void TestWidgetGps::trackDialogStartsAtTheTrackFolder()
 {
     QFETCH(QString, shown);
     QFETCH(QString, start);
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     if (!shown.isEmpty()) {
         const QString folder = tracks.filePath(shown.section(QLatin1Char('/'), 0, 0));
@@ -908,7 +908,7 @@ void TestWidgetGps::leavingAnUneditedEditorSendsAndReloadsNothing()
 {
     QFETCH(QString, editor);
     QFETCH(bool, byClosing);
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
     QVERIFY(QTest::qWaitForWindowActive(panel.get()));
@@ -972,7 +972,7 @@ void TestWidgetGps::editAfterPlaybackSendsTheWholePosition()
     QFETCH(QString, editor);
     QFETCH(QString, typed);
     QFETCH(bool, byReturn);
-    GpsModule module(&capabilities);
+    GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     panel->show();
     QVERIFY(QTest::qWaitForWindowActive(panel.get()));
