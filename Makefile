@@ -11,39 +11,50 @@ SAMPLE ?= SamplePhone
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 
 # fonts-wqy-microhei: every unified Han glyph of Unicode 5.1 (U+4E00-U+9FC3) and
-# Latin, for the Chinese UI, in 5 MB installed; Noto CJK would take 90 MB.
-# fonts-droid-fallback, fonts-noto-cjk: only for the tests that check the look
-# does not change when a machine has them beside it.
+# Latin, for the Chinese UI, in 5 MB installed; Noto CJK would take 90 MB. The
+# build carries it into the application folder, so the program looks the same
+# whatever fonts a machine has.
 DEPS := cmake ninja-build g++ pkg-config \
         qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev qt5-image-formats-plugins \
         libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler \
         libminizip-dev zlib1g-dev libasound2-dev libxcb1-dev \
         libgtest-dev libbenchmark-dev \
-        xvfb xauth zip unzip fonts-wqy-microhei clang-format \
-        fonts-droid-fallback fonts-noto-cjk
+        xvfb xauth zip unzip fonts-wqy-microhei clang-format
+# Only for the tests that check the look does not change with the fonts a
+# machine has instead: make test and make test-sanitize install them, make run
+# and make build do not.
+TEST_DEPS := fonts-droid-fallback fonts-noto-cjk fonts-dejavu-core
 
-.PHONY: all deps build test test-sanitize run bench clean
+.PHONY: all deps test-deps build test test-sanitize run bench clean
 
 all: build
 
-deps:
+# Installs whichever of the packages given are missing.
+define install_missing
 	@missing=""; \
-	for p in $(DEPS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  sudo=""; [ "$$(id -u)" = 0 ] || sudo=sudo; \
 	  $$sudo apt-get update -q && \
 	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(DEPS))
+
+test-deps: deps
+	$(call install_missing,$(TEST_DEPS))
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMU_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j$(NPROC)
 
-test: build
+test: build test-deps
 	cd $(BUILD) && ctest --output-on-failure -j$(TEST_JOBS)
 
-test-sanitize: deps
+test-sanitize: test-deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEMU_SANITIZE=ON -DEMU_BUILD_BENCH=OFF \
 	  -DEMU_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"

@@ -257,6 +257,11 @@ void Panel::setVisible(bool visible)
 
 bool Panel::event(QEvent* event)
 {
+    // Before the paint: a text set while the panel is open, or a page shown
+    // for the first time, is drawn fitted.
+    if (event->type() == QEvent::UpdateRequest && TextsChangedSinceFit(this)) {
+        FitTexts(this);
+    }
     const bool handled = QDialog::event(event);
     // A content that grew and shrank again (a language switch passes through
     // both fonts) would leave the dialog's background round the frame.

@@ -4,8 +4,9 @@
 // above a content frame that the subclass fills. The title bar drags the dialog and
 // the title is cut to the content's width. A panel opens beside the device
 // window (its parent's window) until the user drags it, at its content's size,
-// with texts that fit. It also carries the feature-active flag that a panel
-// and its toolbar action share. GUI thread.
+// with texts that fit, also those set or shown while it is open. It also
+// carries the feature-active flag that a panel and its toolbar action share.
+// GUI thread.
 #pragma once
 
 #include <QDialog>
@@ -60,7 +61,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Keeps the dialog at its content's size when the content changes.
+    // Keeps the dialog at its content's size when the content changes, and its
+    // texts fitted as they change.
     bool event(QEvent* event) override;
     // A language or theme switch refits the texts of a shown panel.
     void changeEvent(QEvent* event) override;

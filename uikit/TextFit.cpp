@@ -6,8 +6,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QVariant>
 #include <QWidget>
@@ -15,24 +17,75 @@
 namespace {
 // Set on a widget whose own style sheet is the fitted size.
 constexpr char kFittedProperty[] = "fittedPixelSize";
+// The text and the width the last fit saw.
+constexpr char kFitTextProperty[] = "fitText";
+constexpr char kFitWidthProperty[] = "fitWidth";
 constexpr int kSmallestPixelSize = 6;
 
-// The width the text has to fit, and the text; no text, nothing to fit.
-int TextRoom(QWidget* widget, QString* text)
+// The texts a widget draws side by side, in the width they share, beside a
+// part that does not grow with the font (a tab's padding).
+struct TextBox {
+    QStringList texts;
+    int room = -1;
+    int fixed = 0;
+};
+
+int Need(const QFont& font, const TextBox& box)
 {
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
+    const QFontMetrics metrics(font);
+    int need = box.fixed;
+    for (const QString& text : box.texts) {
+        need += metrics.horizontalAdvance(text);
+    }
+    return need;
+}
+
+// The text that fitting looks at, all of a tab bar's captions in one; false
+// for a widget that it leaves alone.
+bool FittableText(const QWidget* widget, QString* text)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         if (label->wordWrap() || !label->pixmap(Qt::ReturnByValue).isNull() ||
             Qt::mightBeRichText(label->text())) {
-            return -1;
+            return false;
         }
         *text = label->text();
-        return label->contentsRect().width() - 2 * label->margin();
+        return true;
     }
-    auto* button = qobject_cast<QAbstractButton*>(widget);
-    if (!button) {
-        return -1;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        *text = button->text();
+        return true;
     }
-    *text = button->text();
+    if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
+        QStringList captions;
+        for (int i = 0; i < tabs->count(); ++i) {
+            captions << tabs->tabText(i);
+        }
+        *text = captions.join(QLatin1Char('\n'));
+        return true;
+    }
+    return false;
+}
+
+// Measured with the widget's font of the moment.
+TextBox Box(QWidget* widget, const QString& text)
+{
+    TextBox box;
+    if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+        // The bar's size hint puts every tab at its own size, side by side.
+        for (int i = 0; i < tabs->count(); ++i) {
+            box.texts << tabs->tabText(i);
+        }
+        box.room = tabs->width();
+        box.fixed = tabs->sizeHint().width() - Need(tabs->font(), box);
+        return box;
+    }
+    box.texts << text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        box.room = label->contentsRect().width() - 2 * label->margin();
+        return box;
+    }
+    auto* button = static_cast<QAbstractButton*>(widget);
     QStyleOptionButton option;
     option.initFrom(button);
     option.text = button->text();
@@ -42,40 +95,47 @@ int TextRoom(QWidget* widget, QString* text)
     } else if (qobject_cast<QRadioButton*>(button)) {
         element = QStyle::SE_RadioButtonContents;
     }
-    int room = button->style()->subElementRect(element, &option, button).width();
+    box.room = button->style()->subElementRect(element, &option, button).width();
     if (!button->icon().isNull()) {
-        room -= button->iconSize().width();
+        box.room -= button->iconSize().width();
     }
-    return room;
+    return box;
 }
 
-void FitText(QWidget* widget)
+bool Fittable(const QWidget* widget, QString* text)
 {
+    return widget->isVisible() && !widget->isWindow() && FittableText(widget, text);
+}
+
+void FitText(QWidget* widget, const QString& text)
+{
+    // Remembered for every widget looked at, so that one left alone is not
+    // taken for a change again.
+    widget->setProperty(kFitTextProperty, text);
+    widget->setProperty(kFitWidthProperty, widget->width());
     const bool fitted = widget->property(kFittedProperty).isValid();
     if (!fitted && !widget->styleSheet().isEmpty()) {
         return;
     }
-    QString text;
-    const int room = TextRoom(widget, &text);
-    if (room <= 0 || text.isEmpty()) {
+    if (text.isEmpty()) {
         return;
     }
     // Measured in the style's own size, which a theme or language switch may
     // have changed since the last fit.
-    QFont font = widget->font();
     if (fitted) {
         widget->setProperty(kFittedProperty, QVariant());
         widget->setStyleSheet(QString());
-        font = widget->font();
     }
-    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    if (QFontMetrics(font).horizontalAdvance(text) <= room) {
+    const TextBox box = Box(widget, text);
+    QFont font = widget->font();
+    if (box.room <= 0 || Need(font, box) <= box.room) {
         return;
     }
+    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     while (size > kSmallestPixelSize) {
         --size;
         font.setPixelSize(size);
-        if (QFontMetrics(font).horizontalAdvance(text) <= room) {
+        if (Need(font, box) <= box.room) {
             break;
         }
     }
@@ -87,8 +147,22 @@ void FitText(QWidget* widget)
 void FitTexts(QWidget* root)
 {
     for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (widget->isVisible() && !widget->isWindow()) {
-            FitText(widget);
+        QString text;
+        if (Fittable(widget, &text)) {
+            FitText(widget, text);
         }
     }
+}
+
+bool TextsChangedSinceFit(QWidget* root)
+{
+    for (const QWidget* widget : root->findChildren<QWidget*>()) {
+        QString text;
+        if (Fittable(widget, &text) &&
+            (widget->property(kFitWidthProperty) != QVariant(widget->width()) ||
+             widget->property(kFitTextProperty) != QVariant(text))) {
+            return true;
+        }
+    }
+    return false;
 }

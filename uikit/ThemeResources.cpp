@@ -1,14 +1,19 @@
 #include "uikit/ThemeResources.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
 
+#include "app/DevicePaths.h"
+
 namespace {
 constexpr char kFontPattern[] = ":/theme/fonts/%1-%2";
 const char* const kMarlekStyles[] = {"Bold", "Light", "Medium", "Regular", "Thin"};
 const char* const kLanTingStyles[] = {"chuhei", "GBK", "GBK_Mobil", "GBK_xihei", "jian"};
+// The first of kStandInFamilies, in the application folder with its licence.
+constexpr char kCarriedFontFile[] = "/fonts/wqy-microhei.ttc";
 }  // namespace
 
 QByteArray ReadResourceFile(const QString& path)
@@ -36,12 +41,22 @@ void RegisterThemeFonts()
         add("FZLanTingHei", style);
     }
 
-    // Where the product's fonts are not shipped, one installed font that
-    // draws the Chinese texts and the Latin ones alike: the platform's
-    // default sans has no Chinese glyphs, and its Latin is too wide for the
-    // captions whose sizes were laid out for the product's narrow sans. Taken
-    // by a fixed preference, never by the database's order, so that the look
-    // does not change with whatever else the machine has installed.
+    // Where the product's fonts are not shipped, one font that draws the
+    // Chinese texts and the Latin ones alike: the platform's default sans has
+    // no Chinese glyphs, and its Latin is too wide for the captions whose
+    // sizes were laid out for the product's narrow sans. The program carries
+    // the first, so that the look does not change with whatever the machine
+    // has installed; the others only stand in for a carried file that is
+    // gone. Added once per process, however often this runs.
+    static const bool carried = [] {
+        const QString path = GetAppDir() + QLatin1String(kCarriedFontFile);
+        if (QFontDatabase::addApplicationFont(path) < 0) {
+            qWarning() << "Unable to load the font" << path;
+            return false;
+        }
+        return true;
+    }();
+    Q_UNUSED(carried);
     const QFontDatabase database;
     const QStringList installed = database.families();
     QString standIn;

@@ -13,13 +13,15 @@ QByteArray ReadResourceFile(const QString& path);
 inline constexpr const char* kThemeFontFamilies[] = {"Marlek Sans", "Marlek Sans Medium",
                                                      "FZLanTingHeiS-R-GB", "FZLanTingHeiS-B-GB"};
 
-// The installed fonts that stand for the theme's families, best first: each
-// draws Simplified Chinese and Latin. The build installs the first.
+// The fonts that stand for the theme's families, best first: each draws
+// Simplified Chinese and Latin. The program carries the first in its folder
+// ("fonts/"); the others, when installed, stand in only where that file is gone.
 inline constexpr const char* kStandInFamilies[] = {"WenQuanYi Micro Hei", "Noto Sans CJK SC",
                                                    "Droid Sans Fallback"};
 
-// Adds the embedded fonts to the application's font database; fonts that are
-// not there are skipped. A family of kThemeFontFamilies that is then still
-// missing stands for the first installed font of kStandInFamilies, when
-// there is one; else the style sheet falls back to the platform font.
+// Adds the embedded fonts and the carried stand-in to the application's font
+// database; embedded fonts that are not there are skipped, a carried one that
+// cannot be read is logged. A family of kThemeFontFamilies that is then still
+// missing stands for the first available font of kStandInFamilies; else the
+// style sheet falls back to the platform font.
 void RegisterThemeFonts();

@@ -1,9 +1,11 @@
-// Every panel under one of three font sets (the variant: WenQuanYi Micro Hei
-// alone, with Droid Sans Fallback, with Noto Sans CJK), in both languages and
-// both themes: each text fits its widget, each widget lies inside its panel,
-// the panel's frame has no band round it, and the theme's families come out of
-// the same stand-in font whatever else is installed.
-// ctest-variants: wqy droid noto
+// Every panel under one of three font sets without WenQuanYi in the system's
+// folders (the variant: Droid Sans Fallback only, Noto Sans CJK only, DejaVu
+// only), in both languages and both themes: each text fits its widget, each
+// widget lies inside its panel, the panel's frame has no band round it, the
+// theme's families come out of the font the program carries, and every panel
+// has the size it has where WenQuanYi is installed (a run of this program
+// under that set, beside it).
+// ctest-variants: droid noto dejavu
 #include <QTest>
 
 #include <QAbstractButton>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMap>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -29,6 +32,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextStream>
 
 #include <memory>
 
@@ -53,17 +57,20 @@
 namespace {
 
 constexpr char kStandIn[] = "WenQuanYi Micro Hei";
+// The set of the run that gives the sizes to compare with.
+constexpr char kReferenceSet[] = "wqy";
+// Where the reference run writes its sizes.
+constexpr char kSizesFileVariable[] = "EMU_PANEL_SIZES";
 
-// The font folders of each set; the first is in every set.
+// The font folders of each set.
 QStringList FontFolders(const QByteArray& set)
 {
-    QStringList folders{QStringLiteral("/usr/share/fonts/truetype/wqy")};
-    if (set == "droid") {
-        folders << QStringLiteral("/usr/share/fonts/truetype/droid");
-    } else if (set == "noto") {
-        folders << QStringLiteral("/usr/share/fonts/opentype/noto");
-    }
-    return folders;
+    static const QMap<QByteArray, QString> folders{
+        {kReferenceSet, QStringLiteral("/usr/share/fonts/truetype/wqy")},
+        {"droid", QStringLiteral("/usr/share/fonts/truetype/droid")},
+        {"noto", QStringLiteral("/usr/share/fonts/opentype/noto")},
+        {"dejavu", QStringLiteral("/usr/share/fonts/truetype/dejavu")}};
+    return folders.contains(set) ? QStringList{folders.value(set)} : QStringList();
 }
 
 // A fontconfig file that knows only the set's folders, with a cache of its own.
@@ -239,6 +246,23 @@ private slots:
         QVERIFY(device_.IsValid());
         EmulatorUiController* ui = TestSupport::StartProgramWindow();
         QVERIFY(ui && ui->GetSettingsPanel());
+        if (qgetenv("EMU_TEST_VARIANT") != kReferenceSet) {
+            StartReference();
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        const QString path = qEnvironmentVariable(kSizesFileVariable);
+        if (path.isEmpty()) {
+            return;
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream out(&file);
+        for (auto it = sizes_.begin(); it != sizes_.end(); ++it) {
+            out << it.key() << '\t' << it.value().width() << '\t' << it.value().height() << '\n';
+        }
     }
 
     void theThemeFamiliesComeOutOfTheStandIn()
@@ -285,6 +309,9 @@ private slots:
                 faults << it.key() + QStringLiteral(": not shown");
                 continue;
             }
+            sizes_.insert(
+                QString::fromLatin1(QTest::currentDataTag()) + QLatin1Char(' ') + it.key(),
+                panel->size());
             // Every page of its tab widgets in turn.
             QStringList pages{QString()};
             for (QTabWidget* tabs : panel->findChildren<QTabWidget*>()) {
@@ -296,6 +323,9 @@ private slots:
                 if (!page.isEmpty()) {
                     panel->findChild<QTabWidget*>(page.section(QLatin1Char(' '), 0, 0))
                         ->setCurrentIndex(page.section(QLatin1Char(' '), 1).toInt());
+                    // A page shown now is fitted before it is drawn.
+                    TestSupport::WaitFor([&] { return Overflows(panel).isEmpty(); },
+                                         TestSupport::kComesWithinMs);
                 }
                 for (const QString& fault : Overflows(panel)) {
                     faults << it.key() + QLatin1Char(' ') + page + QStringLiteral(": ") + fault;
@@ -309,17 +339,78 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
+    void everyPanelHasItsSizeWhereWenQuanYiIsInstalled()
+    {
+        if (!reference_) {
+            QSKIP("this is the run that gives the sizes");
+        }
+        // Already ended, or ending within the bound.
+        QVERIFY(reference_->state() == QProcess::NotRunning ||
+                reference_->waitForFinished(TestSupport::kComesWithinMs));
+        QCOMPARE(reference_->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(reference_->exitCode(), 0);
+        QFile file(referenceSizes_.filePath(QStringLiteral("sizes")));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QMap<QString, QSize> expected;
+        QTextStream in(&file);
+        while (!in.atEnd()) {
+            const QStringList fields = in.readLine().split(QLatin1Char('\t'));
+            QCOMPARE(fields.size(), 3);
+            expected.insert(fields[0], QSize(fields[1].toInt(), fields[2].toInt()));
+        }
+        QVERIFY(!expected.isEmpty());
+        QStringList faults;
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            const QSize found = sizes_.value(it.key());
+            if (found != it.value()) {
+                faults << QStringLiteral("%1: %2x%3, where WenQuanYi is installed %4x%5")
+                              .arg(it.key())
+                              .arg(found.width())
+                              .arg(found.height())
+                              .arg(it.value().width())
+                              .arg(it.value().height());
+            }
+        }
+        QCOMPARE(sizes_.keys(), expected.keys());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
 private:
+    // The same walk under the set with WenQuanYi installed, at the same time
+    // as this one.
+    void StartReference()
+    {
+        QVERIFY(referenceSizes_.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("EMU_TEST_VARIANT"), QLatin1String(kReferenceSet));
+        environment.insert(QLatin1String(kSizesFileVariable),
+                           referenceSizes_.filePath(QStringLiteral("sizes")));
+        reference_ = std::make_unique<QProcess>();
+        reference_->setProcessEnvironment(environment);
+        reference_->setProcessChannelMode(QProcess::ForwardedChannels);
+        reference_->start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("everyTextFitsEveryPanel")});
+        QVERIFY(reference_->waitForStarted(TestSupport::kComesWithinMs));
+    }
+
     TestSupport::DeviceFolder device_;
+    // "<device type> <language> <theme> <panel>": the panel's size as it opened.
+    QMap<QString, QSize> sizes_;
+    QTemporaryDir referenceSizes_;
+    std::unique_ptr<QProcess> reference_;
 };
 
 int main(int argc, char** argv)
 {
     const QByteArray set = qgetenv("EMU_TEST_VARIANT");
     const QStringList folders = FontFolders(set);
+    if (folders.isEmpty()) {
+        qCritical("unknown font set \"%s\"", set.constData());
+        return 1;
+    }
     for (const QString& folder : folders) {
         if (!QDir(folder).exists()) {
-            qCritical("%s is missing: make deps installs it", qPrintable(folder));
+            qCritical("%s is missing: make test installs it", qPrintable(folder));
             return 1;
         }
     }
