@@ -94,8 +94,14 @@ void InThread::PollVmStatus()
     // ends with our engine, and only our running engine is announced.
     const auto engineGone = [this] { return state == QProcess::NotRunning; };
     int vmState = kVmStateUnknown;
+    bool answered = false;
     do {
-        client->GetVmState(vmState);
+        if (client->GetVmState(vmState) == 0 && !answered) {
+            answered = true;
+            // The engine listens: its own socket holds the port from now on.
+            QMetaObject::invokeMethod(
+                this, [] { ReleasePortReservation(); }, Qt::QueuedConnection);
+        }
         for (int slept = 0; slept < kPollIntervalMs && !stopRequested; slept += kSleepSliceMs) {
             QThread::msleep(kSleepSliceMs);
         }
@@ -188,6 +194,7 @@ void InThread::EngineEnded(bool failed)
         return;
     }
     endHandled = true;
+    ReleasePortReservation();
     if (failed) {
         CopyEngineLogTail();
     }

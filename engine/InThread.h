@@ -63,8 +63,9 @@ private slots:
 private:
     void PollVmStatus();
     void OnProcessError(QProcess::ProcessError error);
-    // Once, as soon as the engine is known to have ended: copies the end of
-    // the engine's log on a failure, and removes a run file the engine left.
+    // Once, as soon as the engine is known to have ended: gives up the port's
+    // reservation, copies the end of the engine's log on a failure, and
+    // removes a run file the engine left.
     void EngineEnded(bool failed);
     void CopyEngineLogTail();
 
