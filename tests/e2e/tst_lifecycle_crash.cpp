@@ -163,7 +163,8 @@ private slots:
         EmulatorProcess emulator(device);
         emulator.SetEnvironment(env);
         QVERIFY(emulator.Start());
-        QString reason = QStringLiteral("is in use by another engine");
+        QString reason = QStringLiteral("the disk image %1 is in use by another engine")
+                             .arg(device.DevicePath("userdata.img"));
         if (portTaken) {
             QVERIFY(WaitFor([&] { return !device.LastRunEvents("start").isEmpty(); },
                             TestSupport::kComesWithinMs));
@@ -178,18 +179,21 @@ private slots:
         QVERIFY(device.LastRunEvents("exit").first().value("error").toString().contains(reason));
 
         // After the exit line, the engine's own words.
-        QVERIFY(emulator.WaitForLog("qemu: qemu-system-x86_64: ", TestSupport::kComesWithinMs));
-        const QStringList log = device.LogLines();
         int stopped = -1;
         int copied = -1;
-        for (int i = 0; i < log.size(); ++i) {
-            if (log.at(i).contains("qemu stopped, exit code is 1")) {
-                stopped = i;
-            } else if (log.at(i).contains("qemu: qemu-system-x86_64: ") &&
-                       log.at(i).contains(reason)) {
-                copied = i;
+        QStringList log;
+        const auto reasonCopied = [&] {
+            log = device.LogLines();
+            for (int i = 0; i < log.size(); ++i) {
+                if (log.at(i).contains("qemu stopped, exit code is 1")) {
+                    stopped = i;
+                } else if (log.at(i).contains("qemu: qemu-system-x86_64: " + reason)) {
+                    copied = i;
+                }
             }
-        }
+            return copied >= 0;
+        };
+        QVERIFY(WaitFor(reasonCopied, TestSupport::kComesWithinMs));
         QVERIFY2(stopped >= 0 && copied > stopped, qPrintable(log.join('\n')));
     }
 };

@@ -59,6 +59,22 @@ private:
     std::vector<std::unique_ptr<QTcpServer>> servers;
 };
 
+// Reserves, with the host's socket, the first of count ports found free;
+// -1 when that fails.
+int ReserveFreeHostPort(const QString& lockFolder, int count = 1)
+{
+    PortBlock block(count);
+    if (block.Start() < 0) {
+        return -1;
+    }
+    block.ReleaseFrom(0);
+    if (InitSocket(CreateHostPortSocket, lockFolder) != 0) {
+        return -1;
+    }
+    const int port = FindFreePort(block.Start());
+    return port == block.Start() ? port : -1;
+}
+
 bool CanListen(const QHostAddress& address, int port)
 {
     QTcpServer server;
@@ -264,12 +280,9 @@ void TestPortReservation::allHundredInUse()
 
 void TestPortReservation::chosenPortIsExclusiveUntilClosed()
 {
-    PortBlock block(2);
-    QVERIFY(block.Start() > 0);
-    block.ReleaseFrom(0);
-    QCOMPARE(InitSocket(CreateHostPortSocket, locks->path()), 0);
-    const int port = FindFreePort(block.Start());
-    QCOMPARE(port, block.Start());
+    // The port after it is free too.
+    const int port = ReserveFreeHostPort(locks->path(), 2);
+    QVERIFY(port > 0);
 
     // Qt's servers ask for address reuse; the held port must refuse them all the same.
     QVERIFY(!CanListen(QHostAddress::LocalHost, port));
@@ -290,12 +303,8 @@ void TestPortReservation::childProcessDoesNotInheritThePort()
 {
     // The engine is started while the socket is still open in this process; a
     // child that inherited it would keep the port bound after CloseSocket.
-    PortBlock block(1);
-    QVERIFY(block.Start() > 0);
-    block.ReleaseFrom(0);
-    QCOMPARE(InitSocket(CreateHostPortSocket, locks->path()), 0);
-    const int port = FindFreePort(block.Start());
-    QCOMPARE(port, block.Start());
+    const int port = ReserveFreeHostPort(locks->path());
+    QVERIFY(port > 0);
 
     QProcess child;
     child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
@@ -453,12 +462,8 @@ void TestPortReservation::lockedPortIsSkipped()
 
 void TestPortReservation::lockOutlivesTheSocketUntilReleased()
 {
-    PortBlock block(1);
-    QVERIFY(block.Start() > 0);
-    block.ReleaseFrom(0);
-    QCOMPARE(InitSocket(CreateHostPortSocket, locks->path()), 0);
-    const int port = FindFreePort(block.Start());
-    QCOMPARE(port, block.Start());
+    const int port = ReserveFreeHostPort(locks->path());
+    QVERIFY(port > 0);
     QVERIFY(!OtherFrontEndMayReserve(locks->path(), port));
 
     // The engine is being started: the port is free for it to bind, and still
