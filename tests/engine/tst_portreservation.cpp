@@ -19,12 +19,14 @@
 #include "platform/FileLock.h"
 
 namespace {
-// Ports below the kernel's ephemeral range, so that outgoing connections of
-// parallel tests do not take them behind our back.
-constexpr int kBlockFloor = 20000;
-constexpr int kBlockCeiling = 30000;
+// Ports below the kernel's ephemeral range and the end-to-end tests' engines
+// (20000 on), so that parallel tests do not take them behind our back.
+constexpr int kBlockFloor = 10000;
+constexpr int kBlockCeiling = 20000;
 
-// Holds count consecutive loopback ports from a start it finds free.
+// Holds count consecutive loopback ports from a start it finds free, free to
+// the reservation's own socket: a port that a closed connection still holds
+// (TIME_WAIT) is free to a socket that asks for address reuse, not to it.
 class PortBlock {
 public:
     explicit PortBlock(int count)
@@ -33,12 +35,13 @@ public:
             const int start =
                 kBlockFloor +
                 int(QRandomGenerator::global()->bounded(kBlockCeiling - kBlockFloor - count));
-            servers.clear();
+            sockets.clear();
             bool all = true;
             for (int port = start; port < start + count && all; ++port) {
-                auto server = std::make_unique<QTcpServer>();
-                all = server->listen(QHostAddress::LocalHost, quint16(port));
-                servers.push_back(std::move(server));
+                std::unique_ptr<PortSocket> socket = CreateHostPortSocket();
+                all = socket->Create() == 0 && socket->SetExclusive() == 0 &&
+                      socket->Bind(port) == 0 && socket->Listen(1) == 0;
+                sockets.push_back(std::move(socket));
             }
             if (all) {
                 first = start;
@@ -49,14 +52,14 @@ public:
     // Lets go of every port from index on.
     void ReleaseFrom(int index)
     {
-        while (int(servers.size()) > index) {
-            servers.pop_back();
+        while (int(sockets.size()) > index) {
+            sockets.pop_back();
         }
     }
 
 private:
     int first = -1;
-    std::vector<std::unique_ptr<QTcpServer>> servers;
+    std::vector<std::unique_ptr<PortSocket>> sockets;
 };
 
 // Reserves, with the host's socket, the first of count ports found free;
