@@ -1,8 +1,7 @@
 #include "engine/PortReservation.h"
 
 #include <QDebug>
-#include <QDir>
-
+#include "app/SingleInstance.h"
 #include "platform/FileLock.h"
 
 namespace {
@@ -100,7 +99,14 @@ int SetSocketOption()
 
 QString GetPortLockFolder()
 {
-    return QDir::cleanPath(QDir::tempPath());
+    // Beside this user's command channels, where no other user may lock a
+    // port in this user's name.
+    QString error;
+    const QString folder = SingleInstance::GetChannelFolder(true, &error);
+    if (folder.isEmpty()) {
+        qWarning().noquote() << "no folder for the port locks:" << error;
+    }
+    return folder;
 }
 
 QString PortLockPath(const QString& folder, int port)
