@@ -1,10 +1,12 @@
 #include "engine/InThread.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QThread>
 
 #include "app/ConfigManager.h"
 #include "app/DevicePaths.h"
+#include "app/LogTail.h"
 #include "app/SignalStation.h"
 #include "engine/EmulatorClient.h"
 #include "engine/InitEmulatorEnv.h"
@@ -92,8 +94,14 @@ void InThread::PollVmStatus()
     // ends with our engine, and only our running engine is announced.
     const auto engineGone = [this] { return state == QProcess::NotRunning; };
     int vmState = kVmStateUnknown;
+    bool answered = false;
     do {
-        client->GetVmState(vmState);
+        if (client->GetVmState(vmState) == 0 && !answered) {
+            answered = true;
+            // The engine listens: its own socket holds the port from now on.
+            QMetaObject::invokeMethod(
+                this, [] { ReleasePortReservation(); }, Qt::QueuedConnection);
+        }
         for (int slept = 0; slept < kPollIntervalMs && !stopRequested; slept += kSleepSliceMs) {
             QThread::msleep(kSleepSliceMs);
         }
@@ -148,14 +156,17 @@ void InThread::EndEngine()
             process->kill();
             process->waitForFinished(kTerminateWaitMs);
         }
+        if (process->state() == QProcess::NotRunning) {
+            EngineEnded(false);
+        }
     }
     state = QProcess::NotRunning;
 }
 
 void InThread::QemuQuit(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    Q_UNUSED(exitStatus);
     qInfo() << "qemu stopped, exit code is" << exitCode;
+    EngineEnded(exitCode != 0 || exitStatus == QProcess::CrashExit);
     if (exitCode != 0) {
         OnErrorOccurred();
     }
@@ -168,8 +179,54 @@ void InThread::OnProcessError(QProcess::ProcessError error)
     // and the heartbeat must see that while the error box is open.
     if (error == QProcess::Crashed) {
         state = QProcess::NotRunning;
+        // Before the box: the process is gone, but its end is reported only
+        // once the box is closed.
+        EngineEnded(true);
+    } else if (error == QProcess::FailedToStart) {
+        EngineEnded(false);
     }
     OnErrorOccurred();
+}
+
+void InThread::EngineEnded(bool failed)
+{
+    if (endHandled) {
+        return;
+    }
+    endHandled = true;
+    ReleasePortReservation();
+    if (failed) {
+        CopyEngineLogTail();
+    }
+    // An engine that was killed or crashed leaves its run file, whose serial
+    // port a later process with the same id would take for its own.
+    if (pid > 0) {
+        const QString runFile = GetRunningPidFile(static_cast<int>(pid));
+        QFile file(runFile);
+        if (file.exists()) {
+            if (file.remove()) {
+                qInfo().noquote() << "removed the run file" << runFile << "of the ended engine";
+            } else {
+                qWarning().noquote() << "cannot remove the run file" << runFile
+                                     << "of the ended engine:" << file.errorString();
+            }
+        }
+    }
+}
+
+void InThread::CopyEngineLogTail()
+{
+    // The reason of a failure is in the engine's own log, which the device
+    // log that the error box names does not hold.
+    const QString path = GetQemuLogPath();
+    const QStringList lines = ReadLogTail(path, kLogTailLines, kLogTailBytes);
+    if (lines.isEmpty()) {
+        return;
+    }
+    qWarning().noquote() << "the engine's last output in" << path + ":";
+    for (const QString& line : lines) {
+        qWarning().noquote() << "qemu:" << line;
+    }
 }
 
 void InThread::OnErrorOccurred()

@@ -22,6 +22,9 @@ public:
     static constexpr int kPollIntervalMs = 500;
     static constexpr int kTerminateWaitMs = 3000;
     static constexpr int kVmStateRunning = 1;
+    // How much of the engine's log a failure copies into the device log.
+    static constexpr int kLogTailLines = 20;
+    static constexpr qint64 kLogTailBytes = 4096;
 
     InThread(QString ovmName, int grpcPort, QString debug);
     // Joins the status thread and ends a still-running engine (EndEngine).
@@ -60,6 +63,11 @@ private slots:
 private:
     void PollVmStatus();
     void OnProcessError(QProcess::ProcessError error);
+    // Once, as soon as the engine is known to have ended: gives up the port's
+    // reservation, copies the end of the engine's log on a failure, and
+    // removes a run file the engine left.
+    void EngineEnded(bool failed);
+    void CopyEngineLogTail();
 
     const QString ovmName;
     const int grpcPort;
@@ -67,6 +75,7 @@ private:
     std::atomic_bool stopRequested{false};
     std::unique_ptr<QProcess> process;
     qint64 pid = 0;  // written before the status thread starts
+    bool endHandled = false;
     // The process's state as last reported on the GUI thread; what other
     // threads see of it.
     std::atomic_int state{QProcess::NotRunning};

@@ -1,21 +1,48 @@
 #include "engine/PortReservation.h"
 
 #include <QDebug>
+#include "app/SingleInstance.h"
+#include "platform/FileLock.h"
 
 namespace {
 constexpr int kAddressInUse = -1;
 
-// The port socket and its factory; GUI thread only.
+// The port socket, its factory, and the lock of the reserved port with its
+// folder; GUI thread only.
 std::unique_ptr<PortSocket> g_socket;
-PortSocketFactory g_factory;
+PortSocketFactory g_factory = CreateHostPortSocket;
+FileLock g_portLock;
+QString g_lockFolder;
 int g_grpcPort = 0;
 
 PortSocket& Socket()
 {
     if (!g_socket) {
-        g_socket = g_factory ? g_factory() : CreateHostPortSocket();
+        g_socket = g_factory();
     }
     return *g_socket;
+}
+
+// False when another front end holds the port's lock. A lock that cannot be
+// made guards nothing, but must not keep the emulator from starting: the port
+// is then held by its socket alone, as before the engine starts.
+bool LockPort(int port)
+{
+    if (g_lockFolder.isEmpty()) {
+        return true;
+    }
+    const QString path = PortLockPath(g_lockFolder, port);
+    switch (g_portLock.TryLock(path, FileLock::Open::OwnLockFile)) {
+    case FileLock::Result::Locked:
+        return true;
+    case FileLock::Result::HeldElsewhere:
+        return false;
+    case FileLock::Result::Failed:
+        break;
+    }
+    qWarning().noquote() << "cannot lock the reservation of port" << port << "in" << path + ":"
+                         << g_portLock.ErrorString();
+    return true;
 }
 
 void WarnInUse(int port)
@@ -70,8 +97,33 @@ int SetSocketOption()
     return 0;
 }
 
-int InitSocket()
+QString GetPortLockFolder()
 {
+    // Beside this user's command channels, where no other user may lock a
+    // port in this user's name.
+    QString error;
+    const QString folder = SingleInstance::GetChannelFolder(true, &error);
+    if (folder.isEmpty()) {
+        qWarning().noquote() << "no folder for the port locks:" << error;
+    }
+    return folder;
+}
+
+QString PortLockPath(const QString& folder, int port)
+{
+    return folder + QLatin1Char('/') + QLatin1String(kPortLockPrefix) + QString::number(port) +
+           QLatin1String(kPortLockSuffix);
+}
+
+int InitSocket(PortSocketFactory factory, const QString& lockFolder)
+{
+    g_socket.reset();
+    g_portLock.Unlock();
+    g_factory = factory ? std::move(factory) : CreateHostPortSocket;
+    g_lockFolder = lockFolder;
+    if (g_lockFolder.isEmpty()) {
+        qWarning() << "no folder for the port locks: a port is held by its socket alone";
+    }
     if (CreateSocket() != 0 || SetSocketOption() != 0) {
         return -1;
     }
@@ -80,9 +132,16 @@ int InitSocket()
 
 int BindPort(int port)
 {
+    // Locked first: a port whose engine has not bound it yet is free to a
+    // socket, but reserved all the same.
+    if (!LockPort(port)) {
+        WarnInUse(port);
+        return kAddressInUse;
+    }
     PortSocket& socket = Socket();
     int error = socket.Bind(port);
     if (error != 0) {
+        g_portLock.Unlock();
         RecreateSocket();
         if (socket.IsAddressInUse(error)) {
             WarnInUse(port);
@@ -93,6 +152,7 @@ int BindPort(int port)
     }
     error = socket.Listen(kListenBacklog);
     if (error != 0) {
+        g_portLock.Unlock();
         RecreateSocket();
         if (socket.IsAddressInUse(error)) {
             WarnInUse(port);
@@ -151,8 +211,7 @@ void CloseSocket()
     }
 }
 
-void SetPortSocketFactory(PortSocketFactory factory)
+void ReleasePortReservation()
 {
-    g_socket.reset();
-    g_factory = std::move(factory);
+    g_portLock.Unlock();
 }

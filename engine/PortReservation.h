@@ -1,7 +1,11 @@
 // Reservation of the engine's gRPC port: the first free port from 8554 on is
 // bound exclusively on 127.0.0.1 and held by a listening socket until the engine
-// starts. Free functions over process-wide state; GUI thread only.
+// starts, and by a lock file of the port until the engine listens on it, so
+// that front ends started together never hand one port to two engines. Free
+// functions over process-wide state; GUI thread only.
 #pragma once
+
+#include <QString>
 
 #include "platform/PortSocket.h"
 
@@ -9,17 +13,30 @@ constexpr int kDefaultGrpcPort = 8554;
 constexpr int kPortSearchCount = 100;
 constexpr int kListenBacklog = 5;
 constexpr char kStartPortEnv[] = "OVM_GRPC_START_PORT";
+// The lock file of a port in the lock folder: prefix, port, suffix.
+constexpr char kPortLockPrefix[] = "emulator-grpc-";
+constexpr char kPortLockSuffix[] = ".lock";
 
 // 0 on success, -1 on failure (the reason is logged).
 int InitWinsock();
 int CreateSocket();
 int SetSocketOption();
-// CreateSocket, then SetSocketOption; called once at start-up.
-int InitSocket();
+// Where every front end of this user locks the ports it has reserved.
+QString GetPortLockFolder();
+// The lock file of port in folder.
+QString PortLockPath(const QString& folder, int port);
 
-// 0: bound and listening on 127.0.0.1:port; -1: the port is in use; otherwise
+// CreateSocket, then SetSocketOption; called once at start-up. Every socket
+// of the reservation comes from factory, every port lock from lockFolder; a
+// reservation held until now is given up.
+int InitSocket(PortSocketFactory factory = CreateHostPortSocket,
+               const QString& lockFolder = GetPortLockFolder());
+
+// 0: bound and listening on 127.0.0.1:port, and the port locked; -1: the port
+// is in use, or reserved by another front end (its lock is held); otherwise
 // the positive socket error code. After a failure the socket is recreated, so
-// the next attempt starts from a fresh, unbound socket.
+// the next attempt starts from a fresh, unbound socket. A lock that cannot be
+// made is logged and leaves the port to its socket alone.
 int BindPort(int port);
 // The first port of start .. start + 99 that BindPort accepts; -1 when all are
 // in use or another error stops the search.
@@ -34,9 +51,9 @@ void SetGrpcPort(int port);
 // 0 until SetGrpcPort.
 int GetGrpcPort();
 
-// Releases the port; called right before the engine is started.
+// Releases the port's socket; called right before the engine is started. The
+// port's lock stays until ReleasePortReservation.
 void CloseSocket();
-
-// Replaces the socket implementation (tests); an empty factory restores the
-// host's socket. Closes the current socket.
-void SetPortSocketFactory(PortSocketFactory factory);
+// Drops the port's lock: called once the engine listens on the port, or has
+// ended without. Until then other front ends skip the port.
+void ReleasePortReservation();

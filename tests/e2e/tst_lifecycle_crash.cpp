@@ -1,10 +1,16 @@
 // The engine going away under the front end: a crash is noticed by the
 // heartbeat, which quits after its rechecks, while an engine that still runs
 // but fails the heartbeat is left alone; a shutdown the engine refuses ends in
-// the engine being killed and the front end waiting for the next stop.
+// the engine being killed and the front end waiting for the next stop. An
+// engine that ends without its own clean-up leaves no run file, and one that
+// fails leaves its reason in the device log.
 // ctest-timeout: 300
 #include <QTest>
 
+#include <csignal>
+
+#include "platform/FileLock.h"
+#include "platform/PortSocket.h"
 #include "tests/support/TestSupport.h"
 
 using namespace TestSupport;
@@ -96,6 +102,99 @@ private slots:
         QVERIFY(emulator.WaitForFinished(TestSupport::kComesWithinMs));
         QCOMPARE(emulator.ExitCode(), 0);
         QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
+    }
+
+    void killedEngineLeavesNoRunFile_data()
+    {
+        QTest::addColumn<bool>("byFrontEnd");
+        QTest::newRow("killed from outside") << false;
+        QTest::newRow("killed by the front end, refusing to stop") << true;
+    }
+
+    void killedEngineLeavesNoRunFile()
+    {
+        QFETCH(bool, byFrontEnd);
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        const QProcessEnvironment env =
+            WithFault(device, "STANDIN_ENGINE_SHUTDOWN", byFrontEnd ? "fail" : "ok");
+        EmulatorProcess emulator(device);
+        QVERIFY(StartRunning(emulator, device, env));
+        const QList<QJsonObject> runFiles = device.LastRunEvents("runfile");
+        QCOMPARE(runFiles.size(), 1);
+        const QString runFile = runFiles.first().value("path").toString();
+        QVERIFY2(QFileInfo::exists(runFile), qPrintable(runFile));
+        const qint64 enginePid = device.EnginePid();
+
+        if (byFrontEnd) {
+            QCOMPARE(RunEmulator({"stop", device.Name()}, env).exitCode, 0);
+        } else {
+            QCOMPARE(::kill(static_cast<pid_t>(enginePid), SIGKILL), 0);
+        }
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, TestSupport::kComesWithinMs));
+        QVERIFY(device.LastRunEvents("runfile-removed").isEmpty());
+        QVERIFY2(WaitFor([&] { return !QFileInfo::exists(runFile); }, TestSupport::kComesWithinMs),
+                 qPrintable(runFile));
+    }
+
+    void failedEngineLeavesItsReasonInTheLog_data()
+    {
+        QTest::addColumn<bool>("portTaken");  // else the disk image is held
+        QTest::newRow("disk image in use") << false;
+        QTest::newRow("port taken before the engine binds it") << true;
+    }
+
+    void failedEngineLeavesItsReasonInTheLog()
+    {
+        QFETCH(bool, portTaken);
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        FileLock disk;
+        const std::unique_ptr<PortSocket> thief = CreateHostPortSocket();
+        QProcessEnvironment env = device.Environment();
+        if (portTaken) {
+            // Long enough for the test to take the port between the front
+            // end's release and the engine's bind.
+            env.insert("STANDIN_ENGINE_LISTEN_DELAY_MS", "8000");
+        } else {
+            QCOMPARE(disk.TryLock(device.DevicePath("userdata.img"), FileLock::Open::ExistingFile),
+                     FileLock::Result::Locked);
+        }
+        EmulatorProcess emulator(device);
+        emulator.SetEnvironment(env);
+        QVERIFY(emulator.Start());
+        QString reason = QStringLiteral("the disk image %1 is in use by another engine")
+                             .arg(device.DevicePath("userdata.img"));
+        if (portTaken) {
+            QVERIFY(WaitFor([&] { return !device.LastRunEvents("start").isEmpty(); },
+                            TestSupport::kComesWithinMs));
+            const int port = device.LastRunEvents("start").first().value("port").toInt();
+            QCOMPARE(thief->Create(), 0);
+            QCOMPARE(thief->Bind(port), 0);
+            QCOMPARE(thief->Listen(1), 0);
+            reason = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
+        }
+        QVERIFY(WaitFor([&] { return !device.LastRunEvents("exit").isEmpty(); },
+                        TestSupport::kComesWithinMs));
+        QVERIFY(device.LastRunEvents("exit").first().value("error").toString().contains(reason));
+
+        // After the exit line, the engine's own words.
+        int stopped = -1;
+        int copied = -1;
+        QStringList log;
+        const auto reasonCopied = [&] {
+            log = device.LogLines();
+            for (int i = 0; i < log.size(); ++i) {
+                if (log.at(i).contains("qemu stopped, exit code is 1")) {
+                    stopped = i;
+                } else if (log.at(i).contains("qemu: qemu-system-x86_64: " + reason)) {
+                    copied = i;
+                }
+            }
+            return copied >= 0;
+        };
+        QVERIFY(WaitFor(reasonCopied, TestSupport::kComesWithinMs));
+        QVERIFY2(stopped >= 0 && copied > stopped, qPrintable(log.join('\n')));
     }
 };
 

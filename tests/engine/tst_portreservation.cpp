@@ -1,10 +1,14 @@
 // Reservation of the engine's port: in-use ports are skipped, any other error
-// ends the search, a failed attempt never poisons the next one, and the chosen
-// port is held exclusively until it is released.
+// ends the search, a failed attempt never poisons the next one, the chosen
+// port is held exclusively until it is released, and its lock keeps other
+// front ends off it until the engine listens.
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
@@ -12,47 +16,67 @@
 #include <vector>
 
 #include "engine/PortReservation.h"
+#include "platform/FileLock.h"
 
 namespace {
-// Ports below the kernel's ephemeral range, so that outgoing connections of
-// parallel tests do not take them behind our back.
-constexpr int kBlockFloor = 20000;
-constexpr int kBlockCeiling = 30000;
+// Ports below the kernel's ephemeral range and the end-to-end tests' engines
+// (20000 on), so that parallel tests do not take them behind our back.
+constexpr int kBlockFloor = 10000;
+constexpr int kBlockCeiling = 20000;
 
-// Holds count consecutive loopback ports from a start it finds free.
+// Holds count consecutive loopback ports from a start it finds free, free to
+// the reservation's own socket: a port that a closed connection still holds
+// (TIME_WAIT) is free to a socket that asks for address reuse, not to it.
 class PortBlock {
 public:
     explicit PortBlock(int count)
     {
-        for (int attempt = 0; attempt < 50 && start_ < 0; ++attempt) {
+        for (int attempt = 0; attempt < 50 && first < 0; ++attempt) {
             const int start =
                 kBlockFloor +
                 int(QRandomGenerator::global()->bounded(kBlockCeiling - kBlockFloor - count));
-            servers_.clear();
+            sockets.clear();
             bool all = true;
             for (int port = start; port < start + count && all; ++port) {
-                auto server = std::make_unique<QTcpServer>();
-                all = server->listen(QHostAddress::LocalHost, quint16(port));
-                servers_.push_back(std::move(server));
+                std::unique_ptr<PortSocket> socket = CreateHostPortSocket();
+                all = socket->Create() == 0 && socket->SetExclusive() == 0 &&
+                      socket->Bind(port) == 0 && socket->Listen(1) == 0;
+                sockets.push_back(std::move(socket));
             }
             if (all) {
-                start_ = start;
+                first = start;
             }
         }
     }
-    int Start() const { return start_; }
+    int Start() const { return first; }
     // Lets go of every port from index on.
     void ReleaseFrom(int index)
     {
-        while (int(servers_.size()) > index) {
-            servers_.pop_back();
+        while (int(sockets.size()) > index) {
+            sockets.pop_back();
         }
     }
 
 private:
-    int start_ = -1;
-    std::vector<std::unique_ptr<QTcpServer>> servers_;
+    int first = -1;
+    std::vector<std::unique_ptr<PortSocket>> sockets;
 };
+
+// Reserves, with the host's socket, the first of count ports found free;
+// -1 when that fails.
+int ReserveFreeHostPort(const QString& lockFolder, int count = 1)
+{
+    PortBlock block(count);
+    if (block.Start() < 0) {
+        return -1;
+    }
+    block.ReleaseFrom(0);
+    if (InitSocket(CreateHostPortSocket, lockFolder) != 0) {
+        return -1;
+    }
+    const int port = FindFreePort(block.Start());
+    return port == block.Start() ? port : -1;
+}
 
 bool CanListen(const QHostAddress& address, int port)
 {
@@ -66,11 +90,11 @@ public:
     WarningLog()
     {
         Current() = this;
-        previous_ = qInstallMessageHandler(&WarningLog::Handle);
+        previous = qInstallMessageHandler(&WarningLog::Handle);
     }
     ~WarningLog()
     {
-        qInstallMessageHandler(previous_);
+        qInstallMessageHandler(previous);
         Current() = nullptr;
     }
     QStringList lines;
@@ -87,7 +111,7 @@ private:
             Current()->lines << message;
         }
     }
-    QtMessageHandler previous_ = nullptr;
+    QtMessageHandler previous = nullptr;
 };
 
 QString InUse(int port)
@@ -113,49 +137,67 @@ constexpr int kFakeDenied = 13;
 
 class FakeSocket : public PortSocket {
 public:
-    explicit FakeSocket(FakeScript* script) : script_(script) {}
-    int StartUp() override { return script_->startUpError; }
+    explicit FakeSocket(FakeScript* script) : script(script) {}
+    int StartUp() override { return script->startUpError; }
     int Create() override
     {
-        bound_ = false;
-        open_ = script_->createError == 0;
-        return script_->createError;
+        bound = false;
+        open = script->createError == 0;
+        return script->createError;
     }
-    int SetExclusive() override { return script_->exclusiveError; }
+    int SetExclusive() override { return script->exclusiveError; }
     int Bind(int port) override
     {
-        script_->bindCalls.push_back(port);
-        if (!open_ || bound_) {
+        script->bindCalls.push_back(port);
+        if (!open || bound) {
             return kFakeInvalid;
         }
-        auto it = script_->bindErrors.find(port);
-        if (it != script_->bindErrors.end()) {
+        auto it = script->bindErrors.find(port);
+        if (it != script->bindErrors.end()) {
             return it->second;
         }
-        bound_ = true;
-        port_ = port;
+        bound = true;
+        boundPort = port;
         return 0;
     }
     int Listen(int) override
     {
-        auto it = script_->listenErrors.find(port_);
-        return it != script_->listenErrors.end() ? it->second : 0;
+        auto it = script->listenErrors.find(boundPort);
+        return it != script->listenErrors.end() ? it->second : 0;
     }
-    void Close() override { open_ = bound_ = false; }
+    void Close() override { open = bound = false; }
     bool IsAddressInUse(int error) const override { return error == kFakeInUse; }
 
 private:
-    FakeScript* script_;
-    bool open_ = false;
-    bool bound_ = false;
-    int port_ = 0;
+    FakeScript* script;
+    bool open = false;
+    bool bound = false;
+    int boundPort = 0;
 };
+
+PortSocketFactory FakeFactory(FakeScript* script)
+{
+    return [script] {
+        ++script->socketsMade;
+        return std::make_unique<FakeSocket>(script);
+    };
+}
+
+// Whether another front end could reserve the port now: it takes the port's
+// lock the same way, from its own open of the file.
+bool OtherFrontEndMayReserve(const QString& folder, int port)
+{
+    FileLock other;
+    return other.TryLock(PortLockPath(folder, port), FileLock::Open::OwnLockFile) ==
+           FileLock::Result::Locked;
+}
 }  // namespace
 
 class TestPortReservation : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
     void cleanup();
 
     void inUsePortsAreSkipped_data();
@@ -173,12 +215,31 @@ private slots:
     void initFailures();
     void firstPortOfTheSearch_data();
     void firstPortOfTheSearch();
+
+    void lockedPortIsSkipped_data();
+    void lockedPortIsSkipped();
+    void lockOutlivesTheSocketUntilReleased();
+    void failedPortGivesUpItsLock_data();
+    void failedPortGivesUpItsLock();
+    void unusableLockFolderLeavesThePortToItsSocket_data();
+    void unusableLockFolderLeavesThePortToItsSocket();
+
+private:
+    // Each test's own lock folder: what other runs leave never counts.
+    std::unique_ptr<QTemporaryDir> locks;
 };
+
+void TestPortReservation::init()
+{
+    locks = std::make_unique<QTemporaryDir>();
+    QVERIFY(locks->isValid());
+}
 
 void TestPortReservation::cleanup()
 {
     CloseSocket();
-    SetPortSocketFactory(PortSocketFactory());
+    ReleasePortReservation();
+    locks.reset();
 }
 
 void TestPortReservation::inUsePortsAreSkipped_data()
@@ -198,7 +259,7 @@ void TestPortReservation::inUsePortsAreSkipped()
     block.ReleaseFrom(taken);
     const int start = block.Start();
 
-    QCOMPARE(InitSocket(), 0);
+    QCOMPARE(InitSocket(CreateHostPortSocket, locks->path()), 0);
     WarningLog log;
     QCOMPARE(FindFreePort(start), start + taken);
     QStringList expected;
@@ -212,7 +273,7 @@ void TestPortReservation::allHundredInUse()
 {
     PortBlock block(kPortSearchCount);
     QVERIFY(block.Start() > 0);
-    QCOMPARE(InitSocket(), 0);
+    QCOMPARE(InitSocket(CreateHostPortSocket, locks->path()), 0);
     WarningLog log;
     QCOMPARE(FindFreePort(block.Start()), -1);
     QCOMPARE(log.lines.size(), kPortSearchCount);
@@ -222,12 +283,9 @@ void TestPortReservation::allHundredInUse()
 
 void TestPortReservation::chosenPortIsExclusiveUntilClosed()
 {
-    PortBlock block(2);
-    QVERIFY(block.Start() > 0);
-    block.ReleaseFrom(0);
-    QCOMPARE(InitSocket(), 0);
-    const int port = FindFreePort(block.Start());
-    QCOMPARE(port, block.Start());
+    // The port after it is free too.
+    const int port = ReserveFreeHostPort(locks->path(), 2);
+    QVERIFY(port > 0);
 
     // Qt's servers ask for address reuse; the held port must refuse them all the same.
     QVERIFY(!CanListen(QHostAddress::LocalHost, port));
@@ -248,12 +306,8 @@ void TestPortReservation::childProcessDoesNotInheritThePort()
 {
     // The engine is started while the socket is still open in this process; a
     // child that inherited it would keep the port bound after CloseSocket.
-    PortBlock block(1);
-    QVERIFY(block.Start() > 0);
-    block.ReleaseFrom(0);
-    QCOMPARE(InitSocket(), 0);
-    const int port = FindFreePort(block.Start());
-    QCOMPARE(port, block.Start());
+    const int port = ReserveFreeHostPort(locks->path());
+    QVERIFY(port > 0);
 
     QProcess child;
     child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
@@ -290,11 +344,7 @@ void TestPortReservation::otherErrorStopsTheSearch()
     FakeScript script;
     script.bindErrors[9000] = kFakeInUse;
     (onListen ? script.listenErrors : script.bindErrors)[9001] = kFakeDenied;
-    SetPortSocketFactory([&script] {
-        ++script.socketsMade;
-        return std::make_unique<FakeSocket>(&script);
-    });
-    QCOMPARE(InitSocket(), 0);
+    QCOMPARE(InitSocket(FakeFactory(&script), locks->path()), 0);
     WarningLog log;
     QCOMPARE(FindFreePort(9000), -1);
     QCOMPARE(script.bindCalls, std::vector<int>({9000, 9001}));  // 9002 on are never tried
@@ -318,11 +368,7 @@ void TestPortReservation::failedAttemptLeavesAFreshSocket()
     FakeScript script;
     (onListen ? script.listenErrors : script.bindErrors)[7000] = kFakeInUse;
     (onListen ? script.listenErrors : script.bindErrors)[7001] = kFakeInUse;
-    SetPortSocketFactory([&script] {
-        ++script.socketsMade;
-        return std::make_unique<FakeSocket>(&script);
-    });
-    QCOMPARE(InitSocket(), 0);
+    QCOMPARE(InitSocket(FakeFactory(&script), locks->path()), 0);
     WarningLog log;
     QCOMPARE(FindFreePort(7000), 7002);
     QCOMPARE(log.lines, QStringList({InUse(7000), InUse(7001)}));
@@ -349,9 +395,8 @@ void TestPortReservation::initFailures()
     script.startUpError = startUp;
     script.createError = create;
     script.exclusiveError = exclusive;
-    SetPortSocketFactory([&script] { return std::make_unique<FakeSocket>(&script); });
     WarningLog log;
-    QCOMPARE(InitSocket(), -1);
+    QCOMPARE(InitSocket(FakeFactory(&script), locks->path()), -1);
     QCOMPARE(log.lines, QStringList({message}));
 }
 
@@ -378,6 +423,114 @@ void TestPortReservation::firstPortOfTheSearch()
     }
     QCOMPARE(GetFirstGrpcPort(), first);
     qunsetenv(kStartPortEnv);
+}
+
+void TestPortReservation::lockedPortIsSkipped_data()
+{
+    // Offsets from the first port: the ports other front ends have reserved,
+    // and the one this search must choose.
+    QTest::addColumn<QList<int>>("locked");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("first reserved") << QList<int>{0} << 1;
+    QTest::newRow("two reserved") << QList<int>{0, 1} << 2;
+    QTest::newRow("only a later one reserved") << QList<int>{1} << 0;
+}
+
+void TestPortReservation::lockedPortIsSkipped()
+{
+    // Another front end's engine may not listen yet: its port is free to a
+    // socket, and must be skipped all the same, without a bind.
+    QFETCH(QList<int>, locked);
+    QFETCH(int, chosen);
+    constexpr int kFirst = 9000;
+    std::vector<std::unique_ptr<FileLock>> others;
+    QStringList expected;
+    for (int offset : locked) {
+        others.push_back(std::make_unique<FileLock>());
+        QCOMPARE(others.back()->TryLock(PortLockPath(locks->path(), kFirst + offset),
+                                        FileLock::Open::OwnLockFile),
+                 FileLock::Result::Locked);
+        if (offset < chosen) {
+            expected << InUse(kFirst + offset);
+        }
+    }
+    FakeScript script;
+    QCOMPARE(InitSocket(FakeFactory(&script), locks->path()), 0);
+    WarningLog log;
+    QCOMPARE(FindFreePort(kFirst), kFirst + chosen);
+    QCOMPARE(log.lines, expected);
+    QCOMPARE(script.bindCalls, std::vector<int>({kFirst + chosen}));
+    QVERIFY(!OtherFrontEndMayReserve(locks->path(), kFirst + chosen));
+}
+
+void TestPortReservation::lockOutlivesTheSocketUntilReleased()
+{
+    const int port = ReserveFreeHostPort(locks->path());
+    QVERIFY(port > 0);
+    QVERIFY(!OtherFrontEndMayReserve(locks->path(), port));
+
+    // The engine is being started: the port is free for it to bind, and still
+    // reserved against other front ends.
+    CloseSocket();
+    QVERIFY(CanListen(QHostAddress::LocalHost, port));
+    QVERIFY(!OtherFrontEndMayReserve(locks->path(), port));
+
+    ReleasePortReservation();
+    QVERIFY(OtherFrontEndMayReserve(locks->path(), port));
+}
+
+void TestPortReservation::failedPortGivesUpItsLock_data()
+{
+    QTest::addColumn<bool>("onListen");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("bind in use") << false << kFakeInUse << 7001;
+    QTest::newRow("listen in use") << true << kFakeInUse << 7001;
+    QTest::newRow("bind denied") << false << kFakeDenied << -1;
+}
+
+void TestPortReservation::failedPortGivesUpItsLock()
+{
+    QFETCH(bool, onListen);
+    QFETCH(int, error);
+    QFETCH(int, chosen);
+    FakeScript script;
+    (onListen ? script.listenErrors : script.bindErrors)[7000] = error;
+    QCOMPARE(InitSocket(FakeFactory(&script), locks->path()), 0);
+    WarningLog log;
+    QCOMPARE(FindFreePort(7000), chosen);
+    QVERIFY(OtherFrontEndMayReserve(locks->path(), 7000));
+    if (chosen > 0) {
+        QVERIFY(!OtherFrontEndMayReserve(locks->path(), chosen));
+    }
+}
+
+void TestPortReservation::unusableLockFolderLeavesThePortToItsSocket_data()
+{
+    QTest::addColumn<QString>("folder");  // inside the test's lock folder
+    QTest::addColumn<bool>("plantLink");
+    QTest::newRow("folder missing") << QStringLiteral("missing") << false;
+    QTest::newRow("a link under the lock's name") << QString() << true;
+}
+
+void TestPortReservation::unusableLockFolderLeavesThePortToItsSocket()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, plantLink);
+    const QString lockFolder = folder.isEmpty() ? locks->path() : locks->filePath(folder);
+    const QString target = locks->filePath("target");
+    if (plantLink) {
+        QVERIFY(QFile::link(target, PortLockPath(lockFolder, 9000)));
+    }
+    FakeScript script;
+    QCOMPARE(InitSocket(FakeFactory(&script), lockFolder), 0);
+    WarningLog log;
+    QCOMPARE(FindFreePort(9000), 9000);
+    QCOMPARE(log.lines.size(), 1);
+    QVERIFY2(log.lines.first().startsWith("cannot lock the reservation of port 9000 in "),
+             qPrintable(log.lines.first()));
+    // The link is not followed.
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 QTEST_GUILESS_MAIN(TestPortReservation)

@@ -1,0 +1,76 @@
+// Devices started together from one port base: each engine gets a port of its
+// own, also while another one's engine has been started and not yet bound its
+// port, and every device boots.
+// ctest-timeout: 300
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+using namespace TestSupport;
+
+class TestLifecyclePorts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void devicesStartedTogetherAllBoot()
+    {
+        constexpr int kDevices = 4;
+        std::vector<std::unique_ptr<SampleDevice>> devices;
+        for (int i = 0; i < kDevices; ++i) {
+            devices.push_back(std::make_unique<SampleDevice>());
+            QVERIFY(devices.back()->IsValid());
+        }
+        // One user's front ends: one temporary and runtime folder, one port base.
+        const QProcessEnvironment shared = devices.front()->Environment();
+        std::vector<QProcessEnvironment> envs;
+        std::vector<std::unique_ptr<EmulatorProcess>> emulators;
+        for (const auto& device : devices) {
+            QProcessEnvironment env = device->Environment();
+            for (const char* key : {"TMPDIR", "XDG_RUNTIME_DIR", "OVM_GRPC_START_PORT"}) {
+                env.insert(key, shared.value(key));
+            }
+            env.insert("STANDIN_ENGINE_LISTEN_DELAY_MS", "3000");
+            envs.push_back(env);
+            emulators.push_back(std::make_unique<EmulatorProcess>(*device));
+            EmulatorProcess& emulator = *emulators.back();
+            emulator.SetEnvironment(env);
+            QVERIFY(emulator.Start());
+            // The next one searches while this one's port is held by no socket:
+            // the front end has let it go for its engine, which binds it late.
+            QVERIFY(WaitFor([&] { return !device->EngineEvents("start").isEmpty(); },
+                            TestSupport::kComesWithinMs));
+        }
+
+        QSet<int> ports;
+        for (const auto& device : devices) {
+            const auto ended = [&] {
+                return !device->EngineEvents("exit").isEmpty() ||
+                       !device->EngineEvents("listening").isEmpty();
+            };
+            QVERIFY(WaitFor(ended, TestSupport::kComesWithinMs));
+            QVERIFY2(device->EngineEvents("exit").isEmpty(), qPrintable(device->Name()));
+            ports << device->EngineEvents("listening").first().value("port").toInt();
+            QVERIFY2(device->WaitForEngineState("RUNNING", TestSupport::kComesWithinMs),
+                     qPrintable(device->Name()));
+        }
+        QCOMPARE(ports.size(), kDevices);
+
+        for (int i = 0; i < kDevices; ++i) {
+            // Each front end talks to its own engine: its heartbeat reaches it.
+            QVERIFY(devices[i]->WaitForEngineCalls("sendEmulatorState", 1,
+                                                   TestSupport::kComesWithinMs));
+            QCOMPARE(RunEmulator({"stop", devices[i]->Name()}, envs[i]).exitCode, 0);
+        }
+        for (const auto& emulator : emulators) {
+            QVERIFY(emulator->WaitForFinished(TestSupport::kComesWithinMs));
+            QCOMPARE(emulator->ExitCode(), 0);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLifecyclePorts)
+#include "tst_lifecycle_ports.moc"
