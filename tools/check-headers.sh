@@ -33,7 +33,9 @@ done
 check() {
     local header=$1 layer=${1%%/*}
     local dir="DIR_$layer" command="COMMAND_$layer" errors
-    if ! errors=$(cd "${!dir}" && sh -c "${!command} -fsyntax-only -x c++-header '$ROOT/$header'" 2>&1); then
+    # Included into an empty unit: compiled as a header, it is its own main
+    # file, which #pragma once warns of.
+    if ! errors=$(cd "${!dir}" && sh -c "${!command} -fsyntax-only -include '$ROOT/$header' -x c++ /dev/null" 2>&1); then
         printf '%s does not compile on its own:\n%s\n' "$header" "$errors" >&2
         return 1
     fi
