@@ -13,13 +13,14 @@ WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 # fonts-wqy-microhei: every unified Han glyph of Unicode 5.1 (U+4E00-U+9FC3) and
 # Latin, for the Chinese UI, in 5 MB installed; Noto CJK would take 90 MB. The
 # build carries it into the application folder, so the program looks the same
-# whatever fonts a machine has.
+# whatever fonts a machine has. jq: tools/check-headers.sh reads the build's
+# compile commands with it.
 DEPS := cmake ninja-build g++ pkg-config \
         qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev qt5-image-formats-plugins \
         libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler \
         libminizip-dev zlib1g-dev libasound2-dev libxcb1-dev \
         libgtest-dev libbenchmark-dev \
-        xvfb xauth zip unzip fonts-wqy-microhei clang-format
+        xvfb xauth zip unzip fonts-wqy-microhei clang-format jq
 # Only for the tests that check the look does not change with the fonts a
 # machine has instead: make test and make test-sanitize install them, make run
 # and make build do not.

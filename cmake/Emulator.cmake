@@ -49,10 +49,9 @@ function(emu_included_layers source out)
   set(${out} ${layers} PARENT_SCOPE)
 endfunction()
 
-# Links a test or benchmark program against the subsystem library of its
+# Links a benchmark program against the subsystem library of its
 # folder's layer, or of the highest layer its source includes from; that
-# library brings the ones below it. A program of no layer (end-to-end tests
-# start the real binary) links only what its includes name.
+# library brings the ones below it.
 function(emu_link_layer target source area)
   list(FIND EMU_LAYERS ${area} top)
   emu_included_layers(${source} layers)

@@ -28,7 +28,6 @@ public:
     // process-wide one.
     BatteryModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
                   QObject* parent = nullptr);
-    // Stop.
     ~BatteryModule() override;
 
     // level 0..100; status Charging or Discharging, anything else is dropped.

@@ -21,7 +21,6 @@ public:
     // process-wide one.
     BugReportModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
                     QObject* parent = nullptr);
-    // Stop.
     ~BugReportModule() override;
 
     // Silently nothing while the bug-report capability is off.

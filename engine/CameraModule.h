@@ -33,7 +33,6 @@ public:
     // GetInstance hands the process-wide engine client; client outlives the
     // module.
     explicit CameraModule(EmulatorClient* client, QObject* parent = nullptr);
-    // Stop.
     ~CameraModule() override;
 
     static SceneKey ToVirtualSceneKey(int qtKey);

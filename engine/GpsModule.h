@@ -47,7 +47,6 @@ public:
     // process-wide one.
     GpsModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
               QObject* parent = nullptr);
-    // Stop.
     ~GpsModule() override;
 
     // Sends what is already queued, refuses new requests, joins the queue's

@@ -20,7 +20,6 @@ public:
     // process-wide one.
     NetworkModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
                   QObject* parent = nullptr);
-    // Stop.
     ~NetworkModule() override;
 
     // Passed on unchanged; silently dropped while the network capability is off.

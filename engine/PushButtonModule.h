@@ -44,7 +44,6 @@ public:
     // commands run through shell. GetInstance hands the process-wide client
     // and the connector's shell.
     PushButtonModule(EmulatorClient* client, ShellRunner shell, QObject* parent = nullptr);
-    // Stop.
     ~PushButtonModule() override;
 
     // A keydown unless already pressed.

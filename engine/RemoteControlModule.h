@@ -20,7 +20,6 @@ public:
     // process-wide one.
     RemoteControlModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
                         QObject* parent = nullptr);
-    // Stop.
     ~RemoteControlModule() override;
 
     // A keydown (pressed) or keyup of the named key. Always false; callers

@@ -13,7 +13,6 @@
 class SerialTaskQueue {
 public:
     SerialTaskQueue();
-    // Stop.
     ~SerialTaskQueue();
 
     SerialTaskQueue(const SerialTaskQueue&) = delete;

@@ -33,7 +33,6 @@ public:
     // process-wide one.
     VirtualSensorModule(EmulatorClient* client, VirtualDeviceCapabilities* capabilities,
                         QObject* parent = nullptr);
-    // Stop.
     ~VirtualSensorModule() override;
 
     void PublishHeartRate(float value);

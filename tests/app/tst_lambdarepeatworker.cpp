@@ -13,7 +13,7 @@
 #include "tests/support/TestSupport.h"
 
 // Who ends the worker's runs, and when.
-enum class Stopper { Work, OwnerDuringRun, OwnerAfterRun };
+enum class Stopper { Work, OwnerDuringRun };
 Q_DECLARE_METATYPE(Stopper)
 
 class TestLambdaRepeatWorker : public QObject {
@@ -35,7 +35,7 @@ private slots:
             100);
         clock.start();
         worker.start(QThread::InheritPriority);
-        QTRY_VERIFY(firstRunMs >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(firstRunMs >= 0, TestSupport::kComesWithinMs);
         worker.StopAndWait();
         QVERIFY2(firstRunMs >= 95, qPrintable(QString::number(firstRunMs)));
         QVERIFY(runThread != QThread::currentThreadId());
@@ -46,15 +46,22 @@ private slots:
         std::atomic_int runs{0};
         LambdaRepeatWorker worker([&] { ++runs; }, 20);
         worker.start();
-        QTRY_VERIFY(runs >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(runs >= 2, TestSupport::kComesWithinMs);
         worker.Stop();
-        QTest::qWait(30);  // a run already under way may still finish
+        // A run already under way may still finish: the worker's thread takes
+        // the next event once it has.
+        QObject onWorker;
+        onWorker.moveToThread(&worker);
+        std::atomic_bool passed{false};
+        QMetaObject::invokeMethod(
+            &onWorker, [&] { passed = true; }, Qt::QueuedConnection);
+        QVERIFY(TestSupport::WaitFor([&] { return passed.load(); }, TestSupport::kComesWithinMs));
         const int stopped = runs;
         QTest::qWait(150);  // room for runs that must not come
         QCOMPARE(int(runs), stopped);
         QVERIFY(worker.isRunning());  // Stop does not end the thread
         worker.quit();
-        QVERIFY(worker.wait(5000));
+        QVERIFY(worker.wait(TestSupport::kComesWithinMs));
     }
 
     void slowWorkNeverOverlaps()
@@ -72,7 +79,7 @@ private slots:
             },
             10);
         worker.start();
-        QTRY_VERIFY(runs >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(runs >= 3, TestSupport::kComesWithinMs);
         worker.StopAndWait();
         QCOMPARE(int(maxInside), 1);
     }
@@ -89,9 +96,9 @@ private slots:
             },
             10);
         worker.start();
-        QTRY_VERIFY(started);
+        QTRY_VERIFY_WITH_TIMEOUT(started, TestSupport::kComesWithinMs);
         worker.quit();
-        worker.wait();
+        QVERIFY(worker.wait(TestSupport::kComesWithinMs));
         QVERIFY(finished);
     }
     // A run that lasts three intervals is followed by a whole interval, not
@@ -115,7 +122,7 @@ private slots:
             },
             kIntervalMs);
         worker.start(QThread::InheritPriority);
-        QTRY_VERIFY_WITH_TIMEOUT(secondStartMs >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(secondStartMs >= 0, TestSupport::kComesWithinMs);
         worker.StopAndWait();
         // Qt's coarse timers may fire up to 5 % early.
         const qint64 gap = secondStartMs - firstEndMs;
@@ -128,10 +135,6 @@ private slots:
         QTest::addColumn<int>("intervalMs");
         QTest::newRow("the work stops itself after three intervals") << Stopper::Work << 20;
         QTest::newRow("the owner stops it during the run") << Stopper::OwnerDuringRun << 20;
-        // The owner hears of the end of a run that outlasted the interval and
-        // stops the worker a while later, as a stop queued to the owner's
-        // thread arrives: the next run may only come a whole interval after.
-        QTest::newRow("the owner's stop comes after a slow run") << Stopper::OwnerAfterRun << 1000;
     }
     // The run during which, or just after which, the stop came is the last
     // one; the thread idles until it is quit.
@@ -157,10 +160,6 @@ private slots:
                     inRun.release();
                     goOn.acquire();
                     break;
-                case Stopper::OwnerAfterRun:
-                    QThread::msleep(3 * intervalMs / 2);
-                    inRun.release();
-                    break;
                 }
                 done = true;
             },
@@ -170,12 +169,6 @@ private slots:
             QVERIFY(inRun.tryAcquire(1, TestSupport::kComesWithinMs));
             worker.Stop();
             goOn.release();
-        } else if (stopper == Stopper::OwnerAfterRun) {
-            QVERIFY(inRun.tryAcquire(1, TestSupport::kComesWithinMs));
-            // The owner's stop arrives later than the run's end: a fifth of
-            // the interval must pass.
-            QThread::msleep(intervalMs / 5);
-            worker.Stop();
         }
         QTRY_VERIFY_WITH_TIMEOUT(done, TestSupport::kComesWithinMs);
         // Room for runs that must not come.
@@ -185,6 +178,53 @@ private slots:
         worker.quit();
         QVERIFY(worker.wait(TestSupport::kComesWithinMs));
         QCOMPARE(int(runs), 1);
+    }
+
+    // The owner hears of the end of a run that outlasted the interval and
+    // stops the worker a while later, as a stop queued to the owner's thread
+    // arrives: the next run may only come a whole interval after the run's
+    // end, so that stop is in time. A stop that came later than that (a
+    // loaded machine) shows nothing; the next try doubles the interval.
+    void ownersStopAfterASlowRunIsInTime()
+    {
+        for (int intervalMs = 1000; intervalMs <= TestSupport::kComesWithinMs / 4;
+             intervalMs *= 2) {
+            QElapsedTimer clock;
+            std::atomic_int runs{0};
+            std::atomic<qint64> endMs{-1};
+            QSemaphore ended;
+            LambdaRepeatWorker worker(
+                [&] {
+                    if (++runs > 1) {
+                        return;
+                    }
+                    QThread::msleep(3 * intervalMs / 2);
+                    endMs = clock.elapsed();
+                    ended.release();
+                },
+                intervalMs);
+            clock.start();
+            worker.start(QThread::InheritPriority);
+            QVERIFY(ended.tryAcquire(1, TestSupport::kComesWithinMs));
+            // The owner's stop arrives later than the run's end: a fifth of
+            // the interval must pass.
+            QThread::msleep(intervalMs / 5);
+            worker.Stop();
+            // Qt's coarse timers may fire up to 5 % early: a stop within 90 %
+            // of the interval came before any next run could.
+            if (clock.elapsed() - endMs >= intervalMs * 9 / 10) {
+                worker.StopAndWait();
+                continue;
+            }
+            // Room for the run that must not come.
+            QTest::qWait(2 * intervalMs);
+            QCOMPARE(int(runs), 1);
+            QVERIFY(worker.isRunning());
+            worker.quit();
+            QVERIFY(worker.wait(TestSupport::kComesWithinMs));
+            return;
+        }
+        QFAIL("every stop came later than the interval");
     }
 };
 

@@ -1,7 +1,6 @@
 // The device log: line format, where lines go, rotation at the size limit,
 // many threads logging across a rotation without losing or splitting a line,
 // and a disk that fills up and frees again without leaving a torn line.
-// ctest-timeout: 300
 #include <QDir>
 #include <QProcess>
 #include <QFile>

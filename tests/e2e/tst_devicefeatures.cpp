@@ -3,7 +3,6 @@
 // watcher polling until the guest is awake and then falling silent, and,
 // after a quick boot, the record withheld at first and handed back with the
 // stored window, and the launcher restarted. Both runs end cleanly.
-// ctest-timeout: 240
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>

@@ -1,7 +1,6 @@
 // The device connector end to end, on a sample device of its own: the real
 // front end finds the device once the engine connection is up, and a dropped
 // file travels through the client and the stand-in connector into the guest.
-// ctest-timeout: 240
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>

@@ -1,7 +1,6 @@
 // A hostile peer on the device's local channel (cut frames, a huge length,
 // garbage, a crowd of idle connections) neither ends nor blocks the running
 // instance: "stop" from a second process still stops it.
-// ctest-timeout: 240
 #include <QDataStream>
 #include <QLocalSocket>
 #include <QRandomGenerator>

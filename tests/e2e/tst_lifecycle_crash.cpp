@@ -4,7 +4,6 @@
 // the engine being killed and the front end waiting for the next stop. An
 // engine that ends without its own clean-up leaves no run file, and one that
 // fails leaves its reason in the device log.
-// ctest-timeout: 300
 #include <QTest>
 
 #include <csignal>

@@ -2,7 +2,6 @@
 // rewrites "system.log" from the guest and names its folder, and the second
 // process packs the device's logs into the archive, or says in the log and on
 // standard error that it could not write it.
-// ctest-timeout: 240
 #include <QRegularExpression>
 #include <QTest>
 

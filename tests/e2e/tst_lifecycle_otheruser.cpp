@@ -4,7 +4,6 @@
 // own, "stop" and "logzip" reach only it, and with no instance of this user
 // they report no emulator rather than serve the other user's. The test runs
 // as root and starts those servers as nobody; elsewhere it skips.
-// ctest-timeout: 240
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

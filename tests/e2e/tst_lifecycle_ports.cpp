@@ -1,7 +1,6 @@
 // Devices started together from one port base: each engine gets a port of its
 // own, also while another one's engine has been started and not yet bound its
 // port, and every device boots.
-// ctest-timeout: 300
 #include <QSet>
 #include <QTest>
 

@@ -3,7 +3,6 @@
 // no engine, no engine log), says so on standard error and ends with 2; the
 // first instance runs on as before until "stop" ends it. Two starts moments
 // apart leave one front end, and a killed front end leaves no stale claim.
-// ctest-timeout: 300
 #include <QSettings>
 #include <QTest>
 

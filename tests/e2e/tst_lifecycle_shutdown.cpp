@@ -1,7 +1,6 @@
 // Stops that are not the plain road: an engine that never reached RUNNING, and
 // an engine that saves slowly while its answers come too late for the call
 // deadline. In both the front end waits for the engine's own end.
-// ctest-timeout: 240
 #include <QTest>
 
 #include "tests/support/TestSupport.h"

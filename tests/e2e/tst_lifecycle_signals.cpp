@@ -2,7 +2,6 @@
 // manager run the same stop as "emulator stop", with the engine's snapshot,
 // and a front end that is killed outright leaves no engine behind, even one
 // that does not watch its parent itself.
-// ctest-timeout: 300
 #include <QTest>
 
 #include <csignal>

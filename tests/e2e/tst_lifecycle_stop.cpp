@@ -2,7 +2,6 @@
 // started with its command line, environment and log, the connection comes up,
 // the heartbeat ticks, and "stop" from a second process of the same device
 // ends both processes cleanly with the snapshot saved.
-// ctest-timeout: 240
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSettings>

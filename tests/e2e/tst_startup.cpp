@@ -1,7 +1,6 @@
 // The real binary on a sample device home of its own: early exits, an
 // unreadable configuration, the first start's language, what an escaping
 // device name may touch, and the log's line format.
-// ctest-timeout: 180
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTest>

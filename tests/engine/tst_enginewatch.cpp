@@ -3,7 +3,6 @@
 // the engine is gone), the restart watchdog (the same checks, ending in its
 // announcement) and the snapshot-on-exit wait. No engine process belongs to
 // this test, so the engine never counts as running here.
-// ctest-timeout: 120
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>

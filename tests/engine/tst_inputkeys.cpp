@@ -3,7 +3,6 @@
 // the power key keeping the screen-on flag and the window record in step
 // (short press, long press, zoom mode), and the screen watch acting only on a
 // real answer of the guest, started once.
-// ctest-timeout: 240
 #include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>

@@ -2,7 +2,6 @@
 // after the connection (also only after a server restart), the refusals of
 // guest commands, the drop table, overlapping drops, the failure texts, and
 // ending hung commands when the client goes.
-// ctest-timeout: 300
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>

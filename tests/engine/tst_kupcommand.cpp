@@ -52,23 +52,25 @@ private slots:
         QTest::addColumn<QString>("logged");  // the "output msg:" line, or empty for none
 
         const QString sh = "sh";
-        QTest::newRow("success") << sh << QStringList{"-c", "printf 'hello\\n'"} << 3000 << 0
+        // A limit that only ends a child that hangs: none of these comes near it.
+        constexpr int kLimitMs = TestSupport::kComesWithinMs;
+        QTest::newRow("success") << sh << QStringList{"-c", "printf 'hello\\n'"} << kLimitMs << 0
                                  << "hello\n"
                                  << ""
                                  << "";
         QTest::newRow("exit 1 with text")
-            << sh << QStringList{"-c", "printf ' oops \\n'; exit 1"} << 3000 << 1 << " oops \n"
+            << sh << QStringList{"-c", "printf ' oops \\n'; exit 1"} << kLimitMs << 1 << " oops \n"
             << ""
             << "output msg: oops";
         QTest::newRow("exit 1 with blanks only")
-            << sh << QStringList{"-c", "printf '   \\n'; exit 1"} << 3000 << 1 << "   \n"
+            << sh << QStringList{"-c", "printf '   \\n'; exit 1"} << kLimitMs << 1 << "   \n"
             << ""
             << "";
         QTest::newRow("error text only")
-            << sh << QStringList{"-c", "echo bad >&2; exit 3"} << 3000 << 3 << ""
+            << sh << QStringList{"-c", "echo bad >&2; exit 3"} << kLimitMs << 3 << ""
             << "bad\n"
             << "";
-        QTest::newRow("utf-8") << sh << QStringList{"-c", "printf '\\303\\244'"} << 3000 << 0
+        QTest::newRow("utf-8") << sh << QStringList{"-c", "printf '\\303\\244'"} << kLimitMs << 0
                                << QString::fromUtf8("\xc3\xa4") << ""
                                << "";
         QTest::newRow("no limit (0)")
@@ -80,16 +82,16 @@ private slots:
             << ""
             << "";
         QTest::newRow("missing program")
-            << "/nonexistent/kup" << QStringList{"list", "targets"} << 3000 << -1 << ""
+            << "/nonexistent/kup" << QStringList{"list", "targets"} << kLimitMs << -1 << ""
             << ""
             << "";
-        QTest::newRow("crash") << sh << QStringList{"-c", "echo before; kill -ABRT $$"} << 3000
+        QTest::newRow("crash") << sh << QStringList{"-c", "echo before; kill -ABRT $$"} << kLimitMs
                                << -1 << "before\n"
                                << ""
                                << "";
         // Nothing is written to the child: an interactive command sees its
         // input end at once instead of waiting out its limit.
-        QTest::newRow("input closed") << "cat" << QStringList{} << 20000 << 0 << ""
+        QTest::newRow("input closed") << "cat" << QStringList{} << kLimitMs << 0 << ""
                                       << ""
                                       << "";
     }
@@ -115,24 +117,29 @@ private slots:
         }
     }
 
-    // A child past its limit is ended at about the limit, with what it wrote.
+    // A child past its limit is ended at the limit, with what it wrote. The
+    // child writes its pid, then sleeps far past any limit here. A limit that
+    // passed before the child could write says nothing of the output: the
+    // next try leaves it twice the time.
     void childPastItsLimitIsEnded()
     {
-        QTemporaryDir dir;
-        const QString marker = dir.filePath("marker");
-        QElapsedTimer clock;
-        clock.start();
-        const CommandResult result =
-            RunCommand("sh", {"-c", "echo started; sleep 1; touch '" + marker + "'"}, 300);
-        const qint64 elapsed = clock.elapsed();
-        QCOMPARE(result.exitCode, -1);
-        QCOMPARE(result.out, QString("started\n"));
-        QVERIFY2(elapsed >= 300, qPrintable(QString::number(elapsed)));
-        // Back before the shell's own end, which would have touched the marker.
-        QVERIFY(!QFileInfo::exists(marker));
-        // Had the shell lived on, it would have touched the marker by now.
-        QTest::qWait(1200);
-        QVERIFY(!QFileInfo::exists(marker));
+        CommandResult result;
+        for (int limitMs = 300; limitMs <= TestSupport::kComesWithinMs; limitMs *= 2) {
+            QElapsedTimer clock;
+            clock.start();
+            result = RunCommand("sh", {"-c", "echo $$; exec sleep 600"}, limitMs);
+            const qint64 elapsed = clock.elapsed();
+            QCOMPARE(result.exitCode, -1);
+            QVERIFY2(elapsed >= limitMs, qPrintable(QString::number(elapsed)));
+            if (!result.out.isEmpty()) {
+                break;
+            }
+        }
+        QVERIFY(result.out.endsWith('\n'));
+        const qint64 pid = result.out.trimmed().toLongLong();
+        QVERIFY2(pid > 0, qPrintable(result.out));
+        // Ended and reaped by the time the run returns.
+        QVERIFY(!QFileInfo::exists(QString("/proc/%1").arg(pid)));
     }
 
     void cancelEndsAChildWithoutLimit()

@@ -2,7 +2,6 @@
 // command line, the guest shell answers from the shared state, the server and
 // its key, installs and pushes, the rules, the record, and calls running in
 // parallel.
-// ctest-timeout: 400
 #include <QSignalSpy>
 #include <QTest>
 

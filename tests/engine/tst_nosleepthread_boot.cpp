@@ -3,7 +3,6 @@
 // announces it: polls until the guest answers awake, announces the start once,
 // sends nothing else, and stops with the widget. Also what the connection
 // sends the engine, and a failed connection.
-// ctest-timeout: 240
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>

@@ -4,7 +4,6 @@
 // handle handed back to the engine no sooner than 7 s after the awake answer, and the
 // launcher reload, which force-stops the focused package only when the
 // focused window's text names one.
-// ctest-timeout: 240
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSignalSpy>

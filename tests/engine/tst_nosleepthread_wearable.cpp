@@ -2,7 +2,6 @@
 // and connector: after the start it waits for the settings service, switches
 // the automatic screen-off off (or finds it off), keeps it off, and sends no
 // further guest command once the engine has stopped.
-// ctest-timeout: 240
 #include <QTest>
 
 #include "engine/BootSnapshotFlag.h"

@@ -2,7 +2,6 @@
 // wire and in order, the sleep check after each release (asked only once the
 // release has reached the engine), the capped re-wake of a guest that stays
 // asleep, and the check through the real connector client and stand-in tool.
-// ctest-timeout: 180
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTest>

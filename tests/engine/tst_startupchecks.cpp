@@ -3,7 +3,6 @@
 // device cleans (and that an escaping name cleans nothing), the SDK-root and
 // video-controller rules, the connector key check with a server restart and
 // with a hung connector, and the disk watcher.
-// ctest-timeout: 180
 #include <QElapsedTimer>
 #include <QTest>
 

@@ -103,31 +103,34 @@ private slots:
         bool settingTaken = true;
         int afterDown = -1;
         int afterUp = -1;
+        // Checked below, once the environment is restored.
+        bool ended = true;
         {
             VolumeSettingThread stepper;
             firstReading = stepper.GetMasterVolume();
             settingTaken = stepper.SetMasterVolume(30);
             stepper.StartVolumeDown();
-            stepper.wait();
+            ended = stepper.wait(TestSupport::kComesWithinMs) && ended;
             afterDown = stepper.Volume();
             stepper.StartVolumeUp();
-            // Checked below, through afterUp, once the environment is restored.
+            // Checked through afterUp.
             const bool stepped =
                 QTest::qWaitFor([&] { return stepper.Volume() >= 2; }, TestSupport::kComesWithinMs);
             Q_UNUSED(stepped);
             stepper.Stop();
-            stepper.wait();
+            ended = stepper.wait(TestSupport::kComesWithinMs) && ended;
             afterUp = stepper.Volume();
         }
         {
             VolumeSettingThread later;
             later.StartVolumeUp();
             later.Stop();
-            later.wait();
+            ended = later.wait(TestSupport::kComesWithinMs) && ended;
             Q_UNUSED(later.GetMasterVolume());
         }
         wasSet ? qputenv("ALSA_CONFIG_PATH", saved) : qunsetenv("ALSA_CONFIG_PATH");
 
+        QVERIFY(ended);
         QCOMPARE(firstReading, 0);
         QVERIFY(!settingTaken);
         QCOMPARE(afterDown, 0);

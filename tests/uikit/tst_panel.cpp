@@ -19,7 +19,6 @@
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Panel.h"
-#include "uikit/WidgetUtils.h"
 
 namespace {
 
@@ -293,16 +292,18 @@ void TestPanel::shadowMarginOnlyWithACompositor()
     QCOMPARE(seeThrough, blends);
 }
 
-// What every panel's title bar shows: the multi-size logo icon's picture at
-// the title bar's size, whole, also on a panel built once the earlier ones are
-// gone. The window builds ten panels at start, so they share that one picture
-// instead of each scaling the large logo again; that saving is not to be seen,
-// only its picture is.
+// What every panel's title bar shows: the logo's picture smoothly scaled to
+// the title bar's 22 pixels, whole, also on a panel built once the earlier ones
+// are gone. The window builds ten panels at start, so they share that one
+// picture instead of each scaling the large logo again; that saving is not to
+// be seen, only its picture is.
 void TestPanel::panelsShareOneLogo()
 {
-    const QImage expected = CreateMultiSizeIcon(QStringLiteral(":/icon/themes/light/logo/icon.png"))
-                                .pixmap(QSize(22, 22), QIcon::Normal)
-                                .toImage();
+    QImage source(QStringLiteral(":/icon/themes/light/logo/icon.png"));
+    QVERIFY(!source.isNull());
+    QVERIFY(source.height() > 22);
+    const QImage expected = source.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                .scaledToHeight(22, Qt::SmoothTransformation);
     const auto checkShown = [&](Panel& panel) {
         QLabel* label = panel.findChild<QLabel*>(QStringLiteral("FrameIcon"));
         QVERIFY(label);

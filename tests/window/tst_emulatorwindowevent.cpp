@@ -4,7 +4,6 @@
 // for every orientation, keys, the virtual-scene mouse-look, drops with their
 // progress dialog, the zoom window on the input module's signals and what the
 // connection sends; and the skin view's start flag and screenshot flash.
-// ctest-timeout: 180
 #include <QDialog>
 #include <QMimeData>
 #include <QSignalSpy>

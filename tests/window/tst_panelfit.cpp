@@ -5,7 +5,6 @@
 // theme's families come out of the font the program carries, and every panel
 // has the size it has where WenQuanYi is installed (a run of this program
 // under that set, beside it).
-// ctest-variants: droid noto dejavu
 #include <QTest>
 
 #include <QAbstractButton>

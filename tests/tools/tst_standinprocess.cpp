@@ -1,7 +1,6 @@
 // The stand-in engine as the front end meets it: the program in the
 // application folder, started on a sample device with the front end's command
 // line and environment, and each of its fault switches.
-// ctest-timeout: 360
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>

@@ -16,7 +16,7 @@
 
 using TestSupport::LogCapture;
 
-class TestUiControllerModules : public QObject {
+class TestFeatureModulesWaitForGuest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -74,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUiControllerModules)
-#include "tst_uicontrollermodules.moc"
+QTEST_MAIN(TestFeatureModulesWaitForGuest)
+#include "tst_featuremoduleswaitforguest.moc"
