@@ -386,6 +386,19 @@ EmulatorProcess::EmulatorProcess(const SampleDevice& device)
 
 EmulatorProcess::~EmulatorProcess()
 {
+    if (QTest::currentTestFailed()) {
+        // A failure on a loaded machine is seldom seen again: keep what the
+        // front end and its engine said last (its standard error is forwarded).
+        constexpr int kLastLines = 40;
+        const QStringList log = device_.LogLines();
+        qWarning().noquote() << "the device log's last lines:\n"
+                             << log.mid(std::max(0, int(log.size()) - kLastLines)).join('\n');
+        const QList<QJsonObject> events = device_.EngineEvents();
+        for (int i = std::max(0, int(events.size()) - kLastLines); i < events.size(); ++i) {
+            qWarning().noquote() << "engine:"
+                                 << QJsonDocument(events[i]).toJson(QJsonDocument::Compact);
+        }
+    }
     if (process_->state() != QProcess::NotRunning) {
         process_->kill();
         process_->waitForFinished(5000);
