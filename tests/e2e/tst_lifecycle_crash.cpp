@@ -24,12 +24,16 @@ QProcessEnvironment WithFault(const SampleDevice& device, const QString& fault,
     return env;
 }
 
-// Starts the front end in env and waits until its engine runs.
+// Starts the front end in env and waits until its engine runs and the front
+// end's channel has reached it. An engine that runs is no sign of the channel:
+// until its first call gets through, a call such as the stop's shutDownQemu
+// fails without reaching the engine.
 bool StartRunning(EmulatorProcess& emulator, const SampleDevice& device,
                   const QProcessEnvironment& env)
 {
     emulator.SetEnvironment(env);
-    return emulator.StartWithEngine() && device.WaitForEngineState("RUNNING", 30000);
+    return emulator.StartWithEngine() && device.WaitForEngineState("RUNNING", 30000) &&
+           device.WaitForEngineCalls("getVmState", 1, TestSupport::kComesWithinMs);
 }
 }  // namespace
 
