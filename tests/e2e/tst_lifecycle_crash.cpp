@@ -45,8 +45,9 @@ private slots:
     {
         SampleDevice device;
         QVERIFY(device.IsValid());
-        // Well after the heartbeat's first contact, 2000 ms after the connection.
-        const QProcessEnvironment env = WithFault(device, "STANDIN_ENGINE_CRASH_AFTER_MS", "6000");
+        // After the heartbeat's first contact: its first state is sent only then.
+        const QProcessEnvironment env =
+            WithFault(device, "STANDIN_ENGINE_CRASH_ON_CALL", "sendEmulatorState");
         EmulatorProcess emulator(device);
         QVERIFY(StartRunning(emulator, device, env));
         const qint64 enginePid = device.EnginePid();
