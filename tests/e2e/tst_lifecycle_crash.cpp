@@ -24,12 +24,16 @@ QProcessEnvironment WithFault(const SampleDevice& device, const QString& fault,
     return env;
 }
 
-// Starts the front end in env and waits until its engine runs.
+// Starts the front end in env and waits until its engine runs and the front
+// end's channel has reached it. An engine that runs is no sign of the channel:
+// until its first call gets through, a call such as the stop's shutDownQemu
+// fails without reaching the engine.
 bool StartRunning(EmulatorProcess& emulator, const SampleDevice& device,
                   const QProcessEnvironment& env)
 {
     emulator.SetEnvironment(env);
-    return emulator.StartWithEngine() && device.WaitForEngineState("RUNNING", 30000);
+    return emulator.StartWithEngine() && device.WaitForEngineState("RUNNING", 30000) &&
+           device.WaitForEngineCalls("getVmState", 1, TestSupport::kComesWithinMs);
 }
 }  // namespace
 
@@ -41,8 +45,9 @@ private slots:
     {
         SampleDevice device;
         QVERIFY(device.IsValid());
-        // Well after the heartbeat's first contact, 2000 ms after the connection.
-        const QProcessEnvironment env = WithFault(device, "STANDIN_ENGINE_CRASH_AFTER_MS", "6000");
+        // After the heartbeat's first contact: its first state is sent only then.
+        const QProcessEnvironment env =
+            WithFault(device, "STANDIN_ENGINE_CRASH_ON_CALL", "sendEmulatorState");
         EmulatorProcess emulator(device);
         QVERIFY(StartRunning(emulator, device, env));
         const qint64 enginePid = device.EnginePid();

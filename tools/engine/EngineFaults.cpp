@@ -1,5 +1,11 @@
 #include "tools/engine/EngineFaults.h"
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+
+#include "tools/engine/EngineRecord.h"
+
 namespace {
 // gRPC's status codes by number.
 const QStringList kStatusNames = {
@@ -83,6 +89,7 @@ EngineFaults EngineFaults::FromEnvironment(const QProcessEnvironment& env, QStri
     read.Bool("SCREEN_ON", &faults.screenOnAtBoot);
     read.Int("SAVE_MS", &faults.saveMs, 0);
     read.Int("CRASH_AFTER_MS", &faults.crashAfterMs, 0);
+    faults.crashOnCall = read.Text("CRASH_ON_CALL").trimmed();
     read.Int("EXIT_AFTER_MS", &faults.exitAfterMs, 0);
     read.Int("EXIT_CODE", &faults.exitCode, 0);
     // Any number, so that tests can hand the front end a serial it must refuse.
@@ -139,4 +146,15 @@ EngineFaults EngineFaults::FromEnvironment(const QProcessEnvironment& env, QStri
         }
     }
     return faults;
+}
+
+void EngineFaults::Crash(EngineRecord* record, const QJsonObject& fields)
+{
+    if (record) {
+        record->Write(QStringLiteral("crash"), fields);
+    }
+    // A crash on request leaves no core file in the application folder.
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    std::abort();
 }

@@ -3,11 +3,14 @@
 // A plain value; the engine copies what it needs.
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+class EngineRecord;
 
 struct EngineFaults {
     static constexpr char kPrefix[] = "STANDIN_ENGINE_";
@@ -27,6 +30,7 @@ struct EngineFaults {
     Shutdown shutdown = Shutdown::Normal;
     int saveMs = 100;       // saving the snapshot takes this long
     int crashAfterMs = -1;  // abort() this long after start
+    QString crashOnCall;    // abort() on the first call of this method
     int exitAfterMs = -1;   // end by itself this long after start
     int exitCode = 0;       // of every end the engine chooses
     int serialPort = 5554;  // "port.serial" of the run file
@@ -39,6 +43,9 @@ struct EngineFaults {
 
     // Values that do not parse keep their default and are listed in errors.
     static EngineFaults FromEnvironment(const QProcessEnvironment& env, QStringList* errors);
+
+    // Records the event "crash" with fields, then abort()s without a core file.
+    [[noreturn]] static void Crash(EngineRecord* record, const QJsonObject& fields);
 
     // "UNAVAILABLE" or "14"; -1 when it is neither.
     static int ParseStatusCode(const QString& text);

@@ -310,10 +310,15 @@ Status EngineService::Begin(Context* context, const char* method,
     }
     int failCode = 0;
     int delayMs = 0;
+    bool crash = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
+        crash = name == faults.crashOnCall;
         failCode = faults.failCalls.value(name, 0);
         delayMs = faults.delayCalls.value(name, 0);
+    }
+    if (crash) {
+        EngineFaults::Crash(record, {{QStringLiteral("method"), name}});
     }
     if (delayMs > 0 && !Pause(context, delayMs)) {
         return Status(StatusCode::CANCELLED, "cancelled while delayed");

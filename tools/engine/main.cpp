@@ -16,7 +16,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/DevicePaths.h"
@@ -69,11 +68,7 @@ void StartCrashTimer(int afterMs, EngineRecord* record)
 {
     std::thread([afterMs, record] {
         std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
-        record->Write(QStringLiteral("crash"), {{QStringLiteral("afterMs"), afterMs}});
-        // A crash on request leaves no core file in the application folder.
-        const rlimit none{0, 0};
-        setrlimit(RLIMIT_CORE, &none);
-        std::abort();
+        EngineFaults::Crash(record, {{QStringLiteral("afterMs"), afterMs}});
     }).detach();
 }
 // SIGTERM and SIGINT end the run as the real engine does on a signal: no
