@@ -76,8 +76,11 @@ public:
     {
         return TestSupport::WaitFor(
             [this] {
+                // Answers are this engine's only once it has the port: no
+                // other listener can hold it from then on.
                 int state = 0;
-                return client_.GetVmState(state) == 0 && state == kRunning;
+                return !Events("listening").isEmpty() && client_.GetVmState(state) == 0 &&
+                       state == kRunning;
             },
             TestSupport::kComesWithinMs);
     }
