@@ -35,6 +35,11 @@ public:
     static constexpr int kReconnectBackoffMs = 250;
     static constexpr int kMaxReconnectBackoffMs = 500;
     static constexpr int kMinResolutionIntervalMs = 100;
+    // The least time one connection attempt is given before gRPC gives it up
+    // (its "minimum reconnect backoff"): far beyond a call's deadline, so that
+    // an engine slow to answer on a loaded machine is not abandoned and every
+    // call of the meantime failed at once; the call's deadline still ends it.
+    static constexpr int kMinConnectTimeoutMs = 20000;
 
     static EmulatorClient* GetInstance();
 

@@ -3,7 +3,6 @@
 // file travels through the client and the stand-in connector into the guest.
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 #include "app/ConfigManager.h"
@@ -20,12 +19,6 @@ namespace {
 QString EngineProgram()
 {
     return AppDir() + "/qemu/linux-x86_64/qemu-system-x86_64";
-}
-
-int FreePort()
-{
-    QTcpServer server;
-    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
 }
 }  // namespace
 
@@ -77,7 +70,7 @@ private slots:
         engine.setWorkingDirectory(AppDir());
         engine.setProcessChannelMode(QProcess::ForwardedChannels);
         engine.start(EngineProgram(), {"-writable-system", "-ovm", device.Name(), "-grpc",
-                                       QString::number(FreePort())});
+                                       QString::number(device.FirstPort())});
         QVERIFY(engine.waitForStarted(TestSupport::kComesWithinMs));
         const int pid = static_cast<int>(engine.processId());
         QVERIFY(WaitFor([&] { return QFileInfo::exists(GetRunningPidFile(pid)); },

@@ -4,11 +4,17 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <grpcpp/grpcpp.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -367,6 +373,69 @@ grpc::Status RawSet(ctl::EmulatorController::Stub& stub, const ctl::SensorValue&
     google::protobuf::Empty reply;
     return stub.setSensor(&context, value, &reply);
 }
+// Takes each connection at once but passes it on to the engine only after
+// holdMs: an engine too busy to answer a new connection on a loaded machine.
+// Runs its own thread, as the calls under test block the test's.
+class SlowDoor : public QThread {
+public:
+    SlowDoor(int enginePort, int holdMs) : enginePort_(enginePort), holdMs_(holdMs) {}
+    ~SlowDoor() override
+    {
+        quit();
+        wait();
+    }
+
+    // Once it listens.
+    int Port()
+    {
+        ready_.acquire();
+        ready_.release();
+        return port_;
+    }
+    int Connections() const { return connections_; }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        port_ = server.serverPort();
+        QObject::connect(&server, &QTcpServer::newConnection, [&] {
+            while (QTcpSocket* client = server.nextPendingConnection()) {
+                ++connections_;
+                QTimer::singleShot(holdMs_, client, [this, client] { PassOn(client); });
+            }
+        });
+        ready_.release();
+        exec();
+    }
+
+private:
+    void PassOn(QTcpSocket* client)
+    {
+        auto* engine = new QTcpSocket(client);
+        const auto forward = [client, engine] {
+            if (engine->state() == QAbstractSocket::ConnectedState) {
+                engine->write(client->readAll());
+            }
+        };
+        QObject::connect(engine, &QTcpSocket::connected, client, forward);
+        QObject::connect(client, &QTcpSocket::readyRead, engine, forward);
+        QObject::connect(engine, &QTcpSocket::readyRead, client,
+                         [client, engine] { client->write(engine->readAll()); });
+        QObject::connect(client, &QTcpSocket::disconnected, engine,
+                         &QTcpSocket::disconnectFromHost);
+        QObject::connect(engine, &QTcpSocket::disconnected, client,
+                         &QTcpSocket::disconnectFromHost);
+        engine->connectToHost(QHostAddress::LocalHost, quint16(enginePort_));
+    }
+
+    const int enginePort_;
+    const int holdMs_;
+    int port_ = 0;
+    std::atomic_int connections_{0};
+    QSemaphore ready_;
+};
 }  // namespace
 
 class TestEmulatorClient : public QObject {
@@ -396,6 +465,7 @@ private slots:
     void streamsLogcatEntries();
     void streamEndsWhenEngineStops();
     void swapsChannelWhileCallsRun();
+    void waitsForAnEngineSlowToConnect();
 
 private:
     std::unique_ptr<InProcessEngine> engine_;
@@ -953,4 +1023,25 @@ void TestEmulatorClient::swapsChannelWhileCallsRun()
 }
 
 QTEST_GUILESS_MAIN(TestEmulatorClient)
+// The channel gives a connection the engine is slow to answer its time, and
+// the call its answer, instead of giving the attempt up and failing at once
+// every call made meanwhile. The call's own deadline is kept out of it: the
+// channel's patience is what is asked.
+void TestEmulatorClient::waitsForAnEngineSlowToConnect()
+{
+    constexpr int kHoldMs = 4 * EmulatorClient::kReconnectBackoffMs;
+    SlowDoor door(engine_->Engine().Port(), kHoldMs);
+    door.start();
+    const auto stub = ctl::EmulatorController::NewStub(EmulatorClient::CreateChannel(door.Port()));
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() +
+                         std::chrono::milliseconds(TestSupport::kComesWithinMs));
+    ctl::VmRunState state;
+    const grpc::Status status = stub->getVmState(&context, google::protobuf::Empty(), &state);
+    QVERIFY2(status.ok(), status.error_message().c_str());
+    QCOMPARE(state.state(), ctl::VmRunState::RUNNING);
+    // One attempt, held until it was answered.
+    QCOMPARE(door.Connections(), 1);
+}
+
 #include "tst_emulatorclient.moc"

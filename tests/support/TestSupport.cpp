@@ -177,13 +177,12 @@ SampleDevice::SampleDevice(const QString& name, Files files)
     env_.remove(QStringLiteral("OrvaneOS_OVM_HOME"));
     // A port range of its own for the device's engine, so that tests running
     // side by side never meet on one port.
-    int firstPort = 0;
-    portClaim_ = ClaimPortBlock(&firstPort);
+    portClaim_ = ClaimPortBlock(&firstPort_);
     if (!portClaim_) {
         qWarning() << "every test port block is held";
         return;
     }
-    env_.insert(QStringLiteral("OVM_GRPC_START_PORT"), QString::number(firstPort));
+    env_.insert(QStringLiteral("OVM_GRPC_START_PORT"), QString::number(firstPort_));
     env_.remove(QStringLiteral("DISPLAY"));
     env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     valid_ = true;

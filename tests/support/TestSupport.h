@@ -104,6 +104,11 @@ public:
     // The arguments that start this device: "-ovm" name "-path" home.
     QStringList LaunchArguments() const;
 
+    // The first port of the block the device holds for its engine: no other
+    // device of any test process gets one of its ports, and the system hands
+    // none of them out by itself (an engine started by hand listens here).
+    int FirstPort() const { return firstPort_; }
+
     // The stand-in engine's record in the device folder, in order; with a name,
     // only the events of that name.
     QString EngineRecordPath() const;
@@ -127,6 +132,7 @@ private:
     QTemporaryDir dir_;
     bool valid_ = false;
     QProcessEnvironment env_;
+    int firstPort_ = 0;
     std::unique_ptr<QLockFile> portClaim_;
 };
 

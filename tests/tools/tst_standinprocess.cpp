@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -21,12 +20,6 @@
 namespace {
 constexpr int kRunning = 1;
 
-int FreePort()
-{
-    QTcpServer server;
-    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
-}
-
 // One engine process on its own sample device.
 class EngineProcess {
 public:
@@ -37,7 +30,10 @@ public:
         for (auto it = switches.begin(); it != switches.end(); ++it) {
             env_.insert(it.key(), it.value());
         }
-        port_ = FreePort();
+        // A port of the device's own block, not one the system handed out and
+        // took back: until the engine listens, any other listener may be given
+        // that one, and WaitRunning would meet its engine instead.
+        port_ = device_.FirstPort();
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         client_.SetChannel(EmulatorClient::CreateChannel(port_));
     }
@@ -80,8 +76,11 @@ public:
     {
         return TestSupport::WaitFor(
             [this] {
+                // Answers are this engine's only once it has the port: no
+                // other listener can hold it from then on.
                 int state = 0;
-                return client_.GetVmState(state) == 0 && state == kRunning;
+                return !Events("listening").isEmpty() && client_.GetVmState(state) == 0 &&
+                       state == kRunning;
             },
             TestSupport::kComesWithinMs);
     }

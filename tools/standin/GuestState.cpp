@@ -7,6 +7,7 @@
 #include <QJsonParseError>
 #include <QProcessEnvironment>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 // The lock must hold across processes that are not Qt's to coordinate (the
 // connector runs once per command): a plain flock on a lock file next to the
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace Standin {
@@ -188,16 +190,22 @@ bool GuestState::Update(const std::function<void(QJsonObject&)>& change, QString
         return false;
     }
     change(state);
-    QSaveFile file(FilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        SetError(error, QStringLiteral("cannot write %1: %2").arg(FilePath(), file.errorString()));
+    // Written beside the state and renamed over it, so that readers find the
+    // old file or the new one, whole. Not synced to disk as QSaveFile would:
+    // the guest need not outlive the machine, and on a busy disk a sync waits
+    // for everyone's writes, longer than the call that changed the state may.
+    QTemporaryFile file(FilePath() + QStringLiteral(".XXXXXX"));
+    const QByteArray content = QJsonDocument(state).toJson(QJsonDocument::Indented);
+    if (!file.open() || file.write(content) != content.size() || !file.flush() ||
+        ::rename(QFile::encodeName(file.fileName()).constData(),
+                 QFile::encodeName(FilePath()).constData()) != 0) {
+        const QString reason = file.error() != QFileDevice::NoError
+                                   ? file.errorString()
+                                   : QString::fromLocal8Bit(std::strerror(errno));
+        SetError(error, QStringLiteral("cannot write %1: %2").arg(FilePath(), reason));
         return false;
     }
-    file.write(QJsonDocument(state).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        SetError(error, QStringLiteral("cannot write %1: %2").arg(FilePath(), file.errorString()));
-        return false;
-    }
+    file.setAutoRemove(false);  // it is the state now
     return true;
 }
 
