@@ -43,15 +43,6 @@ QString ArchivePath(const QString& given)
     return QString(given).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
-// One line on standard error: the caller learns what failed even where the
-// command's log (the device home's) is not there to read.
-void PrintFailure(const QString& command, const QString& what)
-{
-    const QByteArray line = QStringLiteral("emulator %1: %2\n").arg(command, what).toLocal8Bit();
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    std::fflush(stderr);
-}
-
 QString NoInstance(const QString& name)
 {
     return QStringLiteral("no emulator is running for device \"%1\"").arg(name);
@@ -279,4 +270,13 @@ int ExecuteExitCommand(const QStringList& arguments)
 {
     Q_UNUSED(arguments);
     return kCommandDone;
+}
+
+void PrintFailure(const QString& command, const QString& what)
+{
+    const QString prefix =
+        command.isEmpty() ? QStringLiteral("emulator") : QStringLiteral("emulator %1").arg(command);
+    const QByteArray line = QStringLiteral("%1: %2\n").arg(prefix, what).toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
 }

@@ -3,6 +3,7 @@
 // the event loop runs.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 // Result of DispatchCommand.
@@ -35,3 +36,8 @@ bool CheckExitCommand(const QStringList& arguments);
 int ExecuteStopCommand(const QStringList& arguments);
 int ExecuteLogzipCommand(const QStringList& arguments);
 int ExecuteExitCommand(const QStringList& arguments);
+
+// One line on standard error, "emulator <command>: <what>" ("emulator: <what>"
+// without a command): the caller learns what failed even where the device
+// log is not there to read.
+void PrintFailure(const QString& command, const QString& what);

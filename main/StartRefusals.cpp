@@ -5,11 +5,10 @@
 #include <QString>
 #include <QWidget>
 
-#include <cstdio>
-
 #include "app/ConfigManager.h"
 #include "app/DeviceLock.h"
 #include "app/DevicePaths.h"
+#include "app/SubCommands.h"
 #include "app/UiConfig.h"
 #include "platform/StopSignals.h"
 #include "uikit/ErrorCode.h"
@@ -22,13 +21,6 @@ namespace {
 constexpr char kBoxTranslations[] = "emulator";
 constexpr char kChinese[] = "cn";
 constexpr char kEnglish[] = "en";
-
-void PrintStartFailure(const QString& what)
-{
-    const QByteArray line = QStringLiteral("emulator: %1\n").arg(what).toLocal8Bit();
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    std::fflush(stderr);
-}
 
 // The running front end owns the device's settings: they are read here for
 // the language, never loaded into the holder, whose set-up seeds and stores
@@ -68,7 +60,7 @@ bool ClaimDevice(QApplication& app, const QString& deviceName)
             box->close();
         }
     });
-    PrintStartFailure(QStringLiteral("the device \"%1\" is already running").arg(deviceName));
+    PrintFailure(QString(), QStringLiteral("the device \"%1\" is already running").arg(deviceName));
     SetupBoxLook(app);
     ErrorHandler::GetInstance()->Handle(QLatin1String(EMULATOR_ALREADY_RUNNING), deviceName);
     return false;
@@ -77,5 +69,5 @@ bool ClaimDevice(QApplication& app, const QString& deviceName)
 void ReportUnreadableConfig(const QString& path)
 {
     qCritical().noquote() << "can not read config" << path;
-    PrintStartFailure(QStringLiteral("cannot read the configuration file %1").arg(path));
+    PrintFailure(QString(), QStringLiteral("cannot read the configuration file %1").arg(path));
 }
