@@ -320,11 +320,13 @@ void TestStandinProcess::savesSnapshotOnShutdown()
     QVERIFY(QFile::exists(engine.RunFile()));
 
     QCOMPARE(engine.Client().ShutDownQemu(), 0);
-    // While it saves, it still answers.
+    // While it saves, it still answers, but refuses a second shutdown, and the
+    // save goes on.
     int state = 0;
     if (saved) {
         QCOMPARE(engine.Client().GetVmState(state), 0);
         QCOMPARE(state, 4);  // SAVE_VM
+        QCOMPARE(engine.Client().ShutDownQemu(), -1);
     }
     QVERIFY(engine.WaitFinished());
     QCOMPARE(engine.Process().exitStatus(), QProcess::NormalExit);

@@ -594,10 +594,18 @@ Status EngineService::shutDownQemu(Context* context, const Empty* request, Empty
     }
     EngineFaults::Shutdown mode;
     std::function<void()> handler;
+    bool again = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         mode = faults.shutdown;
         handler = onShutdown;
+        again = shutdownAccepted;
+        if (mode == EngineFaults::Shutdown::Normal) {
+            shutdownAccepted = true;
+        }
+    }
+    if (again) {
+        return Status(StatusCode::FAILED_PRECONDITION, "the engine is shutting down already");
     }
     switch (mode) {
     case EngineFaults::Shutdown::Fail:

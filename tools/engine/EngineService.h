@@ -190,6 +190,7 @@ private:
 
     mutable std::mutex mutex;  // guards everything below
     std::function<void()> onShutdown;
+    bool shutdownAccepted = false;  // a real engine refuses a second one while it saves
     EngineFaults faults;
     int vmState = 0;
     int rotation = 0;  // quarter turns, 0..3
