@@ -31,7 +31,18 @@ QString SingleInstance::GetServerName(const QString& key)
 
 QString SingleInstance::GetChannelFolder(bool make, QString* error)
 {
-    const QString runtime = qEnvironmentVariable(kRuntimeDirEnv);
+    return ChooseChannelFolder(
+        {qEnvironmentVariable(kRuntimeDirEnv), Platform::LoginRuntimeFolder(), QDir::tempPath()},
+        make, error);
+}
+
+QString SingleInstance::ChooseChannelFolder(const ChannelFolders& folders, bool make,
+                                            QString* error)
+{
+    // Every process of this user looks in the same order, so that a front end
+    // started from a desktop session and a stop from cron, or a shell without
+    // a session, meet in one folder.
+    const QString& runtime = folders.runtimeDir;
     if (!runtime.isEmpty()) {
         // A relative name would be read against the temp folder.
         const QString refused =
@@ -43,7 +54,14 @@ QString SingleInstance::GetChannelFolder(bool make, QString* error)
         }
         qWarning().noquote() << "XDG_RUNTIME_DIR is not used for the local channel:" << refused;
     }
-    const QString fallback = QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') +
+    // What a login session sets XDG_RUNTIME_DIR to, there for this user's
+    // processes that were started without it.
+    const QString& login = folders.loginRuntimeDir;
+    if (!login.isEmpty() &&
+        Platform::CheckPrivateFolder(login, Platform::MissingFolder::Refuse).isEmpty()) {
+        return login;
+    }
+    const QString fallback = QDir::cleanPath(folders.tempDir) + QLatin1Char('/') +
                              QLatin1String(kFallbackFolderPrefix) +
                              QString::number(Platform::ThisUserId());
     const QString refused = Platform::CheckPrivateFolder(

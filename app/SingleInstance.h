@@ -38,11 +38,22 @@ public:
 
     // The folder of this user's channel sockets and their locks, which no
     // other user may enter, so none can answer in this user's name:
-    // $XDG_RUNTIME_DIR when it is set and such a folder, else the fallback
-    // folder in the temp folder, made (mode 0700) when missing and make is
-    // true. Empty when that folder is refused (another user's, open to
-    // others, missing); *error then says why.
+    // $XDG_RUNTIME_DIR when it is set and such a folder, else the login
+    // session's runtime folder of this user when it is one, else the
+    // fallback folder in the temp folder, made (mode 0700) when missing and
+    // make is true. Empty when that folder is refused (another user's, open
+    // to others, missing); *error then says why.
     static QString GetChannelFolder(bool make, QString* error);
+
+    // The places GetChannelFolder looks at: $XDG_RUNTIME_DIR, the login
+    // session's runtime folder of this user, the temp folder.
+    struct ChannelFolders {
+        QString runtimeDir;
+        QString loginRuntimeDir;
+        QString tempDir;
+    };
+    // The choice of GetChannelFolder among the given places.
+    static QString ChooseChannelFolder(const ChannelFolders& folders, bool make, QString* error);
 
     static QByteArray EncodeFrame(const QByteArray& payload);
     // Looks at the start of data. Complete: *payload is the frame's payload and

@@ -10,6 +10,7 @@
 
 #include "app/SingleInstance.h"
 #include "platform/LocalPeer.h"
+#include "platform/LocalSocketPath.h"
 
 SingleInstanceClient::SingleInstanceClient(const QString& key, QObject* parent)
     : QObject(parent), serverName(SingleInstance::GetServerName(key))
@@ -27,11 +28,20 @@ bool SingleInstanceClient::Connect()
         return false;
     }
     const QString path = folder + QLatin1Char('/') + serverName;
+    bool nobodyThere = false;
+    QString error;
+    const qintptr descriptor =
+        Platform::ConnectLocal(path, kConnectTimeoutMs, &nobodyThere, &error);
+    if (descriptor < 0) {
+        qWarning().noquote() << "Local socket failed to connect to" << serverName << "-" << error;
+        return false;
+    }
     socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(path, QIODevice::ReadWrite);
-    if (!socket->waitForConnected(kConnectTimeoutMs)) {
+    if (!socket->setSocketDescriptor(descriptor, QLocalSocket::ConnectedState,
+                                     QIODevice::ReadWrite)) {
         qWarning() << "Local socket failed to connect to" << serverName << "-"
                    << socket->errorString();
+        Platform::CloseLocal(descriptor);
         socket.reset();
         return false;
     }

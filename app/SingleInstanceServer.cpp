@@ -1,6 +1,7 @@
 #include "app/SingleInstanceServer.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -45,8 +46,14 @@ void SingleInstanceServer::CloseServer()
         }
     }
     // The socket goes before the lock: whoever takes the lock next finds the
-    // name free or served by a live instance, never half gone.
+    // name free or served by a live instance, never half gone. The server
+    // removes its socket through the folder it was bound in.
     server.reset();
+    if (!socketPath.isEmpty()) {
+        QFile::remove(socketPath);
+    }
+    socketFolder.Close();
+    socketPath.clear();
     channelLock.Unlock();
 }
 
@@ -62,13 +69,14 @@ SingleInstanceServer::Handler SingleInstanceServer::GetHandler() const
 
 bool SingleInstanceServer::IsServedElsewhere(const QString& path)
 {
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (!probe.waitForConnected(kProbeTimeoutMs)) {
+    bool nobodyThere = false;
+    QString error;
+    const qintptr probe = Platform::ConnectLocal(path, kProbeTimeoutMs, &nobodyThere, &error);
+    if (probe < 0) {
         return false;
     }
-    const qint64 peer = Platform::PeerUserId(probe.socketDescriptor());
-    probe.abort();
+    const qint64 peer = Platform::PeerUserId(probe);
+    Platform::CloseLocal(probe);
     if (peer != Platform::ThisUserId()) {
         // Only this user's instances may keep the name from this one.
         qWarning().noquote() << "Local socket" << path << "is served by user" << peer
@@ -118,9 +126,17 @@ bool SingleInstanceServer::Listen()
         return refuse(busy);
     }
     QLocalServer::removeServer(path);
-    if (!server->listen(path)) {
+    QString listenError;
+    const qintptr descriptor = socketFolder.Listen(path, &listenError);
+    if (descriptor < 0) {
+        return refuse(listenError);
+    }
+    if (!server->listen(descriptor)) {
+        Platform::CloseLocal(descriptor);
+        QLocalServer::removeServer(path);
         return refuse(server->errorString());
     }
+    socketPath = path;
     return true;
 }
 
@@ -131,7 +147,7 @@ bool SingleInstanceServer::IsListening() const
 
 QString SingleInstanceServer::FullServerName() const
 {
-    return IsListening() ? server->fullServerName() : QString();
+    return IsListening() ? socketPath : QString();
 }
 
 QString SingleInstanceServer::SocketPath(QString* error) const

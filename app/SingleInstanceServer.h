@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/FileLock.h"
+#include "platform/LocalSocketPath.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -73,4 +74,7 @@ private:
     int frameTimeoutMs = kFrameTimeoutMs;
     std::unique_ptr<QLocalServer> server;  // also a child of this object
     FileLock channelLock;                  // held while server listens
+    // Open while server listens (a long path is bound through it); closed after it.
+    Platform::LocalSocketFolder socketFolder;
+    QString socketPath;  // where server listens; empty when it does not
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/SingleInstance.h"
 #include "main/Startup.h"
 #include "platform/Platform.h"
 
@@ -17,6 +18,9 @@ int main(int argc, char** argv)
                      "emulator: no display to open the device window on (DISPLAY is not set)\n");
         return 1;
     }
+    // The folder where this user's instances meet serves Qt as well, which
+    // would otherwise warn and make one of its own.
+    Platform::ProvideRuntimeFolder([] { return SingleInstance::GetChannelFolder(true, nullptr); });
     QApplication app(argc, argv);
     return RunEmulator(app, argc, argv);
 }

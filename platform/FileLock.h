@@ -11,8 +11,10 @@ public:
     // How the file is opened. OwnLockFile: created (mode 0600) when missing and
     // refused when it is another user's or not a plain file; nothing is written
     // to it. ExistingFile: a file that must be there, opened for reading and
-    // writing, whoever owns it.
-    enum class Open { OwnLockFile, ExistingFile };
+    // writing, whoever owns it. ReadableFile: a plain file that must be there,
+    // not a link, opened for reading only, whoever owns it (a lock needs no
+    // write access).
+    enum class Open { OwnLockFile, ExistingFile, ReadableFile };
     enum class Result { Locked, HeldElsewhere, Failed };
 
     FileLock() = default;

@@ -31,8 +31,12 @@ FileLock::Result FileLock::TryLock(const QString& path, Open open)
     const QByteArray native = QFile::encodeName(path);
     // A lock file sits in a folder that others may write to: a link planted
     // under its name is not followed.
-    const int flags =
-        open == Open::OwnLockFile ? O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC : O_RDWR | O_CLOEXEC;
+    int flags = O_RDWR | O_CLOEXEC;
+    if (open == Open::OwnLockFile) {
+        flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    } else if (open == Open::ReadableFile) {
+        flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    }
     int opened = -1;
     do {
         opened = ::open(native.constData(), flags, kLockFileMode);
@@ -41,15 +45,20 @@ FileLock::Result FileLock::TryLock(const QString& path, Open open)
         error = ErrnoText("open");
         return Result::Failed;
     }
-    if (open == Open::OwnLockFile) {
+    if (open != Open::ExistingFile) {
         struct stat info {};
         if (fstat(opened, &info) != 0) {
             error = ErrnoText("fstat");
             ::close(opened);
             return Result::Failed;
         }
-        // Whoever owns the file could hold its lock for ever.
-        if (info.st_uid != geteuid() || !S_ISREG(info.st_mode)) {
+        if (!S_ISREG(info.st_mode)) {
+            error = QStringLiteral("not a plain file");
+            ::close(opened);
+            return Result::Failed;
+        }
+        // Whoever owns a lock file this user makes could hold its lock for ever.
+        if (open == Open::OwnLockFile && info.st_uid != geteuid()) {
             error = QStringLiteral("not a file of this user (uid %1)").arg(info.st_uid);
             ::close(opened);
             return Result::Failed;

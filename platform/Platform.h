@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Platform {
 // The engine's executable, relative to the application folder.
 QString EngineRelativePath();
@@ -18,6 +20,11 @@ QChar PathListSeparator();
 // display when there is none. On xcb, Qt's OpenGL integration is left out
 // unless the user has chosen one.
 bool PrepareGuiPlatform(bool windowless);
+// After PrepareGuiPlatform: Qt's start-up asks for a runtime folder and,
+// without XDG_RUNTIME_DIR, warns on standard error and makes one of its own;
+// when the variable is not set, the folder that folder() gives (this user's
+// own) is named in it, for this process alone; nothing when that is empty.
+void ProvideRuntimeFolder(const std::function<QString()>& folder);
 // The environment variables that PrepareGuiPlatform set for this process
 // alone: a program it starts (the engine, which does draw with the GPU) gets
 // them only when the user set them.

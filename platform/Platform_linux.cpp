@@ -1,12 +1,14 @@
 #include "platform/Platform.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 
 namespace {
 constexpr char kPlatformVariable[] = "QT_QPA_PLATFORM";
 constexpr char kGlIntegrationVariable[] = "QT_XCB_GL_INTEGRATION";
 constexpr char kXcb[] = "xcb";
+constexpr char kRuntimeFolderVariable[] = "XDG_RUNTIME_DIR";
 
 // What PrepareGuiPlatform has set; GUI thread, before the application object.
 QStringList g_setForItself;
@@ -76,6 +78,17 @@ bool PrepareGuiPlatform(bool windowless)
         return true;
     }
     return false;
+}
+
+void ProvideRuntimeFolder(const std::function<QString()>& folder)
+{
+    if (!qEnvironmentVariableIsEmpty(kRuntimeFolderVariable)) {
+        return;
+    }
+    const QString path = folder();
+    if (!path.isEmpty()) {
+        SetForItself(kRuntimeFolderVariable, QFile::encodeName(path).constData());
+    }
 }
 
 QStringList VariablesSetForItself()

@@ -11,4 +11,8 @@ enum class MissingFolder { Refuse, Make };
 // else may read, write or enter; otherwise the reason it is not. With Make, a
 // missing folder is made with mode 0700 first.
 QString CheckPrivateFolder(const QString& path, MissingFolder missing);
+
+// The runtime folder that a login session makes for this user, whether or
+// not it exists ("/run/user/<uid>" here); empty on hosts without one.
+QString LoginRuntimeFolder();
 }  // namespace Platform

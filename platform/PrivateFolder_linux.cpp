@@ -51,4 +51,9 @@ QString CheckPrivateFolder(const QString& path, MissingFolder missing)
     }
     return QString();
 }
+
+QString LoginRuntimeFolder()
+{
+    return QStringLiteral("/run/user/%1").arg(::geteuid());
+}
 }  // namespace Platform

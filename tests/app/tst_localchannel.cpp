@@ -27,7 +27,10 @@
 #include "app/SingleInstanceClient.h"
 #include "app/SingleInstanceServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/NobodysFolder.h"
 #include "tests/support/OtherUser.h"
+#include "tests/support/RawLocalSocket.h"
+#include "platform/PrivateFolder.h"
 #include "tests/support/TestSupport.h"
 
 using TestSupport::WaitFor;
@@ -106,10 +109,11 @@ struct EchoServer {
 std::unique_ptr<QLocalSocket> RawPeer(const QString& key)
 {
     auto socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(ChannelPath(key));
-    // The server accepts on this thread: let it, while waiting.
-    const bool connected =
-        WaitFor([&] { return socket->state() == QLocalSocket::ConnectedState; }, 3000);
+    // The server accepts on this thread: tries are short, and it runs between
+    // them, so a full queue of waiting peers drains instead of blocking.
+    const bool connected = WaitFor(
+        [&] { return TestSupport::ConnectLocalSocket(*socket, ChannelPath(key), 50); }, 3000);
+    QCoreApplication::processEvents();
     return connected ? std::move(socket) : nullptr;
 }
 
@@ -173,6 +177,8 @@ private slots:
     void channelIsForTheSameUserOnly();
     void channelFolder_data();
     void channelFolder();
+    void loginRuntimeFolderServesWithoutTheVariable_data();
+    void loginRuntimeFolderServesWithoutTheVariable();
     void serverOfAnotherUserIsNoInstance();
     void liveServerKeepsItsChannel();
     void staleSocketIsReplaced();
@@ -181,7 +187,8 @@ private slots:
     void foreignLockFileIsRefused();
 
 private:
-    QTemporaryDir tmp_;
+    // The temp folder of the whole test, which nobody can reach.
+    std::unique_ptr<QTemporaryDir> tmp_;
 };
 
 void TestLocalChannel::initTestCase()
@@ -189,13 +196,11 @@ void TestLocalChannel::initTestCase()
     // Without XDG_RUNTIME_DIR the channels live in a folder of this user
     // inside the temporary folder; others may pass through it (for the tests
     // that act as another user), not list it.
-    QVERIFY(tmp_.isValid());
-    QVERIFY(QFile::setPermissions(tmp_.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                   QFile::ExeOwner | QFile::ExeGroup |
-                                                   QFile::ExeOther));
-    qputenv("TMPDIR", tmp_.path().toLocal8Bit());
+    tmp_ = TestSupport::FolderNobodyCanReach();
+    QVERIFY2(tmp_, "no folder that another user can reach");
+    qputenv("TMPDIR", tmp_->path().toLocal8Bit());
     qunsetenv("XDG_RUNTIME_DIR");
-    QCOMPARE(QDir::tempPath(), QDir(tmp_.path()).canonicalPath());
+    QCOMPARE(QDir::tempPath(), QDir(tmp_->path()).canonicalPath());
 }
 
 void TestLocalChannel::serverName_data()
@@ -224,8 +229,8 @@ void TestLocalChannel::requestFrameBytes()
 {
     // What the "logzip" client writes, byte for byte, as a peer receives it.
     const QString key = NewKey();
-    QLocalServer raw;
-    QVERIFY(raw.listen(ChannelPath(key)));
+    TestSupport::RawLocalServer raw;
+    QVERIFY(raw.ListenAt(ChannelPath(key)));
     QByteArray received;
     connect(&raw, &QLocalServer::newConnection, [&] {
         QLocalSocket* peer = raw.nextPendingConnection();
@@ -448,8 +453,8 @@ void TestLocalChannel::clientReplyFailures()
     QFETCH(bool, close);
     QFETCH(QString, log);
     const QString key = NewKey();
-    QLocalServer raw;
-    QVERIFY(raw.listen(ChannelPath(key)));
+    TestSupport::RawLocalServer raw;
+    QVERIFY(raw.ListenAt(ChannelPath(key)));
     std::vector<QLocalSocket*> peers;
     connect(&raw, &QLocalServer::newConnection, [&] {
         QLocalSocket* peer = raw.nextPendingConnection();
@@ -662,7 +667,12 @@ void TestLocalChannel::channelFolder()
     QFETCH(QString, runtime);
     QFETCH(QString, fallback);
     QFETCH(QString, where);
-    QTemporaryDir dir(tmp_.path() + "/case-XXXXXX");
+    if (where != "runtime" && Platform::CheckPrivateFolder(Platform::LoginRuntimeFolder(),
+                                                           Platform::MissingFolder::Refuse)
+                                  .isEmpty()) {
+        QSKIP("this user's login runtime folder serves here before the temp folder");
+    }
+    QTemporaryDir dir(tmp_->path() + "/case-XXXXXX");
     QVERIFY(dir.isValid());
     const QString runtimeDir = dir.path() + "/run";
     if (!runtime.isEmpty()) {
@@ -725,6 +735,77 @@ void TestLocalChannel::channelFolder()
     QCOMPARE(echo.calls, 1);
 }
 
+void TestLocalChannel::loginRuntimeFolderServesWithoutTheVariable_data()
+{
+    // XDG_RUNTIME_DIR ("" unset, "login" the login folder itself, "private",
+    // "open"), the login folder ("missing", "private", "open", "nobody's"),
+    // and which folder serves ("runtime", "login", "fallback").
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("a session's variable") << "login"
+                                          << "private"
+                                          << "login";
+    QTest::newRow("no variable (cron): the session's folder") << ""
+                                                              << "private"
+                                                              << "login";
+    QTest::newRow("a variable of its own comes first") << "private"
+                                                       << "private"
+                                                       << "runtime";
+    QTest::newRow("a variable that is refused") << "open"
+                                                << "private"
+                                                << "login";
+    QTest::newRow("no session") << ""
+                                << "missing"
+                                << "fallback";
+    QTest::newRow("login folder open to others") << ""
+                                                 << "open"
+                                                 << "fallback";
+    QTest::newRow("login folder of another user") << ""
+                                                  << "nobody's"
+                                                  << "fallback";
+}
+
+// Processes of one user whose environments differ meet in one folder: the
+// one a login session names, whether or not XDG_RUNTIME_DIR says so.
+void TestLocalChannel::loginRuntimeFolderServesWithoutTheVariable()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, login);
+    QFETCH(QString, where);
+    QTemporaryDir dir(tmp_->path() + "/case-XXXXXX");
+    QVERIFY(dir.isValid());
+    const QString loginDir = dir.path() + "/login";
+    if (login != "missing") {
+        QVERIFY(QDir().mkdir(loginDir));
+        QVERIFY(QFile::setPermissions(loginDir, login == "open" ? kOpenFolder : kPrivateFolder));
+        if (login == "nobody's" && !TestSupport::AsNobody::GiveToNobody(loginDir)) {
+            QSKIP("this process may not give a folder to another user");
+        }
+    }
+    QString runtimeDir;
+    if (runtime == "login") {
+        runtimeDir = loginDir;
+    } else if (!runtime.isEmpty()) {
+        runtimeDir = dir.path() + "/run";
+        QVERIFY(QDir().mkdir(runtimeDir));
+        QVERIFY(
+            QFile::setPermissions(runtimeDir, runtime == "open" ? kOpenFolder : kPrivateFolder));
+        if (runtime == "open") {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^XDG_RUNTIME_DIR is not used for the local "
+                                                    "channel: .*open to other users"));
+        }
+    }
+    const QString fallback =
+        dir.path() + "/" + SingleInstance::kFallbackFolderPrefix + QString::number(::geteuid());
+    QString error;
+    const QString chosen =
+        SingleInstance::ChooseChannelFolder({runtimeDir, loginDir, dir.path()}, true, &error);
+    QCOMPARE(chosen, where == "runtime" ? runtimeDir : where == "login" ? loginDir : fallback);
+    QCOMPARE(error, QString());
+}
+
 // A socket of another user under the channel's name in this user's folder
 // (only root could have put it there): the client does not take it for the
 // instance, and a starting server names it and takes its place.
@@ -732,19 +813,18 @@ void TestLocalChannel::serverOfAnotherUserIsNoInstance()
 {
     const QString key = NewKey();
     const QString path = ChannelPath(key);
-    const QString nobodyDir = tmp_.path() + "/nobody-" + key;
+    const QString nobodyDir = tmp_->path() + "/nobody-" + key;
     QVERIFY(QDir().mkdir(nobodyDir));
     if (!TestSupport::AsNobody::GiveToNobody(nobodyDir)) {
         QSKIP("this process may not act as another user");
     }
-    QLocalServer foreign;
-    foreign.setSocketOptions(QLocalServer::WorldAccessOption);
+    TestSupport::RawLocalServer foreign;
     uid_t nobody = 0;
     {
         TestSupport::AsNobody other;
         QVERIFY(other.IsActive());
         nobody = other.Uid();
-        QVERIFY2(foreign.listen(nobodyDir + "/s"), qPrintable(foreign.errorString()));
+        QVERIFY(foreign.ListenAt(nobodyDir + "/s"));
     }
     QVERIFY(QFile::rename(nobodyDir + "/s", path));
     QByteArray received;
@@ -808,17 +888,15 @@ void TestLocalChannel::staleSocketIsReplaced()
 {
     // A socket file whose process has died: nobody accepts on it any more.
     const QString key = NewKey();
-    QString path;
+    const QString path = ChannelPath(key);
     {
-        QLocalServer dead;
-        QVERIFY(dead.listen(ChannelPath(key)));
-        path = dead.fullServerName();
+        TestSupport::RawLocalServer dead;
+        QVERIFY(dead.ListenAt(path));
         QVERIFY(QFile::rename(path, path + ".keep"));
     }
     QVERIFY(QFile::rename(path + ".keep", path));
     QLocalSocket probe;
-    probe.connectToServer(ChannelPath(key));
-    QVERIFY(!probe.waitForConnected(1000));
+    QVERIFY(!TestSupport::ConnectLocalSocket(probe, path, 1000));
 
     EchoServer echo(key);
     QVERIFY(echo.server.Listen());
@@ -922,7 +1000,7 @@ void TestLocalChannel::foreignLockFileIsRefused()
     const QString key = NewKey();
     EchoServer echo(key);
     const QString lockPath = echo.server.LockFilePath();
-    const QString target = tmp_.path() + "/" + key + "-target";
+    const QString target = tmp_->path() + "/" + key + "-target";
     if (link) {
         QVERIFY(QFile::link(target, lockPath));
     } else {

@@ -14,6 +14,7 @@
 #include "app/SubCommands.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/NobodysFolder.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/ZipReader.h"
 
@@ -369,8 +370,9 @@ private slots:
     void logzipWritesInPlaceInAFolderItMayNotWrite()
     {
         // Open to whoever the command runs as.
-        QTemporaryDir base;
-        QVERIFY(base.isValid());
+        const std::unique_ptr<QTemporaryDir> reachable = TestSupport::FolderNobodyCanReach();
+        QVERIFY2(reachable, "no folder that another user can reach");
+        const QTemporaryDir& base = *reachable;
         const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                         QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                         QFile::ExeOther;

@@ -21,7 +21,10 @@
 #include <unistd.h>
 
 #include "app/SingleInstance.h"
+#include "platform/PrivateFolder.h"
+#include "tests/support/NobodysFolder.h"
 #include "tests/support/OtherUser.h"
+#include "tests/support/RawLocalSocket.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ZipReader.h"
 
@@ -45,9 +48,8 @@ int ServeAsNobody(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     AsNobody nobody;
-    QLocalServer server;
-    server.setSocketOptions(QLocalServer::WorldAccessOption);
-    if (!nobody.IsActive() || !server.listen(qEnvironmentVariable(kForeignSocketEnv))) {
+    RawLocalServer server;
+    if (!nobody.IsActive() || !server.ListenAt(qEnvironmentVariable(kForeignSocketEnv))) {
         Say("cannot");
         return 1;
     }
@@ -138,19 +140,25 @@ private slots:
         if (::geteuid() != 0) {
             QSKIP("only root may act as another user");
         }
+        if (!runtimeDir && Platform::CheckPrivateFolder(Platform::LoginRuntimeFolder(),
+                                                        Platform::MissingFolder::Refuse)
+                               .isEmpty()) {
+            QSKIP("this user's login runtime folder serves here before the temp folder");
+        }
         SampleDevice device;
         QVERIFY(device.IsValid());
         const QString root = device.Root();
         // Nobody passes through to the shared folder, as to /tmp.
-        QVERIFY(SetMode(root, 0711));
-        const QString shared = root + "/shared";
+        const std::unique_ptr<QTemporaryDir> reachable = FolderNobodyCanReach();
+        QVERIFY2(reachable, "no folder that another user can reach");
+        const QString shared = reachable->path() + "/shared";
         QVERIFY(QDir().mkdir(shared));
         QVERIFY(SetMode(shared, 01777));
         QProcessEnvironment env = device.Environment();
         env.insert("TMPDIR", shared);
         QString channelFolder = shared + "/" + SingleInstance::kFallbackFolderPrefix + "0";
         if (runtimeDir) {
-            channelFolder = root + "/run";
+            channelFolder = reachable->path() + "/run";
             env.insert("XDG_RUNTIME_DIR", channelFolder);
         } else {
             env.remove("XDG_RUNTIME_DIR");
@@ -162,7 +170,7 @@ private slots:
         QVERIFY(WriteFile(secret + "/Emulator.log", "only root may read this\n"));
         QVERIFY(SetMode(secret + "/Emulator.log", 0600));
         const QString name = SingleInstance::GetServerName(device.Name());
-        const QString nobodyDir = root + "/nobody";
+        const QString nobodyDir = reachable->path() + "/nobody";
         QVERIFY(QDir().mkdir(nobodyDir));
         QVERIFY(AsNobody::GiveToNobody(nobodyDir));
         // Planted in this user's own folder, which only root could do.

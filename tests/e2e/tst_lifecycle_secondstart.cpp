@@ -3,12 +3,19 @@
 // no engine, no engine log), says so on standard error and ends with 2; the
 // first instance runs on as before until "stop" ends it. Two starts moments
 // apart leave one front end, and a killed front end leaves no stale claim.
+#include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
 #include <csignal>
 
+#include <unistd.h>
+
+#include "app/SingleInstance.h"
 #include "engine/SubWindMemory.h"
+#include "platform/PrivateFolder.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowRecord.h"
 
@@ -96,10 +103,34 @@ class TestLifecycleSecondStart : public QObject {
     Q_OBJECT
 
 private slots:
+    void secondStartLeavesTheRunningDeviceAlone_data()
+    {
+        QTest::addColumn<QString>("lockFile");  // what stands at emulator.lock
+        QTest::newRow("no lock file yet") << "";
+        QTest::newRow("another user's file") << "other user";
+        QTest::newRow("a link") << "link";
+        QTest::newRow("a folder") << "folder";
+    }
+
+    // Whatever stands where the device's lock file goes, a second start finds
+    // the device guarded.
     void secondStartLeavesTheRunningDeviceAlone()
     {
+        QFETCH(QString, lockFile);
         SampleDevice device;
         QVERIFY(device.IsValid());
+        const QString lockPath = device.DevicePath("emulator.lock");
+        if (lockFile == "other user") {
+            // Left by a start under sudo, say: readable, not this user's.
+            QVERIFY(device.WriteDeviceFile("emulator.lock", QByteArray()));
+            if (!AsNobody::GiveToNobody(lockPath)) {
+                QSKIP("only root can hand a file to another user");
+            }
+        } else if (lockFile == "link") {
+            QVERIFY(QFile::link(device.Root() + "/elsewhere.lock", lockPath));
+        } else if (lockFile == "folder") {
+            QVERIFY(QDir().mkpath(lockPath));
+        }
         EmulatorProcess first(device);
         QVERIFY(first.StartWithEngine());
         QVERIFY(device.WaitForEngineState("RUNNING", kComesWithinMs));
@@ -138,6 +169,55 @@ private slots:
         StopThroughTheChannel(device, [&] { return !first.IsRunning(); });
         QCOMPARE(first.ExitCode(), 0);
         QVERIFY(WaitFor([&] { return !IsProcessAlive(engine); }, kComesWithinMs));
+    }
+
+    // Neither the lock file nor a folder of this user's own can be had: the
+    // start is refused, with 2 and a line that says what to do, before it
+    // touches anything of the device.
+    void unguardedStartIsRefused()
+    {
+        if (Platform::CheckPrivateFolder(Platform::LoginRuntimeFolder(),
+                                         Platform::MissingFolder::Refuse)
+                .isEmpty()) {
+            QSKIP("this user's login runtime folder would guard the device here");
+        }
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        const QString lockPath = device.DevicePath("emulator.lock");
+        QVERIFY(QDir().mkpath(lockPath));
+        // A runtime folder that others may write to, and a temp folder whose
+        // channel folder is a file: neither is this user's own.
+        const QString open = device.Root() + "/open";
+        QVERIFY(QDir().mkpath(open));
+        QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+        const QString temp = device.Root() + "/temp";
+        QVERIFY(QDir().mkpath(temp));
+        QVERIFY(WriteFile(
+            temp + "/" + SingleInstance::kFallbackFolderPrefix + QString::number(::geteuid()),
+            QByteArray()));
+        QProcessEnvironment env = device.Environment();
+        env.insert("XDG_RUNTIME_DIR", open);
+        env.insert("TMPDIR", temp);
+        const QByteArray settings = device.ReadDeviceFile("marlek-settings.cfg");
+
+        const RunResult run = RunEmulator(device.LaunchArguments(), env);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 2);
+        // Qt itself may first say that it has no runtime folder either.
+        const QStringList lines = QString::fromLocal8Bit(run.err).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.filter(QRegularExpression("^emulator")).size(), 1);
+        const QString err = lines.value(lines.size() - 1);
+        QVERIFY2(err.startsWith(QStringLiteral("emulator: the device \"%1\" cannot be locked "
+                                               "against a second start: %2: ")
+                                    .arg(device.Name(), lockPath)),
+                 qPrintable(err));
+        QVERIFY2(err.endsWith(QStringLiteral("; remove %1 or make it a plain file of this user, "
+                                             "then start again")
+                                  .arg(lockPath)),
+                 qPrintable(err));
+        QVERIFY(device.EngineEvents("start").isEmpty());
+        QCOMPARE(device.ReadDeviceFile("marlek-settings.cfg"), settings);
+        QVERIFY(!QFileInfo::exists(device.DevicePath("qemu.log")));
     }
 
     // Neither start has claimed anything when the other begins: one goes on,
