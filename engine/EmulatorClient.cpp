@@ -150,6 +150,13 @@ bool EmulatorClient::HasChannel() const
     return CurrentConnection() != nullptr;
 }
 
+bool EmulatorClient::WaitForConnected(int timeoutMs) const
+{
+    const std::shared_ptr<const Connection> current = CurrentConnection();
+    return current && current->channel->WaitForConnected(std::chrono::system_clock::now() +
+                                                         std::chrono::milliseconds(timeoutMs));
+}
+
 std::shared_ptr<const EmulatorClient::Connection> EmulatorClient::CurrentConnection() const
 {
     return std::atomic_load(&connection);
@@ -168,6 +175,33 @@ int EmulatorClient::SendEmulatorState(const ctl::EmulatorState& state, int& qemu
 int EmulatorClient::ShutDownQemu()
 {
     return Send(CurrentConnection(), &Stub::shutDownQemu, Empty());
+}
+
+int EmulatorClient::ShutDownQemu(int deadlineMs, bool* answered)
+{
+    if (answered) {
+        *answered = false;
+    }
+    const std::shared_ptr<const Connection> current = CurrentConnection();
+    if (!current) {
+        return kFailed;
+    }
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(deadlineMs));
+    Empty reply;
+    const grpc::Status status = current->stub->shutDownQemu(&context, Empty(), &reply);
+    if (answered) {
+        switch (status.error_code()) {
+        case grpc::StatusCode::DEADLINE_EXCEEDED:
+        case grpc::StatusCode::UNAVAILABLE:
+        case grpc::StatusCode::CANCELLED:
+            break;
+        default:
+            *answered = true;
+            break;
+        }
+    }
+    return status.ok() ? kOk : kFailed;
 }
 
 int EmulatorClient::EmulatorRotateLeft()

@@ -54,9 +54,16 @@ public:
     // either the old stub or the new one, complete.
     void SetChannel(std::shared_ptr<grpc::Channel> channel);
     bool HasChannel() const;
+    // Until the channel has reached the engine, trying to connect meanwhile;
+    // false without a channel or when timeoutMs pass first.
+    bool WaitForConnected(int timeoutMs) const;
 
     int SendEmulatorState(const android::emulation::control::EmulatorState& state, int& qemuStatus);
     int ShutDownQemu();
+    // The same call with a deadline of its own. *answered (when given) tells
+    // an engine that replied, refusing or not, from one that could not be
+    // reached or did not reply in time.
+    int ShutDownQemu(int deadlineMs, bool* answered);
     int EmulatorRotateLeft();
     int EmulatorRotateRight();
     int EmulatorRefreshSubWind();

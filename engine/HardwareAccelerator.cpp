@@ -46,11 +46,14 @@ bool IsDecimal(const QString& text, int* value)
 
 HardwareAccelerator::HardwareAccelerator(AcceleratorHost& host) : host(host) {}
 
-bool HardwareAccelerator::CheckHardwareAccelerator()
+bool HardwareAccelerator::CheckHardwareAccelerator(QString* failure)
 {
     const QString message = DetectAccelerator();
     if (message.isEmpty()) {
         return true;
+    }
+    if (failure) {
+        *failure = message;
     }
     const char* code = nullptr;
     if (message.startsWith(QLatin1String(kHaxmNotInstalled))) {

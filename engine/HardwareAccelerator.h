@@ -29,8 +29,9 @@ public:
     explicit HardwareAccelerator(AcceleratorHost& host);
 
     // True when an accelerator is usable; otherwise shows the error box of the
-    // detection message and returns false.
-    bool CheckHardwareAccelerator();
+    // detection message, gives the message in *failure (when given) and
+    // returns false.
+    bool CheckHardwareAccelerator(QString* failure = nullptr);
     // Empty when an accelerator is usable, else the detection message.
     QString DetectAccelerator();
 

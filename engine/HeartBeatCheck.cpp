@@ -3,34 +3,33 @@
 #include <QThread>
 
 #include "engine/EmulatorClient.h"
-#include "engine/QemuManager.h"
 #include "gen/emulator-controller.pb.h"
 
 namespace ctl = android::emulation::control;
 
 namespace HeartBeatCheck {
 namespace {
-bool SendFailed()
+bool SendFailed(const Engine& engine)
 {
     ctl::EmulatorState state;
     state.set_emulatorstatus(ctl::EmulatorState::IsConnected);
     int qemuStatus = 0;
-    const bool sent = EmulatorClient::GetInstance()->SendEmulatorState(state, qemuStatus) == 0;
-    return !sent && !QemuManager::GetInstance()->IsRunning();
+    const bool sent = engine.client->SendEmulatorState(state, qemuStatus) == 0;
+    return !sent && !engine.isRunning();
 }
 }  // namespace
 
-bool Contact()
+bool Contact(const Engine& engine)
 {
     int vmState = 0;
-    return EmulatorClient::GetInstance()->GetVmState(vmState) == 0;
+    return engine.client->GetVmState(vmState) == 0;
 }
 
-bool Lost()
+bool Lost(const Engine& engine)
 {
-    bool failed = SendFailed();
+    bool failed = SendFailed(engine);
     for (int i = 0; failed && i < kRechecks; ++i) {
-        failed = SendFailed();
+        failed = SendFailed(engine);
         QThread::msleep(kRecheckSleepMs);
     }
     return failed;

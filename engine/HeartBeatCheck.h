@@ -4,17 +4,28 @@
 // deadline, each recheck a second's sleep); never call them on the GUI thread.
 #pragma once
 
+#include <functional>
+
+class EmulatorClient;
+
 namespace HeartBeatCheck {
 
 constexpr int kRechecks = 2;
 constexpr int kRecheckSleepMs = 1000;
 
+// The engine a watch looks at: its control service, and whether its process
+// still runs. Handed by the watch's owner, which keeps both alive.
+struct Engine {
+    EmulatorClient* client = nullptr;
+    std::function<bool()> isRunning;
+};
+
 // The engine's control service answered getVmState, whatever the state.
-bool Contact();
+bool Contact(const Engine& engine);
 
 // The state could not be sent and the engine process is gone, and still so
 // after the rechecks. A failed call while the engine process runs (a busy
 // engine) counts as nothing.
-bool Lost();
+bool Lost(const Engine& engine);
 
 }  // namespace HeartBeatCheck

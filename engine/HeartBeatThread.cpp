@@ -6,7 +6,9 @@
 
 #include "engine/HeartBeatCheck.h"
 
-HeartBeatThread::HeartBeatThread(QObject* parent) : QThread(parent) {}
+HeartBeatThread::HeartBeatThread(HeartBeatCheck::Engine engine, QObject* parent)
+    : QThread(parent), engine(std::move(engine))
+{}
 
 HeartBeatThread::~HeartBeatThread()
 {
@@ -29,10 +31,10 @@ void HeartBeatThread::run()
 void HeartBeatThread::CheckConnect()
 {
     if (!connected) {
-        connected = HeartBeatCheck::Contact();
+        connected = HeartBeatCheck::Contact(engine);
         return;
     }
-    if (!HeartBeatCheck::Lost()) {
+    if (!HeartBeatCheck::Lost(engine)) {
         return;
     }
     qWarning() << "the heartbeat fail, quit the application";

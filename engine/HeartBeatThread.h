@@ -16,7 +16,7 @@ public:
     static constexpr int kRechecks = HeartBeatCheck::kRechecks;
     static constexpr int kRecheckSleepMs = HeartBeatCheck::kRecheckSleepMs;
 
-    explicit HeartBeatThread(QObject* parent = nullptr);
+    explicit HeartBeatThread(HeartBeatCheck::Engine engine, QObject* parent = nullptr);
     // Quits and joins a thread that still runs.
     ~HeartBeatThread() override;
 
@@ -28,5 +28,6 @@ private slots:
     void CheckConnect();
 
 private:
+    const HeartBeatCheck::Engine engine;
     bool connected = false;  // heartbeat thread only
 };

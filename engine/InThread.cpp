@@ -1,13 +1,18 @@
 #include "engine/InThread.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QThread>
 
 #include "app/ConfigManager.h"
 #include "app/DevicePaths.h"
 #include "app/LogTail.h"
 #include "app/SignalStation.h"
+#include "app/SubCommands.h"
 #include "engine/EmulatorClient.h"
 #include "engine/InitEmulatorEnv.h"
 #include "engine/PortReservation.h"
@@ -21,10 +26,38 @@ namespace {
 constexpr int kVmStateUnknown = 0;
 // The status thread's sleep is cut into slices so that a stop ends it soon.
 constexpr int kSleepSliceMs = 50;
+// The stop's wait for the channel looks at the engine process this often.
+constexpr int kStopConnectSliceMs = 200;
+constexpr int kListenProbeMs = 1000;
+constexpr char kDeviceLogName[] = "Emulator.log";
+
+// False only when nothing listens on the engine's port: a connection there
+// is refused. A probe that cannot tell (a loaded machine) counts as listening.
+bool EngineMayListen(int port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(port));
+    if (probe.waitForConnected(kListenProbeMs)) {
+        probe.abort();
+        return true;
+    }
+    return probe.error() != QAbstractSocket::ConnectionRefusedError;
+}
+
+void QuitApplication()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    }
+}
 }  // namespace
 
-InThread::InThread(QString ovmName, int grpcPort, QString debug)
-    : ovmName(std::move(ovmName)),
+InThread::InThread(EmulatorClient* client, SnapshotTimer* snapshotWait, QString ovmName,
+                   int grpcPort, QString debug)
+    : client(client),
+      snapshotWait(snapshotWait),
+      ovmName(std::move(ovmName)),
       grpcPort(grpcPort),
       debug(std::move(debug)),
       process(Platform::CreateEngineProcess())
@@ -87,7 +120,6 @@ void InThread::CheckVmStatus()
 
 void InThread::PollVmStatus()
 {
-    EmulatorClient* client = EmulatorClient::GetInstance();
     client->SetChannel(EmulatorClient::CreateChannel(grpcPort));
     // Whatever answers on the port once our engine has ended is not our
     // engine (another front end may have taken the port meanwhile): polling
@@ -98,6 +130,7 @@ void InThread::PollVmStatus()
     do {
         if (client->GetVmState(vmState) == 0 && !answered) {
             answered = true;
+            engineAnswered = true;
             // The engine listens: its own socket holds the port from now on.
             QMetaObject::invokeMethod(
                 this, [] { ReleasePortReservation(); }, Qt::QueuedConnection);
@@ -120,11 +153,91 @@ void InThread::StopQemu()
     if (state == QProcess::NotRunning) {
         return;
     }
-    if (EmulatorClient::GetInstance()->ShutDownQemu() == 0) {
-        SnapshotTimer::GetInstance()->WaitForSnapshotSaved();
+    // A second shutdown would be refused by an engine that is saving, and a
+    // refusal must not end it in the middle of its snapshot.
+    if (stopStage != StopStage::None) {
+        qInfo() << "the engine is being stopped already";
         return;
     }
-    qWarning() << "shutDownQemu failed, killing the engine";
+    stopStage = StopStage::Asking;
+    // Off the GUI thread: the window and the stop signals stay served while
+    // the engine takes its time to answer.
+    stopThread.reset(QThread::create([this] {
+        const ShutdownAnswer answer = AskForShutdown();
+        QMetaObject::invokeMethod(
+            this, [this, answer] { OnShutdownAnswer(answer); }, Qt::QueuedConnection);
+    }));
+    stopThread->start();
+}
+
+InThread::ShutdownAnswer InThread::AskForShutdown()
+{
+    const auto engineGone = [this] { return state == QProcess::NotRunning; };
+    // An engine that has never answered and whose port refuses connections
+    // has not listened yet: it has booted nothing it could save.
+    if (!engineAnswered && !EngineMayListen(grpcPort)) {
+        return engineGone() ? ShutdownAnswer::EngineGone : ShutdownAnswer::NotListening;
+    }
+    // Until the channel reaches the engine, a call fails without reaching it.
+    const QDeadlineTimer bound(kStopConnectWaitMs);
+    while (!client->WaitForConnected(kStopConnectSliceMs)) {
+        if (engineGone()) {
+            return ShutdownAnswer::EngineGone;
+        }
+        if (bound.hasExpired()) {
+            return ShutdownAnswer::NoAnswer;
+        }
+        if (!client->HasChannel()) {
+            QThread::msleep(kStopConnectSliceMs);
+        }
+    }
+    bool answered = false;
+    if (client->ShutDownQemu(kShutdownAnswerMs, &answered) == 0) {
+        shutdownAccepted = true;
+        return ShutdownAnswer::Accepted;
+    }
+    if (engineGone()) {
+        return ShutdownAnswer::EngineGone;
+    }
+    return answered ? ShutdownAnswer::Refused : ShutdownAnswer::NoAnswer;
+}
+
+void InThread::OnShutdownAnswer(ShutdownAnswer answer)
+{
+    if (stopThread) {
+        stopThread->wait();
+        stopThread.reset();
+    }
+    if (answer == ShutdownAnswer::Accepted) {
+        stopStage = StopStage::Accepted;
+        // An engine that has ended with its snapshot meanwhile is seen gone
+        // at the wait's first look.
+        if (!endHandled || cleanEnd) {
+            snapshotWait->WaitForSnapshotSaved(client, [this] { return cleanEnd.load(); });
+        }
+        return;
+    }
+    // An end that came meanwhile has been told for what it is.
+    if (endHandled || state == QProcess::NotRunning) {
+        return;
+    }
+    switch (answer) {
+    case ShutdownAnswer::Refused:
+        killReason = QStringLiteral("the engine refused to shut down");
+        break;
+    case ShutdownAnswer::NoAnswer:
+        killReason = QStringLiteral("the engine did not answer its shutdown within %1 ms")
+                         .arg(kStopConnectWaitMs + kShutdownAnswerMs);
+        break;
+    case ShutdownAnswer::NotListening:
+        killReason = QStringLiteral("the engine was still starting");
+        break;
+    case ShutdownAnswer::Accepted:
+    case ShutdownAnswer::EngineGone:
+        return;
+    }
+    qWarning().noquote() << killReason + ": ending it without saving its snapshot";
+    killedForStop = true;
     process->kill();
 }
 
@@ -139,6 +252,11 @@ void InThread::StopStatusThread()
     if (statusThread) {
         statusThread->wait();
         statusThread.reset();
+    }
+    // Its answer is not needed any more: nothing waits for it after teardown.
+    if (stopThread) {
+        stopThread->wait();
+        stopThread.reset();
     }
 }
 
@@ -157,7 +275,7 @@ void InThread::EndEngine()
             process->waitForFinished(kTerminateWaitMs);
         }
         if (process->state() == QProcess::NotRunning) {
-            EngineEnded(false);
+            CleanUpAfterEngine(false);
         }
     }
     state = QProcess::NotRunning;
@@ -166,8 +284,10 @@ void InThread::EndEngine()
 void InThread::QemuQuit(int exitCode, QProcess::ExitStatus exitStatus)
 {
     qInfo() << "qemu stopped, exit code is" << exitCode;
-    EngineEnded(exitCode != 0 || exitStatus == QProcess::CrashExit);
-    if (exitCode != 0) {
+    const bool crashed = exitStatus == QProcess::CrashExit;
+    EngineEnded(exitCode != 0 || crashed, crashed ? QStringLiteral("it crashed")
+                                                  : QStringLiteral("exit code %1").arg(exitCode));
+    if (exitCode != 0 && !EndBelongsToStop()) {
         OnErrorOccurred();
     }
 }
@@ -181,21 +301,38 @@ void InThread::OnProcessError(QProcess::ProcessError error)
         state = QProcess::NotRunning;
         // Before the box: the process is gone, but its end is reported only
         // once the box is closed.
-        EngineEnded(true);
+        EngineEnded(true, QStringLiteral("it crashed"));
     } else if (error == QProcess::FailedToStart) {
-        EngineEnded(false);
+        ReportRunFailure(
+            QStringLiteral("the engine could not be started: %1").arg(process->errorString()));
+        EngineEnded(false, QString());
     }
-    OnErrorOccurred();
+    if (!EndBelongsToStop()) {
+        OnErrorOccurred();
+    }
 }
 
-void InThread::EngineEnded(bool failed)
+bool InThread::EndBelongsToStop() const
+{
+    return killedForStop || stopStage != StopStage::None;
+}
+
+void InThread::EngineEnded(bool failed, const QString& how)
+{
+    if (!CleanUpAfterEngine(failed)) {
+        return;
+    }
+    TellEnd(failed, how);
+}
+
+bool InThread::CleanUpAfterEngine(bool failed)
 {
     if (endHandled) {
-        return;
+        return false;
     }
     endHandled = true;
     ReleasePortReservation();
-    if (failed) {
+    if (failed && !killedForStop) {
         CopyEngineLogTail();
     }
     // An engine that was killed or crashed leaves its run file, whose serial
@@ -212,6 +349,54 @@ void InThread::EngineEnded(bool failed)
             }
         }
     }
+    return true;
+}
+
+void InThread::TellEnd(bool failed, const QString& how)
+{
+    if (killedForStop) {
+        EndRunWithFailure(killReason +
+                          QStringLiteral(" and was ended without saving its snapshot"));
+    } else if (shutdownAccepted) {
+        // Ended by itself after it accepted: the snapshot wait sees it gone
+        // and ends the run.
+        if (!failed) {
+            cleanEnd = true;
+        } else {
+            EndRunWithFailure(
+                QStringLiteral("the engine failed while it saved its snapshot (%1)").arg(how));
+        }
+    } else if (stopStage != StopStage::None) {
+        // Gone before it answered the stop: nothing is left to wait for.
+        if (failed) {
+            EndRunWithFailure(
+                QStringLiteral("the engine failed while it was being stopped (%1)").arg(how));
+        } else {
+            QuitApplication();
+        }
+    } else if (failed) {
+        // The engine's own failure: its box follows, and the run ends with it.
+        ReportRunFailure(QStringLiteral("the engine failed (%1)").arg(how));
+    }
+}
+
+void InThread::ReportRunFailure(const QString& what)
+{
+    if (runFailed) {
+        return;
+    }
+    runFailed = true;
+    qCritical().noquote() << what;
+    PrintFailure(QString(), QStringLiteral("%1; the device log has the details: %2/%3")
+                                .arg(what, GetDeviceDir(), QLatin1String(kDeviceLogName)));
+}
+
+void InThread::EndRunWithFailure(const QString& what)
+{
+    ReportRunFailure(what);
+    // No box: the user asked for the end, which comes now.
+    snapshotWait->StopRepeatWork();
+    QuitApplication();
 }
 
 void InThread::CopyEngineLogTail()

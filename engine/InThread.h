@@ -12,7 +12,9 @@
 #include <atomic>
 #include <memory>
 
+class EmulatorClient;
 class QThread;
+class SnapshotTimer;
 
 class InThread : public QObject {
     Q_OBJECT
@@ -25,9 +27,19 @@ public:
     // How much of the engine's log a failure copies into the device log.
     static constexpr int kLogTailLines = 20;
     static constexpr qint64 kLogTailBytes = 4096;
+    // A stop waits this long for the channel to reach an engine that listens,
+    // as long as one connection attempt is given.
+    static constexpr int kStopConnectWaitMs = 20000;
+    // How long the engine has to answer its shutdown: an engine that answers
+    // late on a loaded machine still saves its snapshot; only one that does
+    // not answer at all is ended without.
+    static constexpr int kShutdownAnswerMs = 15000;
 
-    InThread(QString ovmName, int grpcPort, QString debug);
-    // Joins the status thread and ends a still-running engine (EndEngine).
+    // The engine's calls go through client, which outlives this object; the
+    // wait for the snapshot after an accepted shutdown is snapshotWait's.
+    InThread(EmulatorClient* client, SnapshotTimer* snapshotWait, QString ovmName, int grpcPort,
+             QString debug);
+    // Joins the status and stop threads and ends a still-running engine (EndEngine).
     ~InThread() override;
 
     // The engine's arguments after its program name.
@@ -38,14 +50,20 @@ public:
     bool StartQemu();
     // Starts the status thread and returns at once.
     void CheckVmStatus();
-    // Asks the engine to shut down and waits for its snapshot; kills it when
-    // it does not accept.
+    // Asks the engine, on a thread of its own, to shut down and save its
+    // snapshot, and returns at once. Once a stop is under way, a further one
+    // starts nothing. An engine that does not answer is ended without its
+    // snapshot, and the application ends with a failure.
     void StopQemu();
     // The engine process is in the Running state. Any thread.
     bool IsRunning() const;
     qint64 Pid() const { return pid; }
+    // The run did not do what was asked: the engine failed, could not start,
+    // or had to be ended without its snapshot. Told once on standard error.
+    bool RunFailed() const { return runFailed; }
 
-    // Teardown: ends the status thread's polling and joins it.
+    // Teardown: ends the status thread's polling and joins it, and joins a
+    // stop that is still asking the engine.
     void StopStatusThread();
     // Teardown: terminates a still-running engine, waits up to kTerminateWaitMs
     // and kills it when it is still there. Its end is not reported any more.
@@ -61,14 +79,35 @@ private slots:
     void OnErrorOccurred();
 
 private:
-    void PollVmStatus();
-    void OnProcessError(QProcess::ProcessError error);
-    // Once, as soon as the engine is known to have ended: gives up the port's
-    // reservation, copies the end of the engine's log on a failure, and
-    // removes a run file the engine left.
-    void EngineEnded(bool failed);
-    void CopyEngineLogTail();
+    // What the stop's thread learnt of the engine.
+    enum class ShutdownAnswer { Accepted, Refused, NoAnswer, NotListening, EngineGone };
+    enum class StopStage { None, Asking, Accepted };
 
+    void PollVmStatus();
+    // The stop thread's body: waits for the channel, then asks for the shutdown.
+    ShutdownAnswer AskForShutdown();
+    // GUI thread: what the stop does with the engine's answer.
+    void OnShutdownAnswer(ShutdownAnswer answer);
+    void OnProcessError(QProcess::ProcessError error);
+    // The engine's end is the end of a stop: no start-error box for it.
+    bool EndBelongsToStop() const;
+    // Once, as soon as the engine is known to have ended: CleanUpAfterEngine,
+    // then TellEnd. how says in a few words how it ended.
+    void EngineEnded(bool failed, const QString& how);
+    // Gives up the port's reservation, copies the end of the engine's log on
+    // a failure, and removes a run file the engine left; false when done before.
+    bool CleanUpAfterEngine(bool failed);
+    // What the end means for the run: the end of a stop, or the engine's own
+    // failure, which the run ends with.
+    void TellEnd(bool failed, const QString& how);
+    void CopyEngineLogTail();
+    // Logs and tells on standard error, once, what made the run fail.
+    void ReportRunFailure(const QString& what);
+    // The run ends with a failure: no box, the application quits.
+    void EndRunWithFailure(const QString& what);
+
+    EmulatorClient* const client;
+    SnapshotTimer* const snapshotWait;
     const QString ovmName;
     const int grpcPort;
     const QString debug;
@@ -80,4 +119,18 @@ private:
     // threads see of it.
     std::atomic_int state{QProcess::NotRunning};
     std::unique_ptr<QThread> statusThread;
+    // The engine has answered a call of the status thread: it has listened.
+    std::atomic_bool engineAnswered{false};
+
+    // GUI thread only.
+    StopStage stopStage = StopStage::None;
+    bool killedForStop = false;
+    QString killReason;
+    bool runFailed = false;
+    std::unique_ptr<QThread> stopThread;
+    // Set by the stop's thread the moment the engine accepts the shutdown;
+    // the snapshot wait reads cleanEnd, which the GUI thread sets once the
+    // engine has ended by itself after that.
+    std::atomic_bool shutdownAccepted{false};
+    std::atomic_bool cleanEnd{false};
 };

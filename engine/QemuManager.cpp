@@ -2,17 +2,18 @@
 
 #include "app/SignalStation.h"
 #include "app/StopOrder.h"
+#include "engine/EmulatorClient.h"
 #include "engine/HeartBeatThread.h"
 #include "engine/InThread.h"
 #include "engine/SnapshotTimer.h"
 
 QemuManager* QemuManager::GetInstance()
 {
-    static QemuManager instance;
+    static QemuManager instance(EmulatorClient::GetInstance());
     return &instance;
 }
 
-QemuManager::QemuManager()
+QemuManager::QemuManager(EmulatorClient* client) : client(client)
 {
     connect(SignalStation::GetInstance(), &SignalStation::OnGrpcInit, this,
             &QemuManager::OnGrpcInit);
@@ -37,7 +38,8 @@ void QemuManager::Start(QString ovmName, int grpcPort, QString debug)
     if (inThread) {
         return;
     }
-    inThread = std::make_unique<InThread>(std::move(ovmName), grpcPort, std::move(debug));
+    inThread = std::make_unique<InThread>(client, SnapshotTimer::GetInstance(), std::move(ovmName),
+                                          grpcPort, std::move(debug));
     inThread->StartQemu();
     inThread->CheckVmStatus();
 }
@@ -53,6 +55,11 @@ void QemuManager::Stop()
 bool QemuManager::IsRunning() const
 {
     return inThread && inThread->IsRunning();
+}
+
+bool QemuManager::RunFailed() const
+{
+    return inThread && inThread->RunFailed();
 }
 
 void QemuManager::StopWatchers()
@@ -88,6 +95,7 @@ void QemuManager::OnGrpcInit(bool isConnected)
     if (!isConnected || heartBeat) {
         return;
     }
-    heartBeat = std::make_unique<HeartBeatThread>();
+    heartBeat = std::make_unique<HeartBeatThread>(
+        HeartBeatCheck::Engine{client, [this] { return IsRunning(); }});
     heartBeat->start();
 }

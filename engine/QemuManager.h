@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class EmulatorClient;
 class HeartBeatThread;
 class InThread;
 
@@ -20,10 +21,14 @@ public:
 
     // Launches the engine and starts waiting for its control service; once per run.
     void Start(QString ovmName, int grpcPort, QString debug);
-    // Stops the heartbeat, then asks the engine to save its snapshot and end.
+    // Stops the heartbeat, then asks the engine to save its snapshot and end;
+    // a stop under way already is left to finish.
     void Stop();
     // The engine process is in the Running state.
     bool IsRunning() const;
+    // The run ended or will end without doing what was asked: the engine
+    // failed, could not start, or was ended without its snapshot.
+    bool RunFailed() const;
 
     // Teardown, in this order, before the application object goes: first the
     // status thread and the heartbeat are joined, then the engine is ended.
@@ -37,11 +42,13 @@ private slots:
     void OnGrpcInit(bool isConnected);
 
 private:
-    QemuManager();
+    // Every call of the engine, the watchers' and the stop's, goes through client.
+    explicit QemuManager(EmulatorClient* client);
     ~QemuManager() override;
 
     void StopHeartBeat();
 
+    EmulatorClient* const client;
     std::unique_ptr<InThread> inThread;
     std::unique_ptr<HeartBeatThread> heartBeat;
 };

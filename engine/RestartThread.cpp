@@ -4,7 +4,9 @@
 
 #include "engine/HeartBeatCheck.h"
 
-RestartThread::RestartThread(QObject* parent) : QThread(parent) {}
+RestartThread::RestartThread(HeartBeatCheck::Engine engine, QObject* parent)
+    : QThread(parent), engine(std::move(engine))
+{}
 
 RestartThread::~RestartThread()
 {
@@ -17,10 +19,10 @@ void RestartThread::run()
     while (!isInterruptionRequested()) {
         msleep(kPassSleepMs);
         if (!connected) {
-            connected = HeartBeatCheck::Contact();
+            connected = HeartBeatCheck::Contact(engine);
             continue;
         }
-        if (HeartBeatCheck::Lost()) {
+        if (HeartBeatCheck::Lost(engine)) {
             qInfo() << "no heartbeat, and emulator will restart now";
             emit EmulatorRestart();
             return;

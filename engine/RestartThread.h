@@ -7,13 +7,15 @@
 
 #include <QThread>
 
+#include "engine/HeartBeatCheck.h"
+
 class RestartThread : public QThread {
     Q_OBJECT
 
 public:
     static constexpr int kPassSleepMs = 200;
 
-    explicit RestartThread(QObject* parent = nullptr);
+    explicit RestartThread(HeartBeatCheck::Engine engine, QObject* parent = nullptr);
     // Asks a running watch to end after its current pass and joins it.
     ~RestartThread() override;
 
@@ -26,5 +28,6 @@ protected:
     void run() override;
 
 private:
+    const HeartBeatCheck::Engine engine;
     bool connected = false;  // watchdog thread only
 };

@@ -7,7 +7,6 @@
 #include "app/SignalStation.h"
 #include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
-#include "engine/QemuManager.h"
 
 SnapshotTimer* SnapshotTimer::GetInstance()
 {
@@ -32,8 +31,14 @@ SnapshotTimer::~SnapshotTimer()
     worker.reset();
 }
 
-void SnapshotTimer::WaitForSnapshotSaved()
+void SnapshotTimer::WaitForSnapshotSaved(EmulatorClient* client,
+                                         std::function<bool()> endedAfterShutdown)
 {
+    if (IsWaiting()) {
+        return;
+    }
+    this->client = client;
+    this->endedAfterShutdown = std::move(endedAfterShutdown);
     StartSaveSnapShotThread();
 }
 
@@ -56,6 +61,7 @@ void SnapshotTimer::StartSaveSnapShotThread()
     }
     emit StartLoading();
     qInfo() << "Wait for saving snapshot..";
+    announced = false;
     worker = std::make_unique<LambdaRepeatWorker>([this] { CheckEngineGone(); }, kPollIntervalMs);
     worker->start();
 }
@@ -63,12 +69,17 @@ void SnapshotTimer::StartSaveSnapShotThread()
 void SnapshotTimer::CheckEngineGone()
 {
     int state = 0;
-    if (EmulatorClient::GetInstance()->GetVmState(state) == 0) {
+    if (client->GetVmState(state) == 0) {
         return;
     }
-    // A late answer while the engine still writes its snapshot is no end: it
-    // has gone only once its process has ended.
-    if (QemuManager::GetInstance()->IsRunning()) {
+    // A call that misses its deadline while the engine still writes its
+    // snapshot is no end, nor is an engine that was ended without one: it
+    // has saved only once it has ended by itself.
+    if (!endedAfterShutdown()) {
+        return;
+    }
+    // Until the queued stop of the worker comes, later polls fail as well.
+    if (announced.exchange(true)) {
         return;
     }
     qInfo() << "Succeeded in saving snapshot!";

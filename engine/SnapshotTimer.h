@@ -1,13 +1,17 @@
 // The wait after the engine has accepted the shutdown: polls the engine every
-// kPollIntervalMs until it no longer answers and its process has ended (it has
-// saved its snapshot), then announces the end and quits the application.
-// Process-wide; lives on the GUI thread, the polling runs on a worker thread.
+// kPollIntervalMs until it no longer answers and has ended by itself (it has
+// saved its snapshot), then announces the end and quits the application,
+// once. Process-wide; lives on the GUI thread, the polling runs on a worker
+// thread.
 #pragma once
 
 #include <QObject>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
+class EmulatorClient;
 class LambdaRepeatWorker;
 
 class SnapshotTimer : public QObject {
@@ -18,14 +22,18 @@ public:
 
     static SnapshotTimer* GetInstance();
 
-    // Starts the wait, unless one runs already. GUI thread.
-    void WaitForSnapshotSaved();
+    // Starts the wait on the engine behind client, unless one runs already.
+    // endedAfterShutdown tells, on the worker thread, that the engine has
+    // ended by itself since it accepted the shutdown; the engine's owner
+    // hands both and keeps them until the wait has been stopped. GUI thread.
+    void WaitForSnapshotSaved(EmulatorClient* client, std::function<bool()> endedAfterShutdown);
     bool IsWaiting() const;
 
 signals:
     // A wait begins: the window shows its loading dialog. GUI thread.
     void StartLoading();
-    // The engine has gone; emitted on the worker thread, relayed by SignalStation.
+    // The engine has gone; emitted once per wait on the worker thread,
+    // relayed by SignalStation.
     void StopQemuIsFinished();
 
 public slots:
@@ -40,5 +48,9 @@ private:
     // One poll; runs on the worker thread.
     void CheckEngineGone();
 
+    // Set before the worker starts, read by it.
+    EmulatorClient* client = nullptr;
+    std::function<bool()> endedAfterShutdown;
+    std::atomic_bool announced{false};
     std::unique_ptr<LambdaRepeatWorker> worker;
 };

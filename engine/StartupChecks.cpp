@@ -40,13 +40,21 @@ QVector<StartupCheck> GetStartupChecks(VideoControllerLister& videoControllers)
 }
 
 int RunStartupChecks(LaunchOptions options, AcceleratorHost& accelerator,
-                     VideoControllerLister& videoControllers)
+                     VideoControllerLister& videoControllers, QString* failure)
 {
+    const auto failed = [failure](const QString& what, const QString& code) {
+        if (failure) {
+            *failure = code.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, code);
+        }
+    };
     if (!options.valid) {
         ErrorHandler::GetInstance()->Handle(QString::fromLatin1(COMMAND_ERR), QString());
+        failed(QStringLiteral("the command line cannot be read"), QString());
         return kStartupOptionsInvalid;
     }
-    if (!HardwareAccelerator(accelerator).CheckHardwareAccelerator()) {
+    QString acceleratorFailure;
+    if (!HardwareAccelerator(accelerator).CheckHardwareAccelerator(&acceleratorFailure)) {
+        failed(QStringLiteral("no hardware accelerator: %1").arg(acceleratorFailure), QString());
         return kStartupAcceleratorFailed;
     }
     for (const StartupCheck& entry : GetStartupChecks(videoControllers)) {
@@ -61,6 +69,7 @@ int RunStartupChecks(LaunchOptions options, AcceleratorHost& accelerator,
             extra = GetSdkDir();
         }
         ErrorHandler::GetInstance()->Handle(entry.errorCode, extra);
+        failed(entry.message, entry.errorCode);
         return entry.type;
     }
     return kStartupChecksPassed;

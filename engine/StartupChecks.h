@@ -35,9 +35,10 @@ constexpr char kSdkRootKey[] = "orvaneos.sdk.root";
 
 // 0 when everything passes; 2 for invalid options, 1 for the accelerator, or
 // the failing entry's type. The accelerator check runs on the given host, the
-// video-controller check on the given lister.
+// video-controller check on the given lister. *failure (when given) says in
+// a few words which check failed.
 int RunStartupChecks(LaunchOptions options, AcceleratorHost& accelerator,
-                     VideoControllerLister& videoControllers);
+                     VideoControllerLister& videoControllers, QString* failure = nullptr);
 
 // The table, in the order it runs; its video-controller check asks the lister.
 QVector<StartupCheck> GetStartupChecks(VideoControllerLister& videoControllers);

@@ -7,6 +7,7 @@
 #include "app/SingleInstanceServer.h"
 #include "engine/GuestLogDump.h"
 #include "engine/QemuManager.h"
+#include "uikit/WidgetUtils.h"
 
 ApiServer::ApiServer(const LaunchOptions& options, QObject* parent)
     : QObject(parent), server(new SingleInstanceServer(options.ovmName, this))
@@ -30,6 +31,7 @@ bool ApiServer::IsListening() const
 
 void ApiServer::StopEmulator()
 {
+    CloseModalBoxes();
     QemuManager* engine = QemuManager::GetInstance();
     if (engine->IsRunning()) {
         engine->Stop();

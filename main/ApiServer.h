@@ -29,7 +29,9 @@ public:
     void Start();
     bool IsListening() const;
 
-    // Stops the engine when it runs, else quits the application.
+    // Stops the engine when it runs, else quits the application. A box that
+    // is open (an error the user has not read yet) is closed first: a stop
+    // asked from outside is never held up by it.
     static void StopEmulator();
     // Rewrites "system.log" from the guest and returns the device folder.
     static QString CollectLogs();

@@ -8,9 +8,10 @@
 #include "app/ConfigManager.h"
 #include "app/DeviceLock.h"
 #include "app/DevicePaths.h"
+#include "app/SingleInstance.h"
 #include "app/SubCommands.h"
 #include "app/UiConfig.h"
-#include "platform/StopSignals.h"
+#include "engine/StartupChecks.h"
 #include "uikit/ErrorCode.h"
 #include "uikit/ErrorHandler.h"
 #include "uikit/ThemeController.h"
@@ -41,29 +42,58 @@ void SetupBoxLook(QApplication& app)
 bool ClaimDevice(QApplication& app, const QString& deviceName)
 {
     const QString deviceDir = GetDeviceDir();
+    QString folderError;
+    const QString guardFolder = SingleInstance::GetChannelFolder(true, &folderError);
     QString error;
-    switch (DeviceLock::Take(deviceDir, &error)) {
+    switch (DeviceLock::Take(deviceDir, guardFolder, &error)) {
     case DeviceLock::Result::Taken:
     case DeviceLock::Result::NoFolder:  // the start-up checks say so
         return true;
-    case DeviceLock::Result::Failed:
-        qWarning().noquote() << "Cannot lock the device:" << DeviceLock::LockFilePath(deviceDir)
-                             << error;
-        return true;
+    case DeviceLock::Result::Failed: {
+        // Unguarded, a second start would take the running device's files over.
+        if (guardFolder.isEmpty()) {
+            error += QStringLiteral(" (") + folderError + QStringLiteral(")");
+        }
+        const QString what = QStringLiteral(
+                                 "the device \"%1\" cannot be locked against a second start: %2; "
+                                 "remove %3 or make it a plain file of this user, then start again")
+                                 .arg(deviceName, error, DeviceLock::LockFilePath(deviceDir));
+        qCritical().noquote() << what;
+        PrintFailure(QString(), what);
+        return false;
+    }
     case DeviceLock::Result::Running:
         break;
     }
     qCritical().noquote() << "The device" << deviceName << "is already running";
-    // Watching before the line goes out: whoever reads it may send the signal.
-    Platform::StopSignalWatcher stopSignals([] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            box->close();
-        }
-    });
     PrintFailure(QString(), QStringLiteral("the device \"%1\" is already running").arg(deviceName));
     SetupBoxLook(app);
     ErrorHandler::GetInstance()->Handle(QLatin1String(EMULATOR_ALREADY_RUNNING), deviceName);
     return false;
+}
+
+int ReportFailedCheck(int check, const QString& what)
+{
+    if (check == kStartupOptionsInvalid) {
+        PrintFailure(QString(), QStringLiteral("%1; usage: emulator -ovm <device name> "
+                                               "[-path <device home>] [-debug <value>]")
+                                    .arg(what));
+        return kBadArgumentsExitCode;
+    }
+    PrintFailure(QString(), QStringLiteral("the device cannot start: %1").arg(what));
+    return kStartRefusedExitCode;
+}
+
+void ReportNoPort(const QString& range, bool searched)
+{
+    const QString what = searched ? QStringLiteral("no free port for the engine in %1").arg(range)
+                                  : QStringLiteral(
+                                        "no port can be reserved for the engine (%1): "
+                                        "the socket cannot be made")
+                                        .arg(range);
+    qCritical().noquote() << what;
+    PrintFailure(QString(), what);
+    ErrorHandler::GetInstance()->Handle(QLatin1String(NO_FREE_PORT), range);
 }
 
 void ReportUnreadableConfig(const QString& path)

@@ -7,16 +7,28 @@
 class QApplication;
 class QString;
 
-// A refused start ends with this; 0 stays the code of a run that ends itself.
+// A start or run that could not do what was asked ends with this, a command
+// line that cannot be read with kBadArgumentsExitCode; 0 only when the run
+// did what was asked.
 constexpr int kStartRefusedExitCode = 2;
+constexpr int kBadArgumentsExitCode = 1;
 
 // Claims the current device for this front end for the rest of the process,
 // before any file of the device is touched. False when another front end runs
-// it: the user has been told (a line on standard error and a box naming the
-// device, which Ctrl+C also closes) and nothing of the device was touched.
+// it (the user has been told with a line on standard error and a box naming
+// the device) or when the device cannot be guarded
+// at all (a line naming the lock file): nothing of the device was touched.
 bool ClaimDevice(QApplication& app, const QString& deviceName);
 
 // The file the configuration could not be read from, named in the log and on
 // standard error. No box: the language and the look are in the settings
 // file, which may be the one that cannot be read.
 void ReportUnreadableConfig(const QString& path);
+
+// A failed start-up check, whose box the user has seen: its line on standard
+// error, and the exit code (kBadArgumentsExitCode for the command line).
+int ReportFailedCheck(int check, const QString& what);
+
+// No port for the engine in range ("8554-8653"): searched, or the search
+// could not even begin. A box and a line.
+void ReportNoPort(const QString& range, bool searched);

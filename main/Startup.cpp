@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDebug>
 
+#include <functional>
 #include <memory>
 
 #include "app/ConfigManager.h"
@@ -47,14 +48,19 @@ void StartDiskWatcher()
     CheckRuntimeEnv::GetInstance()->InitDiskCheckThread();
 }
 
-// The engine's gRPC port, held until the engine starts; -1 when none is free.
+// The engine's gRPC port, held until the engine starts; -1 when none is free,
+// which the user has been told.
 int ReservePort()
 {
+    const int first = GetFirstGrpcPort();
+    const QString range = QStringLiteral("%1-%2").arg(first).arg(first + kPortSearchCount - 1);
     if (InitSocket() != 0) {
+        ReportNoPort(range, false);
         return -1;
     }
-    const int port = FindFreePort(GetFirstGrpcPort());
+    const int port = FindFreePort(first);
     if (port < 0) {
+        ReportNoPort(range, true);
         return -1;
     }
     SetGrpcPort(port);
@@ -114,6 +120,17 @@ int RunEmulator(QApplication& app, int argc, char** argv)
     }
 
     ServicesGuard services;
+    // Ctrl+C in a terminal or a service manager's stop: before the engine
+    // runs, it closes a box that holds the start up and ends the start at its
+    // next step; from then on it ends the emulator the way "emulator stop"
+    // does, with the engine's snapshot. Watching before any line goes out:
+    // whoever reads one may send the signal.
+    bool stopAsked = false;
+    std::function<void()> onStop = [&stopAsked] {
+        stopAsked = true;
+        CloseModalBoxes();
+    };
+    Platform::StopSignalWatcher stopSignals([&onStop] { onStop(); });
     LaunchOptions options = ParseLaunchOptions(argc, argv);
 
     // One front end per device, claimed before anything of the device is
@@ -139,20 +156,27 @@ int RunEmulator(QApplication& app, int argc, char** argv)
     const std::unique_ptr<AcceleratorHost> accelerator = CreateHostAccelerator();
     const std::unique_ptr<VideoControllerLister> videoControllers =
         CreateHostVideoControllerLister();
-    if (RunStartupChecks(options, *accelerator, *videoControllers) != 0) {
+    QString failedCheck;
+    const int checks = RunStartupChecks(options, *accelerator, *videoControllers, &failedCheck);
+    if (checks != 0) {
+        return ReportFailedCheck(checks, failedCheck);
+    }
+    if (stopAsked) {
         return 0;
     }
     StartDiskWatcher();
 
     const int port = ReservePort();
     if (port < 0) {
+        return kStartRefusedExitCode;
+    }
+
+    if (stopAsked) {
         return 0;
     }
 
     const std::unique_ptr<ApiServer> apiServer = StartInstanceServer(options);
-    // Ctrl+C in a terminal or a service manager's stop ends the emulator the
-    // way "emulator stop" does, with the engine's snapshot.
-    Platform::StopSignalWatcher stopSignals(&ApiServer::StopEmulator);
+    onStop = &ApiServer::StopEmulator;
 
     CreateEngineServices();
     // The first call builds the whole window.
@@ -163,5 +187,7 @@ int RunEmulator(QApplication& app, int argc, char** argv)
 
     const int result = app.exec();
     mainWindow.reset();
-    return result;
+    // A run whose engine failed, or had to be ended without its snapshot,
+    // did not do what was asked, however its event loop ended.
+    return result == 0 && QemuManager::GetInstance()->RunFailed() ? kStartRefusedExitCode : result;
 }

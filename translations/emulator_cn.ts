@@ -192,6 +192,14 @@
         <source>emulator_already_running_cause.%1</source>
         <translation>设备 %1 已在另一个模拟器中运行。请使用它的窗口，或先将其停止再重新启动。</translation>
     </message>
+    <message>
+        <source>no_free_port_cause.%1</source>
+        <translation>找不到可供模拟器控制服务使用的空闲端口（端口 %1）。</translation>
+    </message>
+    <message>
+        <source>no_free_port_solution</source>
+        <translation>请关闭占用这些端口的程序或模拟器，然后重新启动设备。</translation>
+    </message>
 </context>
 <context>
     <name>WarnHandler</name>
@@ -343,6 +351,14 @@
         <source>emulator_already_running_cause.%1</source>
         <translation>设备 %1 已在另一个模拟器中运行。请使用它的窗口，或先将其停止再重新启动。</translation>
     </message>
+    <message>
+        <source>no_free_port_cause.%1</source>
+        <translation>找不到可供模拟器控制服务使用的空闲端口（端口 %1）。</translation>
+    </message>
+    <message>
+        <source>no_free_port_solution</source>
+        <translation>请关闭占用这些端口的程序或模拟器，然后重新启动设备。</translation>
+    </message>
 </context>
 <context>
     <name>InfoHandler</name>
@@ -493,6 +509,14 @@
     <message>
         <source>emulator_already_running_cause.%1</source>
         <translation>设备 %1 已在另一个模拟器中运行。请使用它的窗口，或先将其停止再重新启动。</translation>
+    </message>
+    <message>
+        <source>no_free_port_cause.%1</source>
+        <translation>找不到可供模拟器控制服务使用的空闲端口（端口 %1）。</translation>
+    </message>
+    <message>
+        <source>no_free_port_solution</source>
+        <translation>请关闭占用这些端口的程序或模拟器，然后重新启动设备。</translation>
     </message>
 </context>
 <context>

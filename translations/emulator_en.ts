@@ -195,6 +195,14 @@
         <source>emulator_already_running_cause.%1</source>
         <translation>The device %1 is already running in another emulator. Use its window, or stop it before you start it again.</translation>
     </message>
+    <message>
+        <source>no_free_port_cause.%1</source>
+        <translation>No free port was found for the emulator&apos;s control service (ports %1).</translation>
+    </message>
+    <message>
+        <source>no_free_port_solution</source>
+        <translation>Close the programs or emulators that use these ports, then start the device again.</translation>
+    </message>
 </context>
 <context>
     <name>WarnHandler</name>
@@ -346,6 +354,14 @@
         <source>emulator_already_running_cause.%1</source>
         <translation>The device %1 is already running in another emulator. Use its window, or stop it before you start it again.</translation>
     </message>
+    <message>
+        <source>no_free_port_cause.%1</source>
+        <translation>No free port was found for the emulator&apos;s control service (ports %1).</translation>
+    </message>
+    <message>
+        <source>no_free_port_solution</source>
+        <translation>Close the programs or emulators that use these ports, then start the device again.</translation>
+    </message>
 </context>
 <context>
     <name>InfoHandler</name>
@@ -496,6 +512,14 @@
     <message>
         <source>emulator_already_running_cause.%1</source>
         <translation>The device %1 is already running in another emulator. Use its window, or stop it before you start it again.</translation>
+    </message>
+    <message>
+        <source>no_free_port_cause.%1</source>
+        <translation>No free port was found for the emulator&apos;s control service (ports %1).</translation>
+    </message>
+    <message>
+        <source>no_free_port_solution</source>
+        <translation>Close the programs or emulators that use these ports, then start the device again.</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,8 @@ constexpr char EMULATOR_START_ERR[] = "EMULATOR_START_ERR";
 constexpr char EMULATOR_INIT_ERR[] = "EMULATOR_INIT_ERR";
 // A start of a device whose front end already runs.
 constexpr char EMULATOR_ALREADY_RUNNING[] = "EMULATOR_ALREADY_RUNNING";
+// No port of the engine's range could be reserved.
+constexpr char NO_FREE_PORT[] = "NO_FREE_PORT";
 constexpr char HAXM_INSTALL_ERR[] = "HAXM_INSTALL_ERR";
 constexpr char VT_NX_NOT_ENABLE[] = "VT_NX_NOT_ENABLE";
 constexpr char GVM_INSTALL_ERR[] = "GVM_INSTALL_ERR";

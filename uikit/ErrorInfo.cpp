@@ -32,4 +32,5 @@ const ErrorInfo ErrorInfoTable[kErrorInfoRows] = {
     {"SCREENSHOT_FOLDER_ERR", "screenshot_folder_err_cause", "screenshot_save_err_solution", ""},
     {"SCREENSHOT_SAVE_ERR", "screenshot_save_err_cause.%1", "screenshot_save_err_solution", ""},
     {"EMULATOR_ALREADY_RUNNING", "emulator_already_running_cause.%1", "", ""},
+    {"NO_FREE_PORT", "no_free_port_cause.%1", "no_free_port_solution", ""},
 };

@@ -13,6 +13,6 @@ struct ErrorInfo {
     QString info;      // the only row of a single-message code
 };
 
-constexpr int kErrorInfoRows = 28;
+constexpr int kErrorInfoRows = 29;
 
 extern const ErrorInfo ErrorInfoTable[kErrorInfoRows];

@@ -1,7 +1,9 @@
 #include "uikit/WidgetUtils.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHash>
@@ -21,6 +23,8 @@ namespace {
 constexpr char kCategory[] = "category";
 constexpr int kRandomButtonSize = 20;
 constexpr int kIconHeights[] = {16, 22, 32, 48, 64, 128, 512};
+// Boxes open inside each other are few; more tries mean one does not close.
+constexpr int kMaxBoxesClosed = 16;
 }  // namespace
 
 void InitHLine(QFrame* frame)
@@ -165,4 +169,21 @@ QIcon CreateMultiSizeIcon(const QString& path)
 void OpenHelpAddress(const QString& address)
 {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(address.toLatin1()), QUrl::TolerantMode));
+}
+
+void CloseModalBoxes()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return;
+    }
+    QWidget* last = nullptr;
+    for (int i = 0; i < kMaxBoxesClosed; ++i) {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || box == last) {
+            return;
+        }
+        qInfo() << "closing the open box" << box->metaObject()->className();
+        box->close();
+        last = box;
+    }
 }

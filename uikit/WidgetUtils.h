@@ -1,6 +1,7 @@
 // Small helpers that make the same kind of widget look the same everywhere: a
 // divider line, the "random" button, combo-box lists without shadow, faded
-// pictures, the multi-size icon and the help address. GUI thread.
+// pictures, the multi-size icon and the help address; and the closing of the
+// boxes that hold the program up. GUI thread.
 #pragma once
 
 #include <QIcon>
@@ -32,3 +33,8 @@ QIcon CreateMultiSizeIcon(const QString& path);
 // Opens the translated help address, taken as 8-bit Latin-1 text and parsed
 // tolerantly, in the user's browser.
 void OpenHelpAddress(const QString& address);
+
+// Closes the modal boxes that are open, innermost first, as a user would:
+// each runs an event loop of its own, which ends once control returns to
+// it. A box that will not close is left. Nothing without a widget application.
+void CloseModalBoxes();

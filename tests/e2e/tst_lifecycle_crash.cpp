@@ -1,7 +1,8 @@
 // The engine going away under the front end: a crash is noticed by the
-// heartbeat, which quits after its rechecks, while an engine that still runs
-// but fails the heartbeat is left alone; a shutdown the engine refuses ends in
-// the engine being killed and the front end waiting for the next stop. An
+// heartbeat, which quits after its rechecks and ends the run as a failure,
+// while an engine that still runs but fails the heartbeat is left alone; a
+// shutdown the engine refuses or never answers ends in the engine being
+// killed and the front end ending by itself as a failure, without a box. An
 // engine that ends without its own clean-up leaves no run file, and one that
 // fails leaves its reason in the device log.
 #include <QTest>
@@ -54,9 +55,12 @@ private slots:
         QVERIFY(WaitFor([&] { return !device.EngineEvents("crash").isEmpty(); },
                         TestSupport::kComesWithinMs));
 
-        // The error box of the crash is open meanwhile; the heartbeat's quit ends it.
+        // The error box of the crash is open meanwhile; the heartbeat's quit
+        // ends it, and the run has failed.
         QVERIFY(emulator.WaitForFinished(30000));
-        QCOMPARE(emulator.ExitCode(), 0);
+        QCOMPARE(emulator.ExitCode(), 2);
+        QVERIFY(emulator.Errors().startsWith("emulator: the engine failed (it crashed); "));
+        QCOMPARE(emulator.Errors().count('\n'), 1);
         QVERIFY(device.LogContains("the heartbeat fail, quit the application"));
         QVERIFY(!IsProcessAlive(enginePid));
         QCOMPARE(device.EngineCalls("shutDownQemu").size(), 0);
@@ -84,28 +88,45 @@ private slots:
         QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
     }
 
-    void refusedShutdownKillsTheEngine()
+    void unansweredShutdownEndsTheEngineAndTheRun_data()
     {
+        QTest::addColumn<QString>("shutdown");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("refused") << "fail"
+                                 << "the engine refused to shut down";
+        QTest::newRow("never answered") << "hang"
+                                        << "the engine did not answer its shutdown within";
+    }
+
+    // The engine is ended without its snapshot, and the front end ends by
+    // itself with a failure and its line: no start-error box keeps it open,
+    // and no success is logged.
+    void unansweredShutdownEndsTheEngineAndTheRun()
+    {
+        QFETCH(QString, shutdown);
+        QFETCH(QString, reason);
         SampleDevice device;
         QVERIFY(device.IsValid());
-        const QProcessEnvironment env = WithFault(device, "STANDIN_ENGINE_SHUTDOWN", "fail");
+        const QProcessEnvironment env = WithFault(device, "STANDIN_ENGINE_SHUTDOWN", shutdown);
         EmulatorProcess emulator(device);
         QVERIFY(StartRunning(emulator, device, env));
         const qint64 enginePid = device.EnginePid();
 
         QCOMPARE(RunEmulator({"stop", device.Name()}, env).exitCode, 0);
-        QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, TestSupport::kComesWithinMs));
+        QVERIFY(emulator.WaitForFinished(TestSupport::kComesWithinMs));
+        QCOMPARE(emulator.ExitCode(), 2);
+        const QString errors = emulator.Errors();
+        QVERIFY2(errors.startsWith("emulator: " + reason), qPrintable(errors));
+        QVERIFY2(errors.contains("and was ended without saving its snapshot; the device log"),
+                 qPrintable(errors));
+        QCOMPARE(errors.count('\n'), 1);
+        QVERIFY(!IsProcessAlive(enginePid));
         QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
         QVERIFY(device.LastRunEvents("exit").isEmpty());
         QVERIFY(!QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
-        // No quit of its own: the heartbeat was stopped before the shutdown.
-        QVERIFY(!emulator.WaitForFinished(3000));
-
-        // The next stop finds no engine and ends the application.
-        QCOMPARE(RunEmulator({"stop", device.Name()}, env).exitCode, 0);
-        QVERIFY(emulator.WaitForFinished(TestSupport::kComesWithinMs));
-        QCOMPARE(emulator.ExitCode(), 0);
-        QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
+        QVERIFY(device.LogContains("and was ended without saving its snapshot"));
+        QVERIFY(!device.LogContains("Succeeded in saving snapshot!"));
+        QVERIFY(!device.LogContains("Wait for saving snapshot.."));
     }
 
     void killedEngineLeavesNoRunFile_data()

@@ -1,9 +1,13 @@
 // Devices started together from one port base: each engine gets a port of its
 // own, also while another one's engine has been started and not yet bound its
-// port, and every device boots.
+// port, and every device boots. With every port of the range taken the start
+// fails: it says so and ends with 2.
+#include <QHostAddress>
 #include <QSet>
+#include <QTcpServer>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -68,6 +72,38 @@ private slots:
             QVERIFY(emulator->WaitForFinished(TestSupport::kComesWithinMs));
             QCOMPARE(emulator->ExitCode(), 0);
         }
+    }
+
+    // Another program holds every port the search would take: the start ends
+    // without a window or an engine, with its box, its line and 2.
+    void noFreePortFailsTheStart()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        // With the address reused: an earlier test's engine may have left
+        // connections of these ports behind.
+        std::vector<std::unique_ptr<QTcpServer>> holders;
+        for (int port = device.FirstPort(); port < device.FirstPort() + 100; ++port) {
+            holders.push_back(std::make_unique<QTcpServer>());
+            QVERIFY2(holders.back()->listen(QHostAddress::LocalHost, quint16(port)),
+                     qPrintable(holders.back()->errorString()));
+        }
+        EmulatorProcess emulator(device);
+        QVERIFY(emulator.Start());
+        const QString line = QStringLiteral("emulator: no free port for the engine in %1-%2\n")
+                                 .arg(device.FirstPort())
+                                 .arg(device.FirstPort() + 99);
+        QVERIFY(WaitFor([&] { return emulator.Errors() == line || !emulator.IsRunning(); },
+                        kComesWithinMs));
+        QCOMPARE(emulator.Errors(), line);
+        // Its box waits for the user; Ctrl+C closes it and the start ends.
+        QVERIFY(emulator.IsRunning());
+        QCOMPARE(::kill(static_cast<pid_t>(emulator.Pid()), SIGINT), 0);
+        QVERIFY(emulator.WaitForFinished(kComesWithinMs));
+        QCOMPARE(emulator.ExitCode(), 2);
+        QCOMPARE(emulator.Errors(), line);
+        QCOMPARE(device.LogLines().filter("is being used, find another free port.").size(), 100);
+        QVERIFY(device.EngineEvents("start").isEmpty());
     }
 };
 

@@ -1,11 +1,45 @@
-// Stops that are not the plain road: an engine that never reached RUNNING, and
-// an engine that saves slowly while its answers come too late for the call
-// deadline. In both the front end waits for the engine's own end.
+// Stops that are not the plain road: an engine that never reached RUNNING, an
+// engine that saves slowly while its answers come too late for the call
+// deadline, a second stop while it saves, a stop before the front end's
+// channel has reached the engine, and a shutdown answered late. In all of
+// them the engine saves its snapshot and the front end waits for its end.
 #include <QTest>
+
+#include <csignal>
 
 #include "tests/support/TestSupport.h"
 
 using namespace TestSupport;
+
+namespace {
+// The snapshot was saved once, by the engine's own shutdown, and the front
+// end said so once and ended with 0.
+void ExpectSavedOnce(EmulatorProcess& emulator, const SampleDevice& device)
+{
+    QVERIFY(emulator.WaitForFinished(kComesWithinMs));
+    QCOMPARE(emulator.ExitCode(), 0);
+    QCOMPARE(emulator.Errors(), QString());
+    QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
+    const QList<QJsonObject> exits = device.LastRunEvents("exit");
+    QCOMPARE(exits.size(), 1);
+    QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
+    QVERIFY(QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
+    QCOMPARE(device.LogLines().filter("Succeeded in saving snapshot!").size(), 1);
+    QVERIFY(!device.LogContains("without saving its snapshot"));
+}
+
+// A stop from outside: "emulator stop", or a signal to the front end.
+void SendStop(const QString& how, EmulatorProcess& emulator, const SampleDevice& device,
+              const QProcessEnvironment& env)
+{
+    if (how == QLatin1String("stop")) {
+        QCOMPARE(RunEmulator({"stop", device.Name()}, env).exitCode, 0);
+    } else {
+        const int number = how == QLatin1String("SIGINT") ? SIGINT : SIGHUP;
+        QCOMPARE(::kill(static_cast<pid_t>(emulator.Pid()), number), 0);
+    }
+}
+}  // namespace
 
 class TestLifecycleShutdown : public QObject {
     Q_OBJECT
@@ -58,6 +92,76 @@ private slots:
         QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
         QVERIFY(device.LogContains("Succeeded in saving snapshot!"));
         QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, TestSupport::kComesWithinMs));
+    }
+
+    void secondStopWhileSavingStartsNothing_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("stop, then stop") << "stop"
+                                         << "stop";
+        QTest::newRow("Ctrl+C twice") << "SIGINT"
+                                      << "SIGINT";
+        QTest::newRow("stop, then a closed terminal") << "stop"
+                                                      << "SIGHUP";
+    }
+
+    // The engine refuses a second shutdown while it saves: the front end
+    // asks once, kills nothing, and ends when the save does.
+    void secondStopWhileSavingStartsNothing()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        QProcessEnvironment env = device.Environment();
+        env.insert("STANDIN_ENGINE_SAVE_MS", "3000");
+        EmulatorProcess emulator(device);
+        emulator.SetEnvironment(env);
+        QVERIFY(emulator.StartWithEngine());
+        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
+
+        SendStop(first, emulator, device, env);
+        QVERIFY(device.WaitForEngineState("SAVE_VM", kComesWithinMs));
+        SendStop(second, emulator, device, env);
+        QVERIFY(emulator.WaitForLog("the engine is being stopped already", kComesWithinMs));
+        ExpectSavedOnce(emulator, device);
+    }
+
+    void stopThatMustWaitSaves_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("connected");  // the stop comes once the heartbeat has begun
+        QTest::addColumn<QString>("stop");
+        // The engine listens, but the front end's channel has not reached it
+        // yet (its first attempts found nothing listening): the stop waits
+        // for the channel, at once, while the channel waits between attempts.
+        QTest::newRow("before the channel reaches the engine") << "STANDIN_ENGINE_LISTEN_DELAY_MS"
+                                                               << "1500" << false << "SIGHUP";
+        // Past a call's deadline, as on a loaded machine: the answer still counts.
+        QTest::newRow("shutdown answered late") << "STANDIN_ENGINE_DELAY"
+                                                << "shutDownQemu:3500" << true << "stop";
+    }
+
+    void stopThatMustWaitSaves()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, value);
+        QFETCH(bool, connected);
+        QFETCH(QString, stop);
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        QProcessEnvironment env = device.Environment();
+        env.insert(fault, value);
+        EmulatorProcess emulator(device);
+        emulator.SetEnvironment(env);
+        QVERIFY(emulator.StartWithEngine());
+        if (connected) {
+            QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
+        }
+        SendStop(stop, emulator, device, env);
+        ExpectSavedOnce(emulator, device);
     }
 };
 

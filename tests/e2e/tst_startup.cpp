@@ -2,8 +2,11 @@
 // unreadable configuration, the first start's language, what an escaping
 // device name may touch, and the log's line format.
 #include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <csignal>
 
 #include "tests/support/TestSupport.h"
 
@@ -58,6 +61,26 @@ private slots:
         QCOMPARE(device.ReadDeviceFile(file), broken);
     }
 
+    // A host check that fails is no success: after its box, the start ends
+    // with 2 and one line saying which check failed.
+    void failedHostCheckEndsTheStart()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        QVERIFY(QFile::remove(device.SdkDir() + "/system-image/Phone_x86/2.0.0.0/kernel-ranchu"));
+        EmulatorProcess emulator(device);
+        QVERIFY(emulator.Start());
+        QVERIFY(emulator.WaitForLog("Invalid System-image Path!", kComesWithinMs));
+        // Its box waits for the user; a service manager's stop closes it.
+        QVERIFY(emulator.IsRunning());
+        QCOMPARE(::kill(static_cast<pid_t>(emulator.Pid()), SIGTERM), 0);
+        QVERIFY(emulator.WaitForFinished(kComesWithinMs));
+        QCOMPARE(emulator.ExitCode(), 2);
+        QCOMPARE(emulator.Errors(),
+                 "emulator: the device cannot start: Invalid System-image Path! (INVALID_IMAGE)\n");
+        QVERIFY(device.EngineEvents("start").isEmpty());
+    }
+
     void firstStartSeedsTheLanguage_data()
     {
         QTest::addColumn<QString>("locale");
@@ -108,7 +131,7 @@ private slots:
             emulator.Process().kill();
             emulator.WaitForFinished(5000);
         } else {
-            QCOMPARE(emulator.ExitCode(), 0);
+            QCOMPARE(emulator.ExitCode(), 1);
         }
         QCOMPARE(Tree(root, home), before);
         QVERIFY(!QFileInfo::exists(root + "/home/../x"));

@@ -7,7 +7,9 @@
 
 #include "app/DevicePaths.h"
 #include "engine/InitEmulatorEnv.h"
+#include "engine/EmulatorClient.h"
 #include "engine/InThread.h"
+#include "engine/SnapshotTimer.h"
 #include "platform/Platform.h"
 #include "tests/support/Host.h"
 #include "tests/support/ModalBoxCloser.h"
@@ -171,7 +173,8 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         ModalBoxCloser boxes;
-        InThread engine("Dev1", 1, QString());
+        EmulatorClient client;
+        InThread engine(&client, SnapshotTimer::GetInstance(), "Dev1", 1, QString());
         QVERIFY(engine.StartQemu());
         QFile::remove(marker);
         QCOMPARE(boxes.Count(), 1);

@@ -9,13 +9,15 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <functional>
 
 #include "app/SignalStation.h"
 #include "engine/EmulatorClient.h"
 #include "engine/HeartBeatThread.h"
-#include "engine/QemuManager.h"
 #include "engine/RestartThread.h"
 #include "engine/SnapshotTimer.h"
 #include "tests/support/InProcessEngine.h"
@@ -50,6 +52,12 @@ int ExecFor(int ms, const std::function<bool()>& done = {})
     return QCoreApplication::exec();
 }
 
+// The engine served in process: there is no engine process that could run.
+HeartBeatCheck::Engine EngineWithoutProcess(EmulatorClient* client)
+{
+    return {client, [] { return false; }};
+}
+
 // The methods of the engine's calls, in the order they arrived.
 QStringList CallOrder(const EngineRecord& record)
 {
@@ -67,13 +75,7 @@ class TestEngineWatch : public QObject {
 private slots:
     // The process-wide objects belong to the GUI thread, as in the front end,
     // where they exist before any watcher starts.
-    void initTestCase()
-    {
-        SignalStation::GetInstance();
-        QemuManager::GetInstance();
-    }
-
-    void cleanup() { EmulatorClient::GetInstance()->SetChannel(nullptr); }
+    void initTestCase() { SignalStation::GetInstance(); }
 
     // First contact needs a successful getVmState; only then is the state sent,
     // as IsConnected; a busy first contact keeps the first phase.
@@ -81,11 +83,11 @@ private slots:
     {
         InProcessEngine engine;
         QVERIFY(engine.IsStarted());
-        EmulatorClient::GetInstance()->SetChannel(
-            EmulatorClient::CreateChannel(engine.Engine().Port()));
+        EmulatorClient client;
+        client.SetChannel(EmulatorClient::CreateChannel(engine.Engine().Port()));
         engine.Service().SetCallFault("getVmState", kUnavailable);
 
-        HeartBeatThread heartBeat;
+        HeartBeatThread heartBeat(EngineWithoutProcess(&client));
         heartBeat.start();
         QTRY_COMPARE_WITH_TIMEOUT(engine.Record().Calls("getVmState").size(), 1,
                                   TestSupport::kComesWithinMs);
@@ -106,11 +108,11 @@ private slots:
     {
         InProcessEngine engine;
         QVERIFY(engine.IsStarted());
-        EmulatorClient::GetInstance()->SetChannel(
-            EmulatorClient::CreateChannel(engine.Engine().Port()));
+        EmulatorClient client;
+        client.SetChannel(EmulatorClient::CreateChannel(engine.Engine().Port()));
         engine.Service().SetCallFault("sendEmulatorState", kUnavailable);
 
-        HeartBeatThread heartBeat;
+        HeartBeatThread heartBeat(EngineWithoutProcess(&client));
         heartBeat.start();
         QCOMPARE(ExecFor(TestSupport::kComesWithinMs), 0);
         const qint64 quitAt = QDateTime::currentMSecsSinceEpoch();
@@ -146,14 +148,14 @@ private slots:
         QFETCH(bool, stateAnsweredFirst);
         InProcessEngine engine;
         QVERIFY(engine.IsStarted());
-        EmulatorClient::GetInstance()->SetChannel(
-            EmulatorClient::CreateChannel(engine.Engine().Port()));
+        EmulatorClient client;
+        client.SetChannel(EmulatorClient::CreateChannel(engine.Engine().Port()));
         engine.Service().SetCallFault("getVmState", contactFailsFirst ? kUnavailable : 0);
         engine.Service().SetCallFault("sendEmulatorState", stateAnsweredFirst ? 0 : kUnavailable);
         const auto calls = [&](const char* method) { return engine.Record().Calls(method).size(); };
 
         TestSupport::LogCapture log;
-        RestartThread watchdog;
+        RestartThread watchdog(EngineWithoutProcess(&client));
         QSignalSpy restart(&watchdog, &RestartThread::EmulatorRestart);
         watchdog.start();
         if (contactFailsFirst) {
@@ -186,32 +188,58 @@ private slots:
         }
     }
 
-    // The wait begins once (one loading dialog), goes on while the engine
-    // answers and ends, with the announcement and a quit, once it is gone.
+    void snapshotWaitEndsWhenEngineGone_data()
+    {
+        QTest::addColumn<bool>("endedAfterShutdown");
+        QTest::newRow("ended by itself after the shutdown") << true;
+        QTest::newRow("ended without saving (killed)") << false;
+    }
+
+    // The wait begins once (one loading dialog) and goes on while the engine
+    // answers. Once it is gone, and only when it ended by itself after it
+    // accepted the shutdown, the success is logged and announced, once, and
+    // the application quits; an engine ended without its snapshot gets none.
     void snapshotWaitEndsWhenEngineGone()
     {
+        QFETCH(bool, endedAfterShutdown);
         auto engine = std::make_unique<InProcessEngine>();
         QVERIFY(engine->IsStarted());
-        EmulatorClient::GetInstance()->SetChannel(
-            EmulatorClient::CreateChannel(engine->Engine().Port()));
+        EmulatorClient client;
+        client.SetChannel(EmulatorClient::CreateChannel(engine->Engine().Port()));
+        std::atomic_bool ended{false};
         SnapshotTimer* timer = SnapshotTimer::GetInstance();
         QSignalSpy loading(timer, &SnapshotTimer::StartLoading);
         QSignalSpy finished(SignalStation::GetInstance(), &SignalStation::StopQemuIsFinished);
+        TestSupport::LogCapture log;
 
-        timer->WaitForSnapshotSaved();
-        timer->WaitForSnapshotSaved();
+        const auto hasEnded = [&] { return ended.load(); };
+        timer->WaitForSnapshotSaved(&client, hasEnded);
+        timer->WaitForSnapshotSaved(&client, hasEnded);
         QCOMPARE(loading.size(), 1);
         QVERIFY(timer->IsWaiting());
-        QCOMPARE(ExecFor(500), kNoQuit);
         QCOMPARE(ExecFor(TestSupport::kComesWithinMs,
                          [&] { return engine->Record().Calls("getVmState").size() >= 2; }),
                  kHeld);
         QCOMPARE(finished.size(), 0);
 
         engine.reset();
-        QCOMPARE(ExecFor(TestSupport::kComesWithinMs), 0);
-        QVERIFY(finished.size() >= 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!timer->IsWaiting(), TestSupport::kComesWithinMs);
+        ended = endedAfterShutdown;
+        // Time for several failing polls before the GUI thread can stop the
+        // worker: each of them sees the engine gone.
+        QThread::msleep(4 * SnapshotTimer::kPollIntervalMs);
+        if (endedAfterShutdown) {
+            QCOMPARE(ExecFor(TestSupport::kComesWithinMs), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!timer->IsWaiting(), TestSupport::kComesWithinMs);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(log.Count(QtInfoMsg, "Succeeded in saving snapshot!"), 1);
+        } else {
+            // Long enough for many polls of the gone engine; a quit would come.
+            QCOMPARE(ExecFor(1000), kNoQuit);
+            QCOMPARE(finished.size(), 0);
+            QCOMPARE(log.Count(QtInfoMsg, "Succeeded in saving snapshot!"), 0);
+            timer->StopRepeatWork();
+        }
     }
 };
 

@@ -1,7 +1,7 @@
 // The start-up sequence called in-process under the test's own application:
 // the early exits leave the device's files as they were, a configuration that
 // cannot be read and a device that another front end holds end with 2, and
-// invalid options end at the start-up checks with their error box and 0.
+// invalid options end at the start-up checks with their error box and 1.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -185,7 +185,7 @@ private slots:
         QVERIFY(log.readAll().contains(" [Critical] The device Dev is already running"));
     }
 
-    void invalidOptionsEndWithZero_data()
+    void invalidOptionsEndWithOne_data()
     {
         QTest::addColumn<QStringList>("words");
         QTest::newRow("no arguments") << QStringList{};
@@ -193,12 +193,13 @@ private slots:
         QTest::newRow("capitalised sub-command") << QStringList{"Stop", "Dev"};
     }
 
-    void invalidOptionsEndWithZero()
+    void invalidOptionsEndWithOne()
     {
         QFETCH(QStringList, words);
         const int portBefore = GetGrpcPort();
         const WatchedRun run = RunWatched(words);
-        QCOMPARE(run.result, 0);
+        // A failure, never a success: a command line that cannot be read.
+        QCOMPARE(run.result, 1);
         // The start-up checks said why, in the language just installed.
         QCOMPARE(run.boxes.size(), 1);
         QCOMPARE(run.boxes.first(),

@@ -380,15 +380,22 @@ RunResult RunEmulator(const QStringList& arguments, const QProcessEnvironment& e
 EmulatorProcess::EmulatorProcess(const SampleDevice& device)
     : device_(device), env_(device.Environment()), process_(std::make_unique<QProcess>())
 {
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->setProcessChannelMode(QProcess::SeparateChannels);
+}
+
+QString EmulatorProcess::Errors()
+{
+    errors_ += QString::fromLocal8Bit(process_->readAllStandardError());
+    return errors_;
 }
 
 EmulatorProcess::~EmulatorProcess()
 {
     if (QTest::currentTestFailed()) {
         // A failure on a loaded machine is seldom seen again: keep what the
-        // front end and its engine said last (its standard error is forwarded).
+        // front end and its engine said last.
         constexpr int kLastLines = 40;
+        qWarning().noquote() << "the front end's standard error:\n" << Errors();
         const QStringList log = device_.LogLines();
         qWarning().noquote() << "the device log's last lines:\n"
                              << log.mid(std::max(0, int(log.size()) - kLastLines)).join('\n');
@@ -407,7 +414,12 @@ EmulatorProcess::~EmulatorProcess()
 bool EmulatorProcess::Start(const QStringList& arguments)
 {
     process_->setProcessEnvironment(env_);
-    process_->start(EmulatorPath(), arguments.isEmpty() ? device_.LaunchArguments() : arguments);
+    const QStringList words = arguments.isEmpty() ? device_.LaunchArguments() : arguments;
+    if (wrapper_.isEmpty()) {
+        process_->start(EmulatorPath(), words);
+    } else {
+        process_->start(wrapper_.first(), wrapper_.mid(1) + QStringList{EmulatorPath()} + words);
+    }
     return process_->waitForStarted(10000);
 }
 

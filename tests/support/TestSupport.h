@@ -167,14 +167,22 @@ public:
     bool IsRunning() const;
     int ExitCode() const;
     qint64 Pid() const;
+    // What the front end has written to standard error so far.
+    QString Errors();
     QProcess& Process() { return *process_; }
 
     void SetEnvironment(const QProcessEnvironment& env) { env_ = env; }
+    // Starts the front end through command (a program and its first words),
+    // which ends by running the front end in its own place (exec), so that
+    // Pid() is the front end's.
+    void SetWrapper(const QStringList& command) { wrapper_ = command; }
 
 private:
     const SampleDevice& device_;
     QProcessEnvironment env_;
+    QStringList wrapper_;
     std::unique_ptr<QProcess> process_;
+    QString errors_;
 };
 
 }  // namespace TestSupport

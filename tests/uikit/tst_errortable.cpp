@@ -60,6 +60,7 @@ void TestErrorTable::everyRowIsFound_data()
         {SCREENSHOT_FOLDER_ERR, "screenshot_folder_err_cause", "screenshot_save_err_solution", ""},
         {SCREENSHOT_SAVE_ERR, "screenshot_save_err_cause.%1", "screenshot_save_err_solution", ""},
         {EMULATOR_ALREADY_RUNNING, "emulator_already_running_cause.%1", "", ""},
+        {NO_FREE_PORT, "no_free_port_cause.%1", "no_free_port_solution", ""},
     };
     static_assert(sizeof(rows) / sizeof(rows[0]) == kErrorInfoRows, "one expectation per row");
     int row = 0;
@@ -130,7 +131,7 @@ void TestErrorTable::constantsAreTheirNames_data()
     ROW(KUP_EXECUTE_FAIL) ROW(VIDEO_CONTROLLER_ERR) ROW(NO_ENOUGH_LOG_DISK) ROW(KUP_RUN_ABNORMAL)
     ROW(SAVE_SNAPSHOT_ERROR) ROW(LOAD_SNAPSHOT_ERROR) ROW(ADBKEY_MISSING_ERROR)
     ROW(UNSUPPORTED_CPU_ERROR) ROW(SCREENSHOT_FOLDER_ERR) ROW(SCREENSHOT_SAVE_ERR)
-    ROW(EMULATOR_ALREADY_RUNNING) ROW(ERROR)
+    ROW(EMULATOR_ALREADY_RUNNING) ROW(NO_FREE_PORT) ROW(ERROR)
     ROW(WARN) ROW(INFO)
 #undef ROW
     // clang-format on
