@@ -88,7 +88,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The bearing editor's text in the default locale; 0 when it is no number.
+    // Each editor's text in the default locale; 0 when it is no number.
+    double LatitudeValue() const;
+    double LongitudeValue() const;
+    double AltitudeValue() const;
     double BearingValue() const;
 
     // What an editor whose text is no number stands for in a send.

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
@@ -240,9 +241,16 @@ void TestWidgetGps::guestStartRestoresAndSends_data()
     QTest::addColumn<double>("altitude");
     QTest::addColumn<double>("bearing");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("defaults") << 40.0 << 116.0 << 43.5 << 45.0 << QStringList{"40", "116", "43.5"};
+    QTest::addColumn<QLocale>("locale");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("defaults") << 40.0 << 116.0 << 43.5 << 45.0 << QStringList{"40", "116", "43.5"}
+                              << english;
     QTest::newRow("stored") << -12.25 << 116.00000001 << 10000.0 << 200.0
-                            << QStringList{"-12.25", "116.00000001", "10,000"};
+                            << QStringList{"-12.25", "116.00000001", "10,000"} << english;
+    // Shown and read back in the host's language, where "." groups digits.
+    QTest::newRow("stored, German host")
+        << -12.25 << 116.00000001 << 10000.0 << 200.0
+        << QStringList{"-12,25", "116,00000001", "10.000"} << QLocale(QLocale::German);
 }
 
 void TestWidgetGps::guestStartRestoresAndSends()
@@ -252,6 +260,10 @@ void TestWidgetGps::guestStartRestoresAndSends()
     QFETCH(double, altitude);
     QFETCH(double, bearing);
     QFETCH(QStringList, texts);
+    QFETCH(QLocale, locale);
+    const QLocale host;
+    const auto restoreLocale = qScopeGuard([&host] { QLocale::setDefault(host); });
+    QLocale::setDefault(locale);
     GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     UiConfig* ui = device->Ui();
@@ -267,7 +279,8 @@ void TestWidgetGps::guestStartRestoresAndSends()
     // The bearing editor keeps what it showed since Init.
     QCOMPARE(Child<QLineEdit>(*panel, "bearingLineEdit")->text(), QStringLiteral("45.00"));
 
-    // The shown text reads back as the stored value, group separator and all.
+    // The shown texts read back as the stored values, group separator and
+    // all: the edit sends the whole position.
     QTest::keyClick(Child<QLineEdit>(*panel, "altitudeLineEdit"), Qt::Key_Return);
 
     module.Stop();
@@ -278,6 +291,8 @@ void TestWidgetGps::guestStartRestoresAndSends()
                                {"bearing", bearing},     {"altitude", altitude},
                                {"satellites", 1},        {"accuracy", 0.0}};
     QCOMPARE(writes.first(), expected);
+    QCOMPARE(writes.last().value("latitude").toDouble(), latitude);
+    QCOMPARE(writes.last().value("longitude").toDouble(), longitude);
     QCOMPARE(writes.last().value("altitude").toDouble(), altitude);
     QCOMPARE(device->Ui()->GetGpsAltitude(), altitude);
 }
