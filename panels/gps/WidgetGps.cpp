@@ -252,8 +252,12 @@ void WidgetGps::BuildPositionTab()
     bearingEdit->setObjectName(QStringLiteral("bearingLineEdit"));
     bearingEdit->setFixedWidth(kBearingEditorWidth);
     bearingEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    bearingEdit->setValidator(new QRegExpValidator(
-        QRegExp(QLatin1String(kBearingPattern), Qt::CaseSensitive, QRegExp::RegExp), this));
+    // The host's decimal point, as the panel writes the bearing and reads it
+    // back: a text the validator refused could never be confirmed.
+    const QString bearingPattern = QString::fromLatin1(kBearingPattern)
+                                       .arg(QRegExp::escape(QString(QLocale().decimalPoint())));
+    bearingEdit->setValidator(
+        new QRegExpValidator(QRegExp(bearingPattern, Qt::CaseSensitive, QRegExp::RegExp), this));
 
     bearingCompass = new Compass;
     bearingCompass->setObjectName(QStringLiteral("bearingCompass"));
@@ -283,7 +287,9 @@ void WidgetGps::BuildPositionTab()
 
     const UiConfig* ui = PanelUiConfig();
     const double bearing = ui ? ui->GetGpsBearing() : 0;
-    bearingEdit->setText(QString::number(bearing, 'f', kBearingDecimals));
+    // In the host's language, as BearingValue reads it: where "." groups
+    // digits, "45.00" would be no number and the dial would start at 180.
+    bearingEdit->setText(QLocale().toString(bearing, 'f', kBearingDecimals));
     SyncCompassToBearing();
 
     positionTab = new QWidget;
