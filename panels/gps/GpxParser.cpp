@@ -111,6 +111,17 @@ std::unique_ptr<QVector<Waypoint>> GpxParser::ParseTrackSegment()
     return track;
 }
 
+QString GpxParser::ReadWholeText()
+{
+    const QString text = reader.readElementText();
+    // Up to a break the reader hands over the characters it has read: a time
+    // cut off by a NUL, a stray "<" or a nested element, or by the end of the
+    // file inside its end tag, would read "2021-03-01" as midnight. A text
+    // that did not reach its end counts as none, as when the file ends inside
+    // the text itself.
+    return reader.hasError() ? QString() : text;
+}
+
 Waypoint GpxParser::ParseTrackPoint()
 {
     Waypoint point;
@@ -132,14 +143,14 @@ Waypoint GpxParser::ParseTrackPoint()
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String(kEle)) {
             altitudeFound = true;
-            const QString text = reader.readElementText();
+            const QString text = ReadWholeText();
             if (!ReadNumber(text, point.altitude)) {
                 qWarning().noquote() << "Invalid altitude" << text;
                 SetError(InvalidWaypoint, QString());
             }
         } else if (reader.name() == QLatin1String(kTime)) {
             timeFound = true;
-            const QString text = reader.readElementText();
+            const QString text = ReadWholeText();
             const QDateTime time = QDateTime::fromString(text, Qt::ISODate);
             if (!time.isValid()) {
                 qWarning().noquote() << "Invalid time" << text;

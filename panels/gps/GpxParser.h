@@ -26,6 +26,9 @@ private:
     std::unique_ptr<QVector<Waypoint>> ParseTrack();
     std::unique_ptr<QVector<Waypoint>> ParseTrackSegment();
     Waypoint ParseTrackPoint();
+    // The current element's text, or an empty one when the reader stopped at
+    // an error before the element's end.
+    QString ReadWholeText();
 
     QXmlStreamReader reader;
     std::unique_ptr<QIODevice> device;

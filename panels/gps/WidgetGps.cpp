@@ -252,8 +252,12 @@ void WidgetGps::BuildPositionTab()
     bearingEdit->setObjectName(QStringLiteral("bearingLineEdit"));
     bearingEdit->setFixedWidth(kBearingEditorWidth);
     bearingEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    bearingEdit->setValidator(new QRegExpValidator(
-        QRegExp(QLatin1String(kBearingPattern), Qt::CaseSensitive, QRegExp::RegExp), this));
+    // The host's decimal point, as the panel writes the bearing and reads it
+    // back: a text the validator refused could never be confirmed.
+    const QString bearingPattern = QString::fromLatin1(kBearingPattern)
+                                       .arg(QRegExp::escape(QString(QLocale().decimalPoint())));
+    bearingEdit->setValidator(
+        new QRegExpValidator(QRegExp(bearingPattern, Qt::CaseSensitive, QRegExp::RegExp), this));
 
     bearingCompass = new Compass;
     bearingCompass->setObjectName(QStringLiteral("bearingCompass"));
@@ -283,7 +287,9 @@ void WidgetGps::BuildPositionTab()
 
     const UiConfig* ui = PanelUiConfig();
     const double bearing = ui ? ui->GetGpsBearing() : 0;
-    bearingEdit->setText(QString::number(bearing, 'f', kBearingDecimals));
+    // In the host's language, as BearingValue reads it: where "." groups
+    // digits, "45.00" would be no number and the dial would start at 180.
+    bearingEdit->setText(QLocale().toString(bearing, 'f', kBearingDecimals));
     SyncCompassToBearing();
 
     positionTab = new QWidget;
@@ -496,6 +502,21 @@ void WidgetGps::SetGpsSettings()
     }
 }
 
+double WidgetGps::LatitudeValue() const
+{
+    return EditorNumber(latitudeEdit).value_or(0);
+}
+
+double WidgetGps::LongitudeValue() const
+{
+    return EditorNumber(longitudeEdit).value_or(0);
+}
+
+double WidgetGps::AltitudeValue() const
+{
+    return EditorNumber(altitudeEdit).value_or(0);
+}
+
 double WidgetGps::BearingValue() const
 {
     return EditorNumber(bearingEdit).value_or(0);
@@ -506,27 +527,30 @@ void WidgetGps::ApplyPosition(NoNumber noNumber)
     // All four at once: after a playback the editors hold a point the engine
     // has not seen, and one field of it beside the engine's others would be
     // a position nobody set.
-    const std::pair<const PositionField*, const QLineEdit*> fields[] = {
-        {&kLatitude, latitudeEdit},
-        {&kLongitude, longitudeEdit},
-        {&kAltitude, altitudeEdit},
-        {&kBearing, bearingEdit}};
+    struct Field {
+        const PositionField& field;
+        const QLineEdit* edit;
+        double (WidgetGps::*value)() const;
+    };
+    const Field fields[] = {{kLatitude, latitudeEdit, &WidgetGps::LatitudeValue},
+                            {kLongitude, longitudeEdit, &WidgetGps::LongitudeValue},
+                            {kAltitude, altitudeEdit, &WidgetGps::AltitudeValue},
+                            {kBearing, bearingEdit, &WidgetGps::BearingValue}};
     GpsPosition position;
-    for (const auto& field : fields) {
+    for (const Field& field : fields) {
         // An editor without a number (empty until the guest first starts)
-        // holds nothing to send or store, unless the caller counts it as 0.
-        std::optional<double> value = EditorNumber(field.second);
-        if (!value && noNumber == NoNumber::Zero) {
-            value = 0;
+        // holds nothing to send or store, unless the caller counts it as 0, as
+        // its value reads it.
+        if (EditorNumber(field.edit).has_value() || noNumber == NoNumber::Zero) {
+            position.*field.field.sent = (this->*field.value)();
         }
-        position.*field.first->sent = value;
     }
     if (gpsModule) {
         gpsModule->PublishPosition(position);
     }
-    for (const auto& field : fields) {
-        if (const std::optional<double>& value = position.*field.first->sent) {
-            Store(*field.first, *value);
+    for (const Field& field : fields) {
+        if (const std::optional<double>& value = position.*field.field.sent) {
+            Store(field.field, *value);
         }
     }
 }

@@ -52,9 +52,9 @@ public:
     static constexpr int kTipShift = 30;
     static constexpr int kMaxSpeed = 5;
     static constexpr int kRouteTabIndex = 1;
-    // Bearing: "0" or 1..359 without leading zeros, with up to two decimals;
-    // the validator matches the whole text.
-    static constexpr char kBearingPattern[] = "(0|[1-9]\\d?|[12]\\d\\d|3[0-5]\\d)(\\.\\d{1,2})?";
+    // Bearing: "0" or 1..359 without leading zeros, with up to two decimals
+    // after the decimal point %1; the validator matches the whole text.
+    static constexpr char kBearingPattern[] = "(0|[1-9]\\d?|[12]\\d\\d|3[0-5]\\d)(%1\\d{1,2})?";
 
     WidgetGps(GpsModule* module, TrackFileChooser chooser, QWidget* parent);
     // Lets go of the editors first, so that nothing is stored while the panel
@@ -88,7 +88,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The bearing editor's text in the default locale; 0 when it is no number.
+    // Each editor's text in the default locale; 0 when it is no number.
+    double LatitudeValue() const;
+    double LongitudeValue() const;
+    double AltitudeValue() const;
     double BearingValue() const;
 
     // What an editor whose text is no number stands for in a send.

@@ -218,6 +218,13 @@ void TestGpxParser::errorCodes_data()
         << Gpx(Point("1", "2", "3", "yesterday")) << 6 << kRefused << false;
     QTest::newRow("6 time no such day")
         << Gpx(Point("1", "2", "3", "2021-02-30T10:00:00Z")) << 6 << kRefused << false;
+    // The text before the nested element is no whole value either.
+    QTest::newRow("6 time holds an element")
+        << Gpx(Point("1", "2", "3", "2021-03-01<b/>T10:00:00Z")) << 6 << kRefused << false;
+    QTest::newRow("6 altitude after the time holds an element")
+        << Gpx("<trkpt lat=\"1\" lon=\"2\"><time>2021-03-01T10:00:00Z</time><ele>4<b/>2</ele>"
+               "</trkpt>")
+        << 6 << kRefused << false;
     QTest::newRow("6 one bad point among good ones")
         << Gpx(kPointA + "<trkpt lat=\"1\" lon=\"2\"/>" + kPointB) << 6 << kRefused << false;
 }
@@ -305,6 +312,22 @@ void TestGpxParser::fileCutOffKeepsThePointsBeforeTheCut_data()
                                      << 6 << kRefused;
     QTest::newRow("before its altitude")
         << QByteArray("<trkpt lat=\"0\" lon=\"1\">") << 6 << kRefused;
+    // Before a byte that XML does not allow, or at a plain end inside an end
+    // tag, the reader has handed over the text so far: "2021-03-01" would be
+    // midnight, "2" a whole altitude.
+    const QByteArray inTime = "<trkpt lat=\"0\" lon=\"1\"><ele>2</ele><time>2021-03-01";
+    const QByteArray inAltitude =
+        "<trkpt lat=\"0\" lon=\"1\"><time>2021-03-01T09:00:00Z</time><ele>2";
+    const QByteArray nuls(16, '\0');
+    QTest::newRow("inside its time, NULs after") << inTime + nuls << 6 << kRefused;
+    QTest::newRow("inside its time, a control byte after") << inTime + "\x01" << 6 << kRefused;
+    QTest::newRow("inside its time, a stray < after") << inTime + "<<" << 6 << kRefused;
+    QTest::newRow("inside its time's end tag") << inTime + "T09:00:00Z</ti" << 6 << kRefused;
+    QTest::newRow("inside its altitude after its time") << inAltitude << 6 << kRefused;
+    QTest::newRow("inside its altitude, NULs after") << inAltitude + nuls << 6 << kRefused;
+    QTest::newRow("inside its altitude, a control byte after")
+        << inAltitude + "\x01" << 6 << kRefused;
+    QTest::newRow("inside its altitude, a stray < after") << inAltitude + "<<" << 6 << kRefused;
     QTest::newRow("inside its tag") << QByteArray("<trkpt lat=\"0\" lo") << 5 << 2;
 }
 

@@ -1,7 +1,8 @@
 // The GPS panel against the stand-in engine and a device folder of its own:
 // the state after Init, the stored position restored and sent when the guest
-// starts, each finished edit sent and stored (out-of-range values sent but
-// not stored), the feature switch, what the editors and the dial let through,
+// starts, every text the panel writes read back in the host's language, each
+// finished edit sent and stored (out-of-range values sent but not stored),
+// the feature switch, what the editors and the dial let through,
 // the dial turning the bearing, loading tracks (good, refused, cancelled)
 // through the file-chooser seam and where its dialog starts, playback that
 // only refills the editors, what a focus change sends or reloads (nothing) and
@@ -55,6 +56,18 @@ const QByteArray kShortTrack = Gpx(Point("10", "20", "5", "2021-03-01T10:00:00Z"
 // beforehand) and for a folder of the name.
 const QByteArray kNoFile("none");
 const QByteArray kFolder("folder");
+
+// The host's language for one test; the fixture's comes back after it.
+class HostLanguage {
+public:
+    explicit HostLanguage(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~HostLanguage() { QLocale::setDefault(previous); }
+    HostLanguage(const HostLanguage&) = delete;
+    HostLanguage& operator=(const HostLanguage&) = delete;
+
+private:
+    const QLocale previous;
+};
 }  // namespace
 
 class TestWidgetGps : public QObject {
@@ -68,6 +81,8 @@ private slots:
     void startsWithTheStoredBearing();
     void guestStartRestoresAndSends_data();
     void guestStartRestoresAndSends();
+    void writtenTextsReadBackInTheHostLanguage_data();
+    void writtenTextsReadBackInTheHostLanguage();
     void finishedEditSendsAndStores_data();
     void finishedEditSendsAndStores();
     void outOfRangeIsSentButNotStored();
@@ -239,10 +254,24 @@ void TestWidgetGps::guestStartRestoresAndSends_data()
     QTest::addColumn<double>("longitude");
     QTest::addColumn<double>("altitude");
     QTest::addColumn<double>("bearing");
+    // Latitude, longitude and altitude as restored, then the bearing as
+    // shown since Init.
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("defaults") << 40.0 << 116.0 << 43.5 << 45.0 << QStringList{"40", "116", "43.5"};
+    QTest::addColumn<QLocale>("locale");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("defaults") << 40.0 << 116.0 << 43.5 << 45.0
+                              << QStringList{"40", "116", "43.5", "45.00"} << english;
     QTest::newRow("stored") << -12.25 << 116.00000001 << 10000.0 << 200.0
-                            << QStringList{"-12.25", "116.00000001", "10,000"};
+                            << QStringList{"-12.25", "116.00000001", "10,000", "45.00"} << english;
+    // Shown and read back in the host's language, where "." groups digits,
+    // or a blank (U+202F) does.
+    QTest::newRow("stored, German host")
+        << -12.25 << 116.00000001 << 10000.0 << 200.0
+        << QStringList{"-12,25", "116,00000001", "10.000", "45,00"} << QLocale(QLocale::German);
+    QTest::newRow("stored, French host")
+        << -12.25 << 116.00000001 << 10000.0 << 200.0
+        << QStringList{"-12,25", "116,00000001", QStringLiteral("10\u202F000"), "45,00"}
+        << QLocale(QLocale::French, QLocale::France);
 }
 
 void TestWidgetGps::guestStartRestoresAndSends()
@@ -252,6 +281,8 @@ void TestWidgetGps::guestStartRestoresAndSends()
     QFETCH(double, altitude);
     QFETCH(double, bearing);
     QFETCH(QStringList, texts);
+    QFETCH(QLocale, locale);
+    const HostLanguage host(locale);
     GpsModule module(engine->Client(), &capabilities);
     auto panel = MakePanel(&module);
     UiConfig* ui = device->Ui();
@@ -265,9 +296,10 @@ void TestWidgetGps::guestStartRestoresAndSends()
     QCOMPARE(Child<QLineEdit>(*panel, "longitudeLineEdit")->text(), texts.at(1));
     QCOMPARE(Child<QLineEdit>(*panel, "altitudeLineEdit")->text(), texts.at(2));
     // The bearing editor keeps what it showed since Init.
-    QCOMPARE(Child<QLineEdit>(*panel, "bearingLineEdit")->text(), QStringLiteral("45.00"));
+    QCOMPARE(Child<QLineEdit>(*panel, "bearingLineEdit")->text(), texts.at(3));
 
-    // The shown text reads back as the stored value, group separator and all.
+    // The shown texts read back as the stored values, group separator and
+    // all: the edit sends the whole position.
     QTest::keyClick(Child<QLineEdit>(*panel, "altitudeLineEdit"), Qt::Key_Return);
 
     module.Stop();
@@ -278,8 +310,102 @@ void TestWidgetGps::guestStartRestoresAndSends()
                                {"bearing", bearing},     {"altitude", altitude},
                                {"satellites", 1},        {"accuracy", 0.0}};
     QCOMPARE(writes.first(), expected);
+    QCOMPARE(writes.last().value("latitude").toDouble(), latitude);
+    QCOMPARE(writes.last().value("longitude").toDouble(), longitude);
     QCOMPARE(writes.last().value("altitude").toDouble(), altitude);
+    // The bearing shown, not the one sent before: a bearing left out of the
+    // edit's send would keep the engine's.
+    QCOMPARE(writes.last().value("bearing").toDouble(), 45.0);
     QCOMPARE(device->Ui()->GetGpsAltitude(), altitude);
+}
+
+void TestWidgetGps::writtenTextsReadBackInTheHostLanguage_data()
+{
+    // Shown after the guest starts (latitude, longitude, altitude, and the
+    // bearing since Init), then after a played track's last point.
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("restored");
+    QTest::addColumn<QStringList>("played");
+    QTest::newRow("C") << QLocale::c() << QStringList{"-12.25", "116.00000001", "10000", "45.00"}
+                       << QStringList{"10.5", "20.5", "7", "89"};
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                             << QStringList{"-12.25", "116.00000001", "10,000", "45.00"}
+                             << QStringList{"10.5", "20.5", "7", "89"};
+    // "." groups digits.
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                            << QStringList{"-12,25", "116,00000001", "10.000", "45,00"}
+                            << QStringList{"10,5", "20,5", "7", "89"};
+    // A blank (U+202F) groups digits.
+    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France)
+                            << QStringList{"-12,25", "116,00000001", QStringLiteral("10\u202F000"),
+                                           "45,00"}
+                            << QStringList{"10,5", "20,5", "7", "89"};
+}
+
+// Every text the panel writes into an editor reads back, in the host's
+// language, as the number it stands for: the dial, each send and each store
+// take the number, never 0 or a field left out.
+void TestWidgetGps::writtenTextsReadBackInTheHostLanguage()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, restored);
+    QFETCH(QStringList, played);
+    const HostLanguage host(locale);
+    const char* const editors[] = {"latitudeLineEdit", "longitudeLineEdit", "altitudeLineEdit",
+                                   "bearingLineEdit"};
+    const char* const fields[] = {"latitude", "longitude", "altitude", "bearing"};
+    GpsModule module(engine->Client(), &capabilities);
+    auto panel = MakePanel(&module);
+    // The engine gets a bearing other than the one shown: one left out of a
+    // send would show as 200.5.
+    UiConfig* ui = device->Ui();
+    ui->SetGpsLatitude(-12.25);
+    ui->SetGpsLongitude(116.00000001);
+    ui->SetGpsAltitude(10000);
+    ui->SetGpsBearing(200.5);
+
+    QCOMPARE(Child<Compass>(*panel, "bearingCompass")->value(), 225);
+    emit SignalStation::GetInstance()->OsStartIsOk();
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(Child<QLineEdit>(*panel, editors[i])->text(), restored.at(i));
+    }
+    auto* feature = Child<QPushButton>(*panel, "activateWidgetButton");
+    feature->click();  // off
+    feature->click();  // on: the four editors as one position
+    QCOMPARE(ui->GetGpsBearing(), 45.0);
+    // The bearing editor takes its own text as a finished edit.
+    QTest::keyClick(Child<QLineEdit>(*panel, "bearingLineEdit"), Qt::Key_Return);
+    QCOMPARE(Child<Compass>(*panel, "bearingCompass")->value(), 225);
+
+    Load(*panel, WriteTrack(QStringLiteral("short.gpx"), kShortTrack));
+    emit panel->findChild<QComboBox*>()->activated(4);
+    auto* player = panel->findChild<GpsTrackPlayer*>();
+    Child<QPushButton>(*panel, "playPauseButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !player->IsPlaying(); }, TestSupport::kComesWithinMs));
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(Child<QLineEdit>(*panel, editors[i])->text(), played.at(i));
+    }
+    feature->click();
+    feature->click();
+    module.Stop();
+
+    // The guest start's, the switch's, the bearing's Return and the switch's
+    // after the playback.
+    const QList<QJsonObject> writes = engine->Requests("setGps");
+    QCOMPARE(writes.size(), 4);
+    const double shown[] = {-12.25, 116.00000001, 10000, 45};
+    const double point[] = {10.5, 20.5, 7, 89};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(writes.at(1).value(fields[i]).toDouble(), shown[i]);
+        QCOMPARE(writes.at(3).value(fields[i]).toDouble(), point[i]);
+    }
+    QCOMPARE(writes.at(2).value("bearing").toDouble(), 45.0);
+    // Stored as the numbers: the settings file reads the same on every host.
+    const QStringList file =
+        TestSupport::ReadLines(device->Folder() + QStringLiteral("/marlek-settings.cfg"));
+    for (const char* line : {"latitude=10.5", "longitude=20.5", "altitude=7", "bearing=89"}) {
+        QVERIFY2(file.contains(QLatin1String(line)), line);
+    }
 }
 
 void TestWidgetGps::finishedEditSendsAndStores_data()
