@@ -127,7 +127,8 @@ private slots:
 
     // What passed while the panels were hidden, each after the one before:
     // a language switch re-lays every text in another font, a theme switch
-    // applies the style sheet again.
+    // applies the style sheet again (the two themes share their fonts today:
+    // those rows guard a theme that brings others).
     void panelsOpenBesideTheDeviceAfterASwitch_data()
     {
         QTest::addColumn<QString>("box");
@@ -144,7 +145,7 @@ private slots:
     {
         QFETCH(QString, box);
         QFETCH(int, index);
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        EmulatorUiController* ui = TestSupport::ProgramUi();
         QWidget* device = ui->GetSkinnedWindow();
         device->show();
         QVERIFY(QTest::qWaitForWindowExposed(device));
