@@ -35,17 +35,9 @@
 
 #include <memory>
 
-#include "panels/WidgetAbout.h"
-#include "panels/WidgetBattery.h"
-#include "panels/WidgetBugReport.h"
-#include "panels/WidgetGesture.h"
-#include "panels/WidgetNetwork.h"
-#include "panels/WidgetPushButton.h"
-#include "panels/WidgetRemoteControl.h"
 #include "panels/WidgetSettings.h"
-#include "panels/WidgetVirtualSensor.h"
-#include "panels/gps/WidgetGps.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/PanelsByName.h"
 #include "tests/support/ProgramWindow.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Panel.h"
@@ -210,21 +202,6 @@ QStringList Overflows(QWidget* panel)
     return faults;
 }
 
-QMap<QString, Panel*> Panels()
-{
-    EmulatorUiController* ui = TestSupport::ProgramUi();
-    return {{"about", ui->GetAboutPanel()},
-            {"battery", ui->GetBatteryPanel()},
-            {"bug report", ui->GetBugReportPanel()},
-            {"gesture", ui->GetGesturePanel()},
-            {"gps", ui->GetGpsPanel()},
-            {"network", ui->GetNetworkPanel()},
-            {"power button", ui->GetPushButtonPanel()},
-            {"remote control", ui->GetRemoteControlPanel()},
-            {"settings", ui->GetSettingsPanel()},
-            {"virtual sensors", ui->GetVirtualSensorPanel()}};
-}
-
 // Picks the item of the settings panel's box as the user does.
 void Choose(const QString& box, int index)
 {
@@ -300,7 +277,7 @@ private slots:
         Choose(QStringLiteral("SkinComboBox"), theme);
         Choose(QStringLiteral("LanguageComboBox"), language);
         QStringList faults;
-        const QMap<QString, Panel*> panels = Panels();
+        const QMap<QString, Panel*> panels = TestSupport::PanelsByName(TestSupport::ProgramUi());
         for (auto it = panels.begin(); it != panels.end(); ++it) {
             Panel* panel = it.value();
             panel->show();
