@@ -10,7 +10,6 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -20,10 +19,6 @@
 #include <QLayout>
 #include <QMap>
 #include <QProcess>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -138,22 +133,10 @@ QStringList Overflows(QWidget* panel)
                 }
             }
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            if (button->text().isEmpty()) {
-                continue;
-            }
-            QStyleOptionButton option;
-            option.initFrom(button);
-            option.text = button->text();
-            QStyle::SubElement element = QStyle::SE_PushButtonContents;
-            if (qobject_cast<QCheckBox*>(button)) {
-                element = QStyle::SE_CheckBoxContents;
-            } else if (qobject_cast<QRadioButton*>(button)) {
-                element = QStyle::SE_RadioButtonContents;
-            }
-            const int room = button->style()->subElementRect(element, &option, button).width();
-            const int need = metrics.horizontalAdvance(button->text());
-            if (need > room) {
-                faults << Describe(button, button->text(), need, room);
+            // The button's own measure: its text, icon and padding at its font.
+            const int need = button->sizeHint().width();
+            if (!button->text().isEmpty() && need > button->width()) {
+                faults << Describe(button, button->text(), need, button->width());
             }
         } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
             // A rule (one character over and over) has nowhere to break.
