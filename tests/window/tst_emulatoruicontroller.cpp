@@ -31,6 +31,7 @@
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/FeatureModules.h"
 #include "tests/support/PanelsByName.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/ProgramWindow.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Skin.h"
@@ -96,7 +97,7 @@ private slots:
     {
         QVERIFY(device_.IsValid());
         // As start-up does before the window is built.
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
         QVERIFY(TestSupport::ProgramUi());
     }
 
