@@ -57,6 +57,14 @@ EmulatorUiController* EmulatorUiController::GetInstance()
 EmulatorUiController::EmulatorUiController(const QString& translationsDir, QObject* parent)
     : QObject(parent), translationsDir(translationsDir)
 {
+    // The window exists once. A second root builds a second window beside the
+    // first, which no switch of the first reaches: a test that asked for it
+    // would check that one and pass whatever the first does.
+    static bool built = false;
+    if (built) {
+        qFatal("A second UI composition root in one process");
+    }
+    built = true;
     Build();
 }
 

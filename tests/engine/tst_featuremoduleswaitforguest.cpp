@@ -10,8 +10,10 @@
 #include "engine/NetworkModule.h"
 #include "engine/RemoteControlModule.h"
 #include "engine/VirtualSensorModule.h"
+#include "tests/support/FeatureModules.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModuleEngine.h"
+#include "tests/support/ProgramWindow.h"
 #include "window/EmulatorUiController.h"
 
 using TestSupport::LogCapture;
@@ -25,11 +27,8 @@ private slots:
         TestSupport::ModuleEngine engine;
         // The controller hands its modules the process-wide client.
         QVERIFY(engine.ServeProcessWideClient());
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
-        const QList<QObject*> modules{ui->GetBatteryModule(),       ui->GetGpsModule(),
-                                      ui->GetBugReportModule(),     ui->GetNetworkModule(),
-                                      ui->GetVirtualSensorModule(), ui->GetRemoteControlModule()};
-        for (QObject* module : modules) {
+        EmulatorUiController* ui = TestSupport::ProgramUi();
+        for (QObject* module : TestSupport::FeatureModules(ui)) {
             QVERIFY(module);
             QCOMPARE(module->parent(), nullptr);
         }

@@ -13,6 +13,7 @@
 
 #include "panels/PanelWidget.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramLook.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ private slots:
     {
         device = std::make_unique<TestSupport::DeviceFolder>();
         QVERIFY(device->IsValid());
+        QVERIFY(TestSupport::UseProgramLook());
     }
 
     void headerCarriesTheStyleHooks()

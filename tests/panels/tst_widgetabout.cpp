@@ -16,6 +16,7 @@
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModuleEngine.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
@@ -46,7 +47,7 @@ private slots:
         device = std::make_unique<TestSupport::DeviceFolder>(QStringLiteral("light"),
                                                              QStringLiteral("en"));
         QVERIFY(device->IsValid());
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
     }
     void init() { ThemeController::GetInstance()->SetTheme(0); }
 

@@ -18,9 +18,9 @@
 #include "panels/WidgetBattery.h"
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/ModuleEngine.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
 #include "tests/support/WidgetDrawing.h"
-#include "uikit/ThemeController.h"
 #include "uikit/TipsWidget.h"
 
 namespace {
@@ -80,7 +80,7 @@ private slots:
     {
         QVERIFY(engine.IsReady());
         TestSupport::DeviceFolder device;
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
     }
     void init()
     {

@@ -21,6 +21,7 @@
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/ModuleEngine.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Translation.h"
 #include "tests/support/UrlRecorder.h"
@@ -61,6 +62,7 @@ private slots:
         QVERIFY(TestSupport::WriteFile(device_.Folder() + "/Emulator.log", "front end\n"));
         QVERIFY(TestSupport::WriteFile(device_.Folder() + "/system.log", "guest\n"));
         QVERIFY(ConfigManager::GetInstance()->Load());
+        QVERIFY(TestSupport::UseProgramLook());
     }
     void init()
     {

@@ -9,12 +9,17 @@
 
 #include "panels/WidgetGesture.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramLook.h"
 
 class TestWidgetGesture : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(device_.IsValid()); }
+    void initTestCase()
+    {
+        QVERIFY(device_.IsValid());
+        QVERIFY(TestSupport::UseProgramLook());
+    }
     void init()
     {
         panel_ = std::make_unique<WidgetGesture>(nullptr);

@@ -33,10 +33,10 @@
 #include "tests/support/GpxDocument.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModuleEngine.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Translation.h"
 #include "tests/support/UnreadableFile.h"
-#include "uikit/ThemeController.h"
 #include "uikit/TipsWidget.h"
 
 using TestSupport::LogCapture;
@@ -144,7 +144,7 @@ void TestWidgetGps::initTestCase()
 {
     device = std::make_unique<TestSupport::DeviceFolder>();
     QVERIFY(device->IsValid());
-    ThemeController::Init(0);
+    QVERIFY(TestSupport::UseProgramLook());
     engine = std::make_unique<TestSupport::ModuleEngine>();
     QVERIFY(engine->IsReady());
     QVERIFY(tracks.isValid());

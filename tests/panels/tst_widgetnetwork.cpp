@@ -14,6 +14,7 @@
 #include "panels/WidgetNetwork.h"
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/ModuleEngine.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
 
 namespace {
@@ -32,7 +33,11 @@ class TestWidgetNetwork : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(engine.IsReady()); }
+    void initTestCase()
+    {
+        QVERIFY(engine.IsReady());
+        QVERIFY(TestSupport::UseProgramLook());
+    }
     void init()
     {
         caps.SetNetworkCapable(true);

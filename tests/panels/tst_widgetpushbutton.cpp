@@ -17,6 +17,7 @@
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/ModuleEngine.h"
 #include "tests/support/PowerKeyLog.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
 #include "tests/support/WidgetDrawing.h"
 #include "uikit/ThemeController.h"
@@ -102,7 +103,7 @@ private slots:
         // The dial drives the process-wide crown module and its client.
         QVERIFY(engine_.ServeProcessWideClient());
         QVERIFY(device_.IsValid());
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
     }
     void init()
     {

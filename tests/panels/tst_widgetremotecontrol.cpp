@@ -17,6 +17,7 @@
 #include "panels/WidgetRemoteControl.h"
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/ModuleEngine.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
 #include "tests/support/WidgetDrawing.h"
 #include "uikit/ThemeController.h"
@@ -38,7 +39,7 @@ private slots:
     {
         QVERIFY(engine_.IsReady());
         QVERIFY(device_.IsValid());
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
         capabilities_.SetRemoteControlCapable(true);
     }
     void init()

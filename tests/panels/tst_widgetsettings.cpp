@@ -15,6 +15,7 @@
 #include "panels/WidgetSettings.h"
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Translation.h"
 #include "uikit/Theme.h"
@@ -47,6 +48,7 @@ private slots:
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
         QVERIFY(QDir().mkpath(home.path() + "/Desktop"));
+        QVERIFY(TestSupport::UseProgramLook());
     }
     void init()
     {

@@ -21,6 +21,7 @@
 #include "panels/WidgetVirtualSensor.h"
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/ModuleEngine.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
 #include "tests/support/UrlRecorder.h"
 #include "uikit/Skin.h"
@@ -75,7 +76,11 @@ class TestWidgetVirtualSensor : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(engine_.IsReady()); }
+    void initTestCase()
+    {
+        QVERIFY(engine_.IsReady());
+        QVERIFY(TestSupport::UseProgramLook());
+    }
     void init()
     {
         device_ = std::make_unique<TestSupport::DeviceFolder>();

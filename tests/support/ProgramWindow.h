@@ -6,9 +6,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "tests/support/ProgramLook.h"
 #include "tests/support/TestSupport.h"
-#include "uikit/ThemeController.h"
-#include "uikit/ThemeResources.h"
 #include "window/AppTranslator.h"
 #include "window/EmulatorUiController.h"
 
@@ -28,16 +27,16 @@ inline EmulatorUiController* ProgramUi()
     return &ui;
 }
 
-// As the program starts: the English texts, the theme's fonts and style
-// sheet, then the window. Null when the English file does not load.
+// As the program starts: the English texts, the theme's style sheet and
+// fonts, then the window. Null when the English file does not load or the
+// fonts are not the program's.
 inline EmulatorUiController* StartProgramWindow()
 {
     if (!InstallAppTranslatorFor(QCoreApplication::instance(), BuiltTranslations(),
-                                 QStringLiteral("emulator"), QStringLiteral("en"))) {
+                                 QStringLiteral("emulator"), QStringLiteral("en")) ||
+        !UseProgramLook()) {
         return nullptr;
     }
-    RegisterThemeFonts();
-    ThemeController::Init(0);
     return ProgramUi();
 }
 

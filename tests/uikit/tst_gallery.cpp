@@ -21,6 +21,7 @@
 
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
 #include "uikit/DragProcessDlg.h"
 #include "uikit/ErrorCode.h"
@@ -304,7 +305,7 @@ void TestGallery::initTestCase()
     device = std::make_unique<TestSupport::DeviceFolder>();
     QVERIFY(device->IsValid());
     QVERIFY(QDir().mkpath(kGallery));
-    ThemeController::Init(0);
+    QVERIFY(TestSupport::UseProgramLook());
 }
 
 void TestGallery::everyDialog_data()

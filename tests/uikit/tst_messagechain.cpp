@@ -12,6 +12,7 @@
 
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
 #include "uikit/ErrorCode.h"
 #include "uikit/ErrorHandler.h"
@@ -130,6 +131,7 @@ void TestMessageChain::initTestCase()
     QVERIFY(device->IsValid());
     translation = std::make_unique<TestSupport::Translation>(QStringLiteral("en"));
     QVERIFY(translation->IsLoaded());
+    QVERIFY(TestSupport::UseProgramLook());
 }
 
 void TestMessageChain::stationRoutesByLevel_data()

@@ -10,6 +10,7 @@
 
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
 #include "uikit/MsgBox.h"
 
@@ -81,6 +82,7 @@ void TestMsgBox::initTestCase()
     QVERIFY(device->IsValid());
     translation = std::make_unique<TestSupport::Translation>(QStringLiteral("en"));
     QVERIFY(translation->IsLoaded());
+    QVERIFY(TestSupport::UseProgramLook());
 }
 
 void TestMsgBox::flagsGiveOneStandardButton_data()

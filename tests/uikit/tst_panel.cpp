@@ -17,6 +17,7 @@
 
 #include "platform/WindowTranslucency.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Panel.h"
 
@@ -99,6 +100,7 @@ void TestPanel::initTestCase()
 {
     device = std::make_unique<TestSupport::DeviceFolder>();
     QVERIFY(device->IsValid());
+    QVERIFY(TestSupport::UseProgramLook());
 }
 
 void TestPanel::newPanelShowsTheDeviceAndOnlyTheCloseButton()

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
 #include "uikit/DragProcessDlg.h"
 #include "uikit/InfoDialog.h"
@@ -64,6 +65,7 @@ void TestSmallDialogs::initTestCase()
     QVERIFY(device->IsValid());
     translation = std::make_unique<TestSupport::Translation>(QStringLiteral("en"));
     QVERIFY(translation->IsLoaded());
+    QVERIFY(TestSupport::UseProgramLook());
 }
 
 void TestSmallDialogs::progressTextsFollowTheKind_data()

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramLook.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
 #include "uikit/ThemeResources.h"
@@ -60,7 +61,7 @@ void TestStyleSheet::initTestCase()
 {
     device = std::make_unique<TestSupport::DeviceFolder>();
     QVERIFY(device->IsValid());
-    ThemeController::Init(0);
+    QVERIFY(TestSupport::UseProgramLook());
 }
 
 void TestStyleSheet::embeddedSheetResolves_data()

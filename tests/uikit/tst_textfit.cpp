@@ -13,10 +13,9 @@
 #include <memory>
 
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Panel.h"
-#include "uikit/ThemeController.h"
-#include "uikit/ThemeResources.h"
 
 namespace {
 
@@ -82,8 +81,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
-        RegisterThemeFonts();
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
     }
 
     void init()

@@ -7,11 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QWidget>
 #include <QXmlStreamReader>
 
 #include "panels/WidgetPushButton.h"
 #include "tests/support/DeviceFolder.h"
-#include "uikit/ThemeController.h"
+#include "tests/support/ProgramLook.h"
 #include "uikit/ThemeResources.h"
 
 namespace {
@@ -62,9 +63,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
-        // As the program starts: its fonts, then the style sheet.
-        RegisterThemeFonts();
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
     }
 
     void everyChineseTextHasGlyphs_data()
@@ -74,7 +73,10 @@ private slots:
         const QStringList sources = QDir(QStringLiteral(EMU_SOURCE_DIR "/translations"))
                                         .entryList({QStringLiteral("*_cn.ts")}, QDir::Files);
         QVERIFY(sources.contains(QStringLiteral("emulator_cn.ts")));
-        QStringList families{QApplication::font().family()};
+        // A widget that names no family of its own takes the sheet's.
+        QWidget plain;
+        plain.ensurePolished();
+        QStringList families{plain.font().family()};
         for (const char* family : kThemeFontFamilies) {
             families << QString::fromLatin1(family);
         }

@@ -29,6 +29,7 @@
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModuleEngine.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/ProgramWindow.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Skin.h"
@@ -176,6 +177,8 @@ class TestAppTranslator : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(TestSupport::UseProgramLook()); }
+
     void startUpInstallsTheStoredLanguage_data()
     {
         QTest::addColumn<QString>("stored");

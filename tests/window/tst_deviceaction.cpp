@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
 #include "tests/support/UrlRecorder.h"
 #include "uikit/Panel.h"
@@ -49,7 +50,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
         QCOMPARE(ThemeController::GetInstance()->GetCurrentTheme()->assetsDir, QString(":/light"));
     }
 

@@ -4,6 +4,7 @@
 // and the toolbar once, the capabilities switched on by the guest's start
 // (never the snapshot one), and the orientation written back.
 #include <QComboBox>
+#include <QMap>
 #include <QSettings>
 #include <QTest>
 #include <QTranslator>
@@ -28,6 +29,9 @@
 #include "panels/WidgetSettings.h"
 #include "panels/WidgetVirtualSensor.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/FeatureModules.h"
+#include "tests/support/PanelsByName.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/ProgramWindow.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Skin.h"
@@ -93,7 +97,7 @@ private slots:
     {
         QVERIFY(device_.IsValid());
         // As start-up does before the window is built.
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
         QVERIFY(TestSupport::ProgramUi());
     }
 
@@ -171,10 +175,7 @@ private slots:
         EmulatorUiController* ui = TestSupport::ProgramUi();
         QCOMPARE(ui->GetCapabilities()->parent(), ui);
         QCOMPARE(ui->GetDiagonalSize(), 6.5);
-        const QList<QObject*> modules{ui->GetBatteryModule(),       ui->GetGpsModule(),
-                                      ui->GetBugReportModule(),     ui->GetNetworkModule(),
-                                      ui->GetVirtualSensorModule(), ui->GetRemoteControlModule()};
-        for (QObject* module : modules) {
+        for (QObject* module : TestSupport::FeatureModules(ui)) {
             QVERIFY(module);
             QCOMPARE(module->parent(), nullptr);
         }
@@ -185,13 +186,10 @@ private slots:
         QCOMPARE(window->GetOrientation(), 0);
         QCOMPARE(window->GetImageWidth(), Skin::GetInstance()->GetImageWidth());
         QVERIFY(Skin::GetInstance()->IsPhone());
-        const QList<QWidget*> panels{ui->GetAboutPanel(),         ui->GetBatteryPanel(),
-                                     ui->GetGpsPanel(),           ui->GetBugReportPanel(),
-                                     ui->GetNetworkPanel(),       ui->GetVirtualSensorPanel(),
-                                     ui->GetRemoteControlPanel(), ui->GetSettingsPanel(),
-                                     ui->GetPushButtonPanel(),    ui->GetGesturePanel()};
-        for (QWidget* panel : panels) {
-            QVERIFY(panel);
+        const QMap<QString, Panel*> panels = TestSupport::PanelsByName(ui);
+        for (auto it = panels.begin(); it != panels.end(); ++it) {
+            Panel* panel = it.value();
+            QVERIFY2(panel, qPrintable(it.key()));
             QCOMPARE(panel->parentWidget(), window);
             QVERIFY(!panel->isVisible());
         }

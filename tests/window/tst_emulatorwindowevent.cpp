@@ -22,6 +22,7 @@
 #include "tests/support/FeatureDevice.h"
 #include "tests/support/Host.h"
 #include "tests/support/ModalBoxCloser.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/WindowRecord.h"
 #include "uikit/DragProcessDlg.h"
 #include "uikit/ErrorCode.h"
@@ -172,6 +173,7 @@ private slots:
         QVERIFY(device_.ServeProcessWideClient());
         // The connector client finds the device, as on the engine connection.
         QVERIFY(device_.Connect());
+        QVERIFY(TestSupport::UseProgramLook());
     }
 
     void init() { device_.Record().Clear(); }

@@ -9,10 +9,10 @@
 
 #include "engine/BootSnapshotFlag.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/ProgramWindow.h"
 #include "tests/support/WindowRecord.h"
 #include "uikit/Skin.h"
-#include "uikit/ThemeController.h"
 #include "window/EmulatorUiController.h"
 #include "window/EmulatorWindowEvent.h"
 #include "window/MainWindow.h"
@@ -43,7 +43,7 @@ private slots:
     {
         QVERIFY(device_.IsValid());
         // As start-up does before the window is built.
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
         main_ = new MainWindow(TestSupport::ProgramUi(), nullptr);
     }
 

@@ -10,7 +10,6 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -20,10 +19,6 @@
 #include <QLayout>
 #include <QMap>
 #include <QProcess>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -35,17 +30,9 @@
 
 #include <memory>
 
-#include "panels/WidgetAbout.h"
-#include "panels/WidgetBattery.h"
-#include "panels/WidgetBugReport.h"
-#include "panels/WidgetGesture.h"
-#include "panels/WidgetNetwork.h"
-#include "panels/WidgetPushButton.h"
-#include "panels/WidgetRemoteControl.h"
 #include "panels/WidgetSettings.h"
-#include "panels/WidgetVirtualSensor.h"
-#include "panels/gps/WidgetGps.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/PanelsByName.h"
 #include "tests/support/ProgramWindow.h"
 #include "tests/support/TestSupport.h"
 #include "uikit/Panel.h"
@@ -146,22 +133,10 @@ QStringList Overflows(QWidget* panel)
                 }
             }
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            if (button->text().isEmpty()) {
-                continue;
-            }
-            QStyleOptionButton option;
-            option.initFrom(button);
-            option.text = button->text();
-            QStyle::SubElement element = QStyle::SE_PushButtonContents;
-            if (qobject_cast<QCheckBox*>(button)) {
-                element = QStyle::SE_CheckBoxContents;
-            } else if (qobject_cast<QRadioButton*>(button)) {
-                element = QStyle::SE_RadioButtonContents;
-            }
-            const int room = button->style()->subElementRect(element, &option, button).width();
-            const int need = metrics.horizontalAdvance(button->text());
-            if (need > room) {
-                faults << Describe(button, button->text(), need, room);
+            // The button's own measure: its text, icon and padding at its font.
+            const int need = button->sizeHint().width();
+            if (!button->text().isEmpty() && need > button->width()) {
+                faults << Describe(button, button->text(), need, button->width());
             }
         } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
             // A rule (one character over and over) has nowhere to break.
@@ -208,21 +183,6 @@ QStringList Overflows(QWidget* panel)
                       .arg(content->geometry().bottom());
     }
     return faults;
-}
-
-QMap<QString, Panel*> Panels()
-{
-    EmulatorUiController* ui = TestSupport::ProgramUi();
-    return {{"about", ui->GetAboutPanel()},
-            {"battery", ui->GetBatteryPanel()},
-            {"bug report", ui->GetBugReportPanel()},
-            {"gesture", ui->GetGesturePanel()},
-            {"gps", ui->GetGpsPanel()},
-            {"network", ui->GetNetworkPanel()},
-            {"power button", ui->GetPushButtonPanel()},
-            {"remote control", ui->GetRemoteControlPanel()},
-            {"settings", ui->GetSettingsPanel()},
-            {"virtual sensors", ui->GetVirtualSensorPanel()}};
 }
 
 // Picks the item of the settings panel's box as the user does.
@@ -300,7 +260,7 @@ private slots:
         Choose(QStringLiteral("SkinComboBox"), theme);
         Choose(QStringLiteral("LanguageComboBox"), language);
         QStringList faults;
-        const QMap<QString, Panel*> panels = Panels();
+        const QMap<QString, Panel*> panels = TestSupport::PanelsByName(TestSupport::ProgramUi());
         for (auto it = panels.begin(); it != panels.end(); ++it) {
             Panel* panel = it.value();
             panel->show();

@@ -9,17 +9,9 @@
 #include <QMap>
 #include <QScreen>
 
-#include "panels/WidgetAbout.h"
-#include "panels/WidgetBattery.h"
-#include "panels/WidgetBugReport.h"
-#include "panels/WidgetGesture.h"
-#include "panels/WidgetNetwork.h"
-#include "panels/WidgetPushButton.h"
-#include "panels/WidgetRemoteControl.h"
 #include "panels/WidgetSettings.h"
-#include "panels/WidgetVirtualSensor.h"
-#include "panels/gps/WidgetGps.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/PanelsByName.h"
 #include "tests/support/ProgramWindow.h"
 #include "uikit/PanelPlacement.h"
 #include "uikit/Skin.h"
@@ -46,16 +38,7 @@ private slots:
         EmulatorUiController* ui = TestSupport::StartProgramWindow();
         QVERIFY(ui);
         // The bodies of the real panels, as they are laid out here.
-        const QMap<QString, Panel*> panels{{"about", ui->GetAboutPanel()},
-                                           {"battery", ui->GetBatteryPanel()},
-                                           {"bug report", ui->GetBugReportPanel()},
-                                           {"gesture", ui->GetGesturePanel()},
-                                           {"gps", ui->GetGpsPanel()},
-                                           {"network", ui->GetNetworkPanel()},
-                                           {"power button", ui->GetPushButtonPanel()},
-                                           {"remote control", ui->GetRemoteControlPanel()},
-                                           {"settings", ui->GetSettingsPanel()},
-                                           {"virtual sensors", ui->GetVirtualSensorPanel()}};
+        const QMap<QString, Panel*> panels = TestSupport::PanelsByName(ui);
         for (auto it = panels.begin(); it != panels.end(); ++it) {
             it.value()->show();
             QVERIFY(QTest::qWaitForWindowExposed(it.value()));
@@ -127,7 +110,8 @@ private slots:
 
     // What passed while the panels were hidden, each after the one before:
     // a language switch re-lays every text in another font, a theme switch
-    // applies the style sheet again.
+    // applies the style sheet again (the two themes share their fonts today:
+    // those rows guard a theme that brings others).
     void panelsOpenBesideTheDeviceAfterASwitch_data()
     {
         QTest::addColumn<QString>("box");
@@ -144,7 +128,7 @@ private slots:
     {
         QFETCH(QString, box);
         QFETCH(int, index);
-        EmulatorUiController* ui = EmulatorUiController::GetInstance();
+        EmulatorUiController* ui = TestSupport::ProgramUi();
         QWidget* device = ui->GetSkinnedWindow();
         device->show();
         QVERIFY(QTest::qWaitForWindowExposed(device));

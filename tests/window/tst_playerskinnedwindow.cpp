@@ -11,10 +11,10 @@
 #include "app/SignalStation.h"
 #include "engine/SnapshotTimer.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/SkinnedWindowParts.h"
 #include "tests/support/WindowRecord.h"
 #include "uikit/LoadingWidget.h"
-#include "uikit/ThemeController.h"
 
 using Geometry = PlayerSkinnedWindow::InitialGeometry;
 using Margins = PlayerSkinnedWindow::Margins;
@@ -74,7 +74,7 @@ private slots:
     {
         QVERIFY(device_.IsValid());
         // As start-up does before the window is built.
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
         SubWindMemory::GetInstance()->SetKey(device_.Key());
     }
 

@@ -16,9 +16,9 @@
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/Host.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/SkinnedWindowParts.h"
 #include "tests/support/WindowRecord.h"
-#include "uikit/ThemeController.h"
 
 using TestSupport::Parts;
 using TestSupport::ReadRecord;
@@ -50,7 +50,7 @@ private slots:
     {
         QVERIFY(device_.IsValid());
         // As start-up does before the window is built.
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
         SubWindMemory::GetInstance()->SetKey(device_.Key());
     }
 

@@ -8,13 +8,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include <QApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QStyleOptionMenuItem>
 #include <QToolButton>
 
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramLook.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
 #include "uikit/TipsWidget.h"
@@ -79,7 +79,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
     }
     void init()
     {
@@ -409,7 +409,10 @@ private slots:
         option.palette.setColor(QPalette::Text, Qt::black);
         option.maxIconWidth = 32;
         option.tabWidth = 60;
-        option.font = QApplication::font();
+        // The font the menu draws its items in.
+        PlayerApi::PlayerApiOverflowMenu menu(nullptr);
+        menu.ensurePolished();
+        option.font = menu.font();
         const QSize base = style.QProxyStyle::sizeFromContents(QStyle::CT_MenuItem, &option,
                                                                QSize(100, 20), nullptr);
         QCOMPARE(style.sizeFromContents(QStyle::CT_MenuItem, &option, QSize(100, 20), nullptr),

@@ -12,6 +12,7 @@
 #include "engine/VirtualDeviceCapabilities.h"
 #include "panels/WidgetSettings.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
 #include "uikit/Panel.h"
 #include "uikit/Skin.h"
@@ -98,7 +99,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
     }
     void init() { Skin::GetInstance()->Load(Skin::kPhone, 1080, 2340, 0); }
     void cleanup()

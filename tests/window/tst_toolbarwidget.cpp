@@ -13,6 +13,7 @@
 
 #include "app/DevicePaths.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
 #include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
@@ -70,7 +71,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
-        ThemeController::Init(0);
+        QVERIFY(TestSupport::UseProgramLook());
         Skin::GetInstance()->Load(Skin::kPhone, 1080, 2340, 0);
     }
     void cleanup() { g_ovmName = "Dev1"; }
