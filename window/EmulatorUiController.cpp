@@ -86,7 +86,8 @@ void EmulatorUiController::Build()
 {
     // The capability object comes before any feature module that reads it.
     capabilities = new VirtualDeviceCapabilities(this);
-    // The feature modules reach the engine through the process-wide client.
+    // The feature modules and the window reach the engine through the
+    // process-wide client.
     EmulatorClient* client = EmulatorClient::GetInstance();
     // No parent: they exist before any panel and live until the process ends.
     batteryModule = new BatteryModule(client, capabilities, nullptr);
@@ -103,7 +104,7 @@ void EmulatorUiController::Build()
     Skin* skin = Skin::GetInstance();
     skin->Load(geometry.deviceType, geometry.width, geometry.height, geometry.orientation);
 
-    auto* screen = new EmulatorWindowEvent;
+    auto* screen = new EmulatorWindowEvent(client);
     windowEvent = screen;
     screen->SetDeviceInfo(skin->GetDisplayWidth(), skin->GetDisplayHeight(), geometry.orientation,
                           diagonalSize);
@@ -123,7 +124,7 @@ void EmulatorUiController::Build()
                         diagonalSize);
     view->Init();
 
-    auto* window = new PlayerSkinnedWindow(view);
+    auto* window = new PlayerSkinnedWindow(client, view);
     skinnedWindow = window;
     window->SetSkinInfo(skin->GetImageWidth(), skin->GetImageHeight(), geometry.orientation,
                         diagonalSize);
