@@ -6,33 +6,19 @@
 
 #include <QString>
 
+#include "window/PanelSet.h"
+
 class QObject;
 class ToolBarController;
-class WidgetAbout;
-class WidgetBattery;
-class WidgetBugReport;
-class WidgetGps;
-class WidgetNetwork;
-class WidgetPushButton;
-class WidgetRemoteControl;
-class WidgetSettings;
-class WidgetVirtualSensor;
 class WindowManagementWidget;
 
 // What a language switch may re-text, as the UI composition root holds it at
-// the switch; a null piece is skipped.
+// the switch: the tool bar's actions, the window buttons and the panels. A
+// null piece is skipped.
 struct TranslatedPieces {
     ToolBarController* toolBar = nullptr;
     WindowManagementWidget* windowButtons = nullptr;
-    WidgetAbout* about = nullptr;
-    WidgetBattery* battery = nullptr;
-    WidgetBugReport* bugReport = nullptr;
-    WidgetGps* gps = nullptr;
-    WidgetNetwork* network = nullptr;
-    WidgetPushButton* pushButton = nullptr;
-    WidgetRemoteControl* remoteControl = nullptr;
-    WidgetSettings* settings = nullptr;
-    WidgetVirtualSensor* virtualSensor = nullptr;
+    PanelSet panels;
 };
 
 // The language is the stored "cn", or else "en"; the file
