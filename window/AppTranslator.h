@@ -41,8 +41,10 @@ void RetranslateTvWindows(const TranslatedPieces& pieces);
 void RetranslateCarWindows(const TranslatedPieces& pieces);
 void RetranslateWearableWindows(const TranslatedPieces& pieces);
 
-// The design's forms: the program's folder and the pieces of the process-wide
-// UI composition root. The window hands its switch its own; nothing calls them.
+// The short forms, for code that has no pieces at hand: the program's
+// translations folder and the pieces of its composition root
+// (EmulatorUiController::GetInstance()). The window hands its switch its own
+// pieces, so nothing calls them.
 void SwitchLanguage(int languageIndex);
 void RetranslatePhoneWindows();
 void RetranslateTvWindows();
