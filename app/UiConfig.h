@@ -1,6 +1,8 @@
 // "marlek-settings.cfg" of the device folder: the panels' last values, theme and
 // language, screenshot folder and the guest-screen window data. Every setter
-// checks its value as its getter does and writes through at once.
+// checks its value as its getter does and writes through at once. Loaded on
+// the GUI thread at start-up; then any thread may read and write it (the
+// guest watcher's threads do), each call under the file's lock.
 #pragma once
 
 #include "app/Config.h"

@@ -48,24 +48,3 @@ function(emu_included_layers source out)
   list(REMOVE_DUPLICATES layers)
   set(${out} ${layers} PARENT_SCOPE)
 endfunction()
-
-# Links a benchmark program against the subsystem library of its
-# folder's layer, or of the highest layer its source includes from; that
-# library brings the ones below it.
-function(emu_link_layer target source area)
-  list(FIND EMU_LAYERS ${area} top)
-  emu_included_layers(${source} layers)
-  foreach(folder IN LISTS layers)
-    list(FIND EMU_LAYERS ${folder} rank)
-    if(rank GREATER top)
-      set(top ${rank})
-    endif()
-  endforeach()
-  if(top GREATER_EQUAL 0)
-    list(GET EMU_LAYERS ${top} layer)
-    target_link_libraries(${target} PRIVATE emu_${layer})
-  endif()
-  target_link_libraries(${target} PRIVATE emu_resources)
-  # A new include may name a higher layer: look again when the source changes.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
-endfunction()

@@ -31,7 +31,8 @@ bool IsScreenOffAuto(const QString& out)
 }
 }  // namespace
 
-NoSleepThread::NoSleepThread(QObject* parent) : QObject(parent)
+NoSleepThread::NoSleepThread(EmulatorClient* client, QObject* parent)
+    : QObject(parent), client(client)
 {
     SignalStation* station = SignalStation::GetInstance();
     connect(this, &NoSleepThread::OsStartIsOk, station, &SignalStation::OsStartIsOk);
@@ -319,7 +320,7 @@ void NoSleepThread::UpdateBatteryStatus()
         SubWindInfo info;
         FillSubWindInfo(info);
         SubWindMemory::GetInstance()->WriteRecord(info);
-        EmulatorClient::GetInstance()->EmulatorRefreshSubWind();
+        client->EmulatorRefreshSubWind();
         emit CheckOsStatusIsFinished();
     });
 }

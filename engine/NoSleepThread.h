@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class EmulatorClient;
 class LambdaRepeatWorker;
 class QThread;
 struct SubWindInfo;
@@ -51,7 +52,9 @@ public:
     static constexpr char kPutScreenOffTimeout[] =
         "settings put system screen_off_timeout 2147483647";
 
-    explicit NoSleepThread(QObject* parent = nullptr);
+    // client: the engine's, through which a quick boot hands the screen
+    // window back; not owned, it outlives the watcher.
+    NoSleepThread(EmulatorClient* client, QObject* parent);
     // Stop() and the workers go with the object.
     ~NoSleepThread() override;
 
@@ -118,6 +121,7 @@ private:
     bool Pause(int ms) const;
     QString Shell(const QString& command) const;
 
+    EmulatorClient* const client;
     std::unique_ptr<LambdaRepeatWorker> osStatusWorker;
     std::unique_ptr<LambdaRepeatWorker> settingStatusWorker;
     std::unique_ptr<LambdaRepeatWorker> screenStatusWorker;

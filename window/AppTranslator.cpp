@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 #include "app/ConfigManager.h"
@@ -35,6 +36,12 @@ void Retranslate(Piece* piece)
     if (piece) {
         piece->RetranslateUi();
     }
+}
+
+template <typename Piece>
+void Retranslate(const QPointer<Piece>& piece)
+{
+    Retranslate(piece.data());
 }
 
 void RetranslateToolbar(const TranslatedPieces& pieces, void (ToolBarController::*retranslate)())
@@ -105,23 +112,23 @@ void SwitchLanguage(const QString& folder, int languageIndex, const TranslatedPi
 void RetranslatePhoneWindows(const TranslatedPieces& pieces)
 {
     RetranslateToolbar(pieces, &ToolBarController::RetranslatePhoneActions);
-    Retranslate(pieces.network);
-    Retranslate(pieces.settings);
-    Retranslate(pieces.gps);
-    Retranslate(pieces.battery);
-    Retranslate(pieces.virtualSensor);
-    Retranslate(pieces.bugReport);
-    Retranslate(pieces.about);
+    Retranslate(pieces.panels.network);
+    Retranslate(pieces.panels.settings);
+    Retranslate(pieces.panels.gps);
+    Retranslate(pieces.panels.battery);
+    Retranslate(pieces.panels.virtualSensor);
+    Retranslate(pieces.panels.bugReport);
+    Retranslate(pieces.panels.about);
     Retranslate(pieces.windowButtons);
 }
 
 void RetranslateTvWindows(const TranslatedPieces& pieces)
 {
     RetranslateToolbar(pieces, &ToolBarController::RetranslateTvActions);
-    Retranslate(pieces.remoteControl);
-    Retranslate(pieces.bugReport);
-    Retranslate(pieces.settings);
-    Retranslate(pieces.about);
+    Retranslate(pieces.panels.remoteControl);
+    Retranslate(pieces.panels.bugReport);
+    Retranslate(pieces.panels.settings);
+    Retranslate(pieces.panels.about);
     Retranslate(pieces.windowButtons);
 }
 
@@ -129,23 +136,23 @@ void RetranslateCarWindows(const TranslatedPieces& pieces)
 {
     // The car shows the tv's actions, with their texts.
     RetranslateToolbar(pieces, &ToolBarController::RetranslateTvActions);
-    Retranslate(pieces.bugReport);
-    Retranslate(pieces.settings);
-    Retranslate(pieces.about);
+    Retranslate(pieces.panels.bugReport);
+    Retranslate(pieces.panels.settings);
+    Retranslate(pieces.panels.about);
     Retranslate(pieces.windowButtons);
 }
 
 void RetranslateWearableWindows(const TranslatedPieces& pieces)
 {
     RetranslateToolbar(pieces, &ToolBarController::RetranslateWearableActions);
-    Retranslate(pieces.battery);
-    Retranslate(pieces.gps);
-    Retranslate(pieces.network);
-    Retranslate(pieces.virtualSensor);
-    Retranslate(pieces.bugReport);
-    Retranslate(pieces.settings);
-    Retranslate(pieces.about);
-    Retranslate(pieces.pushButton);
+    Retranslate(pieces.panels.battery);
+    Retranslate(pieces.panels.gps);
+    Retranslate(pieces.panels.network);
+    Retranslate(pieces.panels.virtualSensor);
+    Retranslate(pieces.panels.bugReport);
+    Retranslate(pieces.panels.settings);
+    Retranslate(pieces.panels.about);
+    Retranslate(pieces.panels.pushButton);
     Retranslate(pieces.windowButtons);
 }
 

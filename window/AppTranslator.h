@@ -6,33 +6,19 @@
 
 #include <QString>
 
+#include "window/PanelSet.h"
+
 class QObject;
 class ToolBarController;
-class WidgetAbout;
-class WidgetBattery;
-class WidgetBugReport;
-class WidgetGps;
-class WidgetNetwork;
-class WidgetPushButton;
-class WidgetRemoteControl;
-class WidgetSettings;
-class WidgetVirtualSensor;
 class WindowManagementWidget;
 
 // What a language switch may re-text, as the UI composition root holds it at
-// the switch; a null piece is skipped.
+// the switch: the tool bar's actions, the window buttons and the panels. A
+// null piece is skipped.
 struct TranslatedPieces {
     ToolBarController* toolBar = nullptr;
     WindowManagementWidget* windowButtons = nullptr;
-    WidgetAbout* about = nullptr;
-    WidgetBattery* battery = nullptr;
-    WidgetBugReport* bugReport = nullptr;
-    WidgetGps* gps = nullptr;
-    WidgetNetwork* network = nullptr;
-    WidgetPushButton* pushButton = nullptr;
-    WidgetRemoteControl* remoteControl = nullptr;
-    WidgetSettings* settings = nullptr;
-    WidgetVirtualSensor* virtualSensor = nullptr;
+    PanelSet panels;
 };
 
 // The language is the stored "cn", or else "en"; the file
@@ -55,8 +41,10 @@ void RetranslateTvWindows(const TranslatedPieces& pieces);
 void RetranslateCarWindows(const TranslatedPieces& pieces);
 void RetranslateWearableWindows(const TranslatedPieces& pieces);
 
-// The design's forms: the program's folder and the pieces of the process-wide
-// UI composition root. The window hands its switch its own; nothing calls them.
+// The short forms, for code that has no pieces at hand: the program's
+// translations folder and the pieces of its composition root
+// (EmulatorUiController::GetInstance()). The window hands its switch its own
+// pieces, so nothing calls them.
 void SwitchLanguage(int languageIndex);
 void RetranslatePhoneWindows();
 void RetranslateTvWindows();

@@ -94,7 +94,8 @@ void EmulatorUiController::Build()
 {
     // The capability object comes before any feature module that reads it.
     capabilities = new VirtualDeviceCapabilities(this);
-    // The feature modules reach the engine through the process-wide client.
+    // The feature modules and the window reach the engine through the
+    // process-wide client.
     EmulatorClient* client = EmulatorClient::GetInstance();
     // No parent: they exist before any panel and live until the process ends.
     batteryModule = new BatteryModule(client, capabilities, nullptr);
@@ -111,7 +112,7 @@ void EmulatorUiController::Build()
     Skin* skin = Skin::GetInstance();
     skin->Load(geometry.deviceType, geometry.width, geometry.height, geometry.orientation);
 
-    auto* screen = new EmulatorWindowEvent;
+    auto* screen = new EmulatorWindowEvent(client);
     windowEvent = screen;
     screen->SetDeviceInfo(skin->GetDisplayWidth(), skin->GetDisplayHeight(), geometry.orientation,
                           diagonalSize);
@@ -122,16 +123,17 @@ void EmulatorUiController::Build()
     skinView = view;
     // The screen's set-up has made the input module by now: made after the
     // feature modules, it is stopped before them.
-    InputModule* input = InputModule::GetInstance();
+    input = InputModule::GetInstance();
     input->SetCapabilities(capabilities);
     input->SetScreenshotFlash(view);
     // The window goes before the process-wide module: no flash after it.
-    connect(view, &QObject::destroyed, input, [input] { input->SetScreenshotFlash(nullptr); });
+    connect(view, &QObject::destroyed, input,
+            [module = input] { module->SetScreenshotFlash(nullptr); });
     view->SetDeviceInfo(skin->GetDisplayWidth(), skin->GetDisplayHeight(), geometry.orientation,
                         diagonalSize);
     view->Init();
 
-    auto* window = new PlayerSkinnedWindow(view);
+    auto* window = new PlayerSkinnedWindow(client, view);
     skinnedWindow = window;
     window->SetSkinInfo(skin->GetImageWidth(), skin->GetImageHeight(), geometry.orientation,
                         diagonalSize);
@@ -147,27 +149,27 @@ void EmulatorUiController::Build()
 void EmulatorUiController::CreatePanels()
 {
     PlayerSkinnedWindow* window = skinnedWindow;
-    batteryPanel = new WidgetBattery(batteryModule, window);
+    panels.battery = new WidgetBattery(batteryModule, window);
     auto* gps = new WidgetGps(gpsModule, WidgetGps::ChooseTrackFileWithDialog, window);
-    gpsPanel = gps;
+    panels.gps = gps;
     gps->Init();
-    bugReportPanel = new WidgetBugReport(bugReportModule, DesktopUrl::OpenOnDesktop, window);
-    aboutPanel = new WidgetAbout(window);
-    networkPanel = new WidgetNetwork(networkModule, window);
-    virtualSensorPanel =
+    panels.bugReport = new WidgetBugReport(bugReportModule, DesktopUrl::OpenOnDesktop, window);
+    panels.about = new WidgetAbout(window);
+    panels.network = new WidgetNetwork(networkModule, window);
+    panels.virtualSensor =
         new WidgetVirtualSensor(virtualSensorModule, DesktopUrl::OpenOnDesktop, window);
-    remoteControlPanel = new WidgetRemoteControl(remoteControlModule, window);
-    settingsPanel = new WidgetSettings(WidgetSettings::ChooseFolderWithDialog, window);
-    pushButtonPanel = new WidgetPushButton(window);
-    gesturePanel = new WidgetGesture(window);
+    panels.remoteControl = new WidgetRemoteControl(remoteControlModule, window);
+    panels.settings = new WidgetSettings(WidgetSettings::ChooseFolderWithDialog, window);
+    panels.pushButton = new WidgetPushButton(window);
+    panels.gesture = new WidgetGesture(window);
 
     // The panels with themed pictures of their own follow a theme switch.
-    WidgetSettings* settings = settingsPanel;
-    FollowTheme(settings, gpsPanel.data());
-    FollowTheme(settings, batteryPanel.data());
-    FollowTheme(settings, remoteControlPanel.data());
-    FollowTheme(settings, aboutPanel.data());
-    FollowTheme(settings, pushButtonPanel.data());
+    WidgetSettings* settings = panels.settings;
+    FollowTheme(settings, panels.gps.data());
+    FollowTheme(settings, panels.battery.data());
+    FollowTheme(settings, panels.remoteControl.data());
+    FollowTheme(settings, panels.about.data());
+    FollowTheme(settings, panels.pushButton.data());
     // Direct: the language has switched before the panel re-applies the theme.
     connect(
         settings, &WidgetSettings::LanguageChosen, this,
@@ -194,62 +196,62 @@ EmulatorWindowEvent* EmulatorUiController::GetWindowEvent() const
 
 WidgetAbout* EmulatorUiController::GetAboutPanel() const
 {
-    return aboutPanel;
+    return panels.about;
 }
 
 Panel* EmulatorUiController::GetBatteryPanel() const
 {
-    return batteryPanel.data();
+    return panels.battery.data();
 }
 
 Panel* EmulatorUiController::GetGpsPanel() const
 {
-    return gpsPanel.data();
+    return panels.gps.data();
 }
 
 WidgetBattery* EmulatorUiController::GetBatteryWidget() const
 {
-    return batteryPanel;
+    return panels.battery;
 }
 
 WidgetGps* EmulatorUiController::GetGpsWidget() const
 {
-    return gpsPanel;
+    return panels.gps;
 }
 
 WidgetBugReport* EmulatorUiController::GetBugReportPanel() const
 {
-    return bugReportPanel;
+    return panels.bugReport;
 }
 
 WidgetNetwork* EmulatorUiController::GetNetworkPanel() const
 {
-    return networkPanel;
+    return panels.network;
 }
 
 WidgetVirtualSensor* EmulatorUiController::GetVirtualSensorPanel() const
 {
-    return virtualSensorPanel;
+    return panels.virtualSensor;
 }
 
 WidgetRemoteControl* EmulatorUiController::GetRemoteControlPanel() const
 {
-    return remoteControlPanel;
+    return panels.remoteControl;
 }
 
 WidgetSettings* EmulatorUiController::GetSettingsPanel() const
 {
-    return settingsPanel;
+    return panels.settings;
 }
 
 WidgetPushButton* EmulatorUiController::GetPushButtonPanel() const
 {
-    return pushButtonPanel;
+    return panels.pushButton;
 }
 
 WidgetGesture* EmulatorUiController::GetGesturePanel() const
 {
-    return gesturePanel;
+    return panels.gesture;
 }
 
 ToolBarWidget* EmulatorUiController::GetToolBarWidget()
@@ -259,7 +261,7 @@ ToolBarWidget* EmulatorUiController::GetToolBarWidget()
     }
     auto* host = new ToolBarWidget(diagonalSize, GetToolBarSources());
     toolBarWidget = host;
-    if (WidgetSettings* settings = settingsPanel) {
+    if (WidgetSettings* settings = panels.settings) {
         FollowTheme(settings, host->GetWindowManagementWidget());
         FollowTheme(settings, host->GetToolBar());
     }
@@ -276,16 +278,8 @@ ToolBarSources EmulatorUiController::GetToolBarSources() const
     ToolBarSources sources;
     sources.capabilities = capabilities;
     sources.diagonalSize = diagonalSize;
-    sources.battery = batteryPanel;
-    sources.gps = gpsPanel;
-    sources.network = networkPanel;
-    sources.virtualSensor = virtualSensorPanel;
-    sources.settings = settingsPanel;
-    sources.bugReport = bugReportPanel;
-    sources.about = aboutPanel;
-    sources.remoteControl = remoteControlPanel;
-    sources.pushButton = pushButtonPanel;
-    sources.keys.input = [] { return InputModule::GetInstance(); };
+    sources.panels = panels;
+    sources.keys.input = input;
     sources.keys.rotateWindow = [window = skinnedWindow](int orientation, double angle) {
         if (window) {
             window->Rotate(orientation, angle);
@@ -302,15 +296,7 @@ TranslatedPieces EmulatorUiController::GetTranslatedPieces() const
     TranslatedPieces pieces;
     pieces.toolBar = toolBarWidget ? toolBarWidget->GetToolBarController() : nullptr;
     pieces.windowButtons = GetWindowManagementWidget();
-    pieces.about = aboutPanel;
-    pieces.battery = batteryPanel;
-    pieces.bugReport = bugReportPanel;
-    pieces.gps = gpsPanel;
-    pieces.network = networkPanel;
-    pieces.pushButton = pushButtonPanel;
-    pieces.remoteControl = remoteControlPanel;
-    pieces.settings = settingsPanel;
-    pieces.virtualSensor = virtualSensorPanel;
+    pieces.panels = panels;
     return pieces;
 }
 

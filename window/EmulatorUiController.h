@@ -9,12 +9,14 @@
 #include <QString>
 
 #include "uikit/Panel.h"  // the two Panel* properties need the complete type
+#include "window/PanelSet.h"
 
 class BatteryModule;
 class BugReportModule;
 class EmulatorWindowEvent;
 class FoundationConfig;
 class GpsModule;
+class InputModule;
 class NetworkModule;
 class PlayerSkinnedWindow;
 class RemoteControlModule;
@@ -24,16 +26,6 @@ class ToolBarWidget;
 struct TranslatedPieces;
 class VirtualDeviceCapabilities;
 class VirtualSensorModule;
-class WidgetAbout;
-class WidgetBattery;
-class WidgetBugReport;
-class WidgetGesture;
-class WidgetGps;
-class WidgetNetwork;
-class WidgetPushButton;
-class WidgetRemoteControl;
-class WidgetSettings;
-class WidgetVirtualSensor;
 class WindowManagementWidget;
 
 class EmulatorUiController : public QObject {
@@ -124,16 +116,8 @@ private:
     QPointer<SkinView> skinView;
     QPointer<PlayerSkinnedWindow> skinnedWindow;
     VirtualDeviceCapabilities* capabilities = nullptr;  // child of this
-    QPointer<WidgetAbout> aboutPanel;
-    QPointer<WidgetBattery> batteryPanel;
-    QPointer<WidgetGps> gpsPanel;
-    QPointer<WidgetBugReport> bugReportPanel;
-    QPointer<WidgetNetwork> networkPanel;
-    QPointer<WidgetVirtualSensor> virtualSensorPanel;
-    QPointer<WidgetRemoteControl> remoteControlPanel;
-    QPointer<WidgetSettings> settingsPanel;
-    QPointer<WidgetPushButton> pushButtonPanel;
-    QPointer<WidgetGesture> gesturePanel;
+    // Filled by CreatePanels; the tool bar and the language switch get copies.
+    PanelSet panels;
     // Never deleted: they live until the process ends.
     BatteryModule* batteryModule = nullptr;
     GpsModule* gpsModule = nullptr;
@@ -141,6 +125,7 @@ private:
     NetworkModule* networkModule = nullptr;
     VirtualSensorModule* virtualSensorModule = nullptr;
     RemoteControlModule* remoteControlModule = nullptr;
+    InputModule* input = nullptr;  // the process-wide one
     QPointer<ToolBarWidget> toolBarWidget;
     double diagonalSize = 0.0;
 };

@@ -56,7 +56,8 @@ QPixmap TurnedPixmap(const QPixmap& pixmap, double degrees, Qt::TransformationMo
 }
 }  // namespace
 
-EmulatorWindowEvent::EmulatorWindowEvent(QWidget* parent) : QScrollArea(parent)
+EmulatorWindowEvent::EmulatorWindowEvent(EmulatorClient* client, QWidget* parent)
+    : QScrollArea(parent), client(client)
 {
     // The engine draws into this widget's own native window.
     setAttribute(Qt::WA_NativeWindow);
@@ -177,10 +178,10 @@ void EmulatorWindowEvent::PublishScreenSize(const QSize& size)
     memory->WriteRecord(info);
 }
 
-void EmulatorWindowEvent::RefreshSubWindLater()
+void EmulatorWindowEvent::RefreshSubWindLater() const
 {
     QtConcurrent::run(QThreadPool::globalInstance(),
-                      [] { EmulatorClient::GetInstance()->EmulatorRefreshSubWind(); });
+                      [engine = client] { engine->EmulatorRefreshSubWind(); });
 }
 
 void EmulatorWindowEvent::StopWatcher()
@@ -208,7 +209,7 @@ void EmulatorWindowEvent::OnGrpcInit(bool result)
     }
     // A second watcher would check and announce everything twice.
     if (!watcher) {
-        watcher = new NoSleepThread(nullptr);
+        watcher = new NoSleepThread(client, nullptr);
         watcher->Start();
     }
 }
@@ -259,7 +260,7 @@ QPoint EmulatorWindowEvent::ToDevicePoint(const QPoint& position) const
 void EmulatorWindowEvent::SendMouse(const QPoint& position, int buttons) const
 {
     const QPoint device = ToDevicePoint(position);
-    EmulatorClient::GetInstance()->SendMouse(device.x(), device.y(), buttons);
+    client->SendMouse(device.x(), device.y(), buttons);
 }
 
 void EmulatorWindowEvent::mousePressEvent(QMouseEvent* event)

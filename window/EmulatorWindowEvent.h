@@ -18,6 +18,7 @@
 #include <memory>
 
 class DragProcessDlg;
+class EmulatorClient;
 class NoSleepThread;
 class SubWindowForZoom;
 
@@ -38,7 +39,9 @@ public:
     // The angle of one step of the orientation index; the skin turns by it too.
     static constexpr double kQuarterTurnDegrees = 90.0;
 
-    explicit EmulatorWindowEvent(QWidget* parent = nullptr);
+    // client: the engine's, for the mouse, the sub-window refreshes and the
+    // guest-status watcher; not owned, it outlives the widget.
+    explicit EmulatorWindowEvent(EmulatorClient* client, QWidget* parent = nullptr);
     // Stops the guest-status watcher first; deletes the progress dialog.
     ~EmulatorWindowEvent() override;
 
@@ -71,7 +74,7 @@ public:
     // store the size and give the handle and the rotation.
     static void PublishScreenSize(const QSize& size);
     // Asks the engine, off the GUI thread, to read the record again; no wait.
-    static void RefreshSubWindLater();
+    void RefreshSubWindLater() const;
 
     // The device pixel a widget position addresses, in the display's natural
     // (portrait) orientation.
@@ -120,6 +123,7 @@ private:
     void EndMouseLook();
     QPoint MouseLookCentre() const;
 
+    EmulatorClient* const client;
     QPixmap maskPixmap;  // the skin's mask, turned to the orientation
     int displayWidth = 0;
     int displayHeight = 0;

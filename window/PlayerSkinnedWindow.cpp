@@ -147,8 +147,8 @@ PlayerSkinnedWindow::InitialGeometry PlayerSkinnedWindow::ComputeInitialGeometry
     return g;
 }
 
-PlayerSkinnedWindow::PlayerSkinnedWindow(SkinView* view, QWidget* parent)
-    : QWidget(parent), skinView(view)
+PlayerSkinnedWindow::PlayerSkinnedWindow(EmulatorClient* client, SkinView* view, QWidget* parent)
+    : QWidget(parent), client(client), skinView(view)
 {
     Init();
 }
@@ -287,7 +287,7 @@ void PlayerSkinnedWindow::ApplyScreenSize(const QSize& windowSize, const QSize& 
     }
     EmulatorWindowEvent::PublishScreenSize(screenSize);
     // The new size must be in place before the window shows at it.
-    EmulatorClient::GetInstance()->EmulatorRefreshSubWind();
+    client->EmulatorRefreshSubWind();
     resize(windowSize);
     screen->move((width() - toolBarWidth - screenSize.width()) / 2,
                  (height() - screenSize.height()) / 2);
@@ -389,8 +389,7 @@ void PlayerSkinnedWindow::mouseReleaseEvent(QMouseEvent* event)
     if (hitState == SkinView::kHitResize && resizeAnchor && event->globalPos() != *resizeAnchor) {
         ResizeSkinFrame(pendingFrame->size());
         baseWindowSize = size();
-        QtConcurrent::run(QThreadPool::globalInstance(),
-                          [] { EmulatorClient::GetInstance()->Repaint(); });
+        QtConcurrent::run(QThreadPool::globalInstance(), [engine = client] { engine->Repaint(); });
     }
     resizeAnchor.reset();
     unsetCursor();
@@ -406,7 +405,7 @@ void PlayerSkinnedWindow::ResizeSkinFrame(const QSize& frame)
         return;
     }
     EmulatorWindowEvent::PublishScreenSize(newScreenSize);
-    EmulatorWindowEvent::RefreshSubWindLater();
+    screen->RefreshSubWindLater();
     resize(frame.width() + toolBarWidth, frame.height());
     screen->move((width() - toolBarWidth - newScreenSize.width()) / 2,
                  (height() - newScreenSize.height()) / 2);

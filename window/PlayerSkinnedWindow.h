@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class EmulatorClient;
 class EmulatorWindowEvent;
 class LoadingWidget;
 class QScreen;
@@ -71,7 +72,9 @@ public:
     // 100 at 96 dpi, 150 at 144 dpi; 100 without a screen.
     static int DpiFactor(const QScreen* screen);
 
-    PlayerSkinnedWindow(SkinView* skinView, QWidget* parent = nullptr);
+    // client: the engine's, asked to read the window record again and to
+    // repaint after a resize; not owned, it outlives the window.
+    PlayerSkinnedWindow(EmulatorClient* client, SkinView* skinView, QWidget* parent = nullptr);
     ~PlayerSkinnedWindow() override;
 
     // Frame picture size in the current orientation, orientation index and
@@ -125,6 +128,7 @@ private:
     void TrackResize(const QPoint& globalPos);
     void ResizeSkinFrame(const QSize& frame);
 
+    EmulatorClient* const client;
     int imageWidth = 0;
     int imageHeight = 0;
     int orientation = 0;

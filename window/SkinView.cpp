@@ -175,7 +175,7 @@ void SkinView::PhoneScreenAreaChange() const
 void SkinView::PublishScreenSize(const QSize& size) const
 {
     EmulatorWindowEvent::PublishScreenSize(size);
-    EmulatorWindowEvent::RefreshSubWindLater();
+    screenWidget->RefreshSubWindLater();
 }
 
 void SkinView::paintEvent(QPaintEvent*)

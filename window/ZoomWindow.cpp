@@ -14,7 +14,6 @@
 #include "platform/FrameMapping.h"
 #include "uikit/Theme.h"
 #include "uikit/ThemeController.h"
-#include "window/SkinView.h"
 
 namespace {
 constexpr char kFallbackAssetsDir[] = ":/light";

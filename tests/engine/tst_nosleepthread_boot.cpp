@@ -24,7 +24,9 @@ private slots:
     {
         QVERIFY(device_.IsStarted());
         QVERIFY(device_.WaitBooted());
-        // The guest watcher reaches the engine through the process-wide client.
+        // The screen and its watcher get the device's own client; the
+        // process-wide input module, which the connection hands the
+        // orientation, reaches the engine through the process-wide one.
         QVERIFY(device_.ServeProcessWideClient());
         Skin::GetInstance()->Load(Skin::kPhone, 1080, 2340, 0);
         BootSnapshotFlag::GetInstance()->Set(false);
@@ -37,7 +39,7 @@ private slots:
         const QString awake = NoSleepThread::kAwakeCommand;
         QVERIFY(device_.SetRules(
             {Device::Answer(awake, "    interactiveState=INTERACTIVE_STATE_SLEEP\n", 2)}));
-        auto screen = std::make_unique<EmulatorWindowEvent>();
+        auto screen = std::make_unique<EmulatorWindowEvent>(device_.Client());
         screen->Setup();
         QSignalSpy started(SignalStation::GetInstance(), &SignalStation::OsStartIsOk);
         QSignalSpy charging(SignalStation::GetInstance(), &SignalStation::PublishChargingState);
@@ -84,7 +86,7 @@ private slots:
     {
         QVERIFY(device_.SetRules({Device::Answer(NoSleepThread::kAwakeCommand,
                                                  "interactiveState=INTERACTIVE_STATE_SLEEP\n")}));
-        auto screen = std::make_unique<EmulatorWindowEvent>();
+        auto screen = std::make_unique<EmulatorWindowEvent>(device_.Client());
         screen->Setup();
         const int before = device_.ShellCommands().size();
         QVERIFY(device_.Connect());
@@ -100,7 +102,7 @@ private slots:
     void failedConnectionReportsAndWatchesNothing()
     {
         TestSupport::ModalBoxCloser boxes;
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         screen.Setup();
         QVERIFY(QMetaObject::invokeMethod(&screen, "OnGrpcInit", Q_ARG(bool, false)));
         QCOMPARE(boxes.Count(), 1);

@@ -31,8 +31,6 @@ private slots:
     {
         QVERIFY(device_.IsStarted());
         QVERIFY(device_.WaitBooted());
-        // The guest watcher reaches the engine through the process-wide client.
-        QVERIFY(device_.ServeProcessWideClient());
         QVERIFY(device_.Connect());
         Skin::GetInstance()->Load(Skin::kPhone, 1080, 2340, 0);
         BootSnapshotFlag::GetInstance()->Set(true);
@@ -97,7 +95,7 @@ private slots:
         QList<QPair<bool, qint64>> pulses;
         qint64 awakeAt = -1;
 
-        auto screen = std::make_unique<EmulatorWindowEvent>();
+        auto screen = std::make_unique<EmulatorWindowEvent>(device_.Client());
         screen->Setup();
         emit SignalStation::GetInstance()->OnGrpcInit(true);
         // The first poll waits for the connector tool: the watcher is heard

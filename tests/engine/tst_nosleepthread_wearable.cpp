@@ -54,8 +54,6 @@ private slots:
     {
         QVERIFY(device_.IsStarted());
         QVERIFY(device_.WaitBooted());
-        // The guest watcher reaches the engine through the process-wide client.
-        QVERIFY(device_.ServeProcessWideClient());
         QVERIFY(device_.Connect());
         Skin::GetInstance()->Load(Skin::kWearable, 454, 454, 0);
         BootSnapshotFlag::GetInstance()->Set(false);
@@ -79,7 +77,7 @@ private slots:
         SetStoredScreenOff(stored);
         QVERIFY(device_.SetRules({Device::Answer(kService, "Service settings: not found\n", 2)}));
         const int from = device_.ShellCommands().size();
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         screen.Setup();
         emit SignalStation::GetInstance()->OnGrpcInit(true);
         QVERIFY(WaitForGets(from, 1));
@@ -116,7 +114,7 @@ private slots:
         SetStoredScreenOff("0");
         QVERIFY(device_.SetRules({}));
         const int from = device_.ShellCommands().size();
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         screen.Setup();
         emit SignalStation::GetInstance()->OnGrpcInit(true);
         // The check, then the keeper's first run one interval later.

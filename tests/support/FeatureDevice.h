@@ -82,7 +82,8 @@ public:
     // The client a test hands the modules it builds.
     EmulatorClient* Client() { return &client_; }
     // For what the program builds with the process-wide client (the
-    // singletons, the window, the watchers): points that one here as well.
+    // process-wide input, camera and power-button modules): points that one
+    // here as well.
     bool ServeProcessWideClient() { return started_ && PointProcessWideClient(engine_->Port()); }
     QString Name() const { return device_.Name(); }
     QString Key() const { return QLatin1String(SubWindMemory::kKeyPrefix) + device_.Name(); }

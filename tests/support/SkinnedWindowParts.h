@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "engine/EmulatorClient.h"
 #include "uikit/Skin.h"
 #include "window/EmulatorWindowEvent.h"
 #include "window/PlayerSkinnedWindow.h"
@@ -34,19 +35,19 @@ protected:
 
 // What the composition root builds, for one device type: the skin loaded for
 // the display as seen in the orientation, the screen widget inside the skin
-// view inside the skinned window, laid out beside a toolbar of kToolBarWidth
-// (or alone).
+// view inside the skinned window, both reaching the engine through client,
+// laid out beside a toolbar of kToolBarWidth (or alone).
 class Parts {
 public:
-    explicit Parts(const QString& type, int orientation = 0, QSize display = QSize(1080, 2340),
-                   double diagonal = 6.5, bool withToolBar = true)
+    Parts(EmulatorClient* client, const QString& type, int orientation = 0,
+          QSize display = QSize(1080, 2340), double diagonal = 6.5, bool withToolBar = true)
     {
         if (orientation == 1 || orientation == 3) {
             display.transpose();
         }
         Skin* skin = Skin::GetInstance();
         skin->Load(type, display.width(), display.height(), orientation);
-        screen = new EmulatorWindowEvent;
+        screen = new EmulatorWindowEvent(client);
         screen->SetDeviceInfo(skin->GetDisplayWidth(), skin->GetDisplayHeight(), orientation,
                               diagonal);
         screen->Setup();
@@ -54,7 +55,7 @@ public:
         view->SetDeviceInfo(skin->GetDisplayWidth(), skin->GetDisplayHeight(), orientation,
                             diagonal);
         view->Init();
-        window = std::make_unique<TestWindow>(view);
+        window = std::make_unique<TestWindow>(client, view);
         window->SetSkinInfo(skin->GetImageWidth(), skin->GetImageHeight(), orientation, diagonal);
         window->InitGeometry();
         frameSize = window->size();

@@ -16,6 +16,7 @@
 #include "app/UiConfig.h"
 #include "engine/BootSnapshotFlag.h"
 #include "engine/CameraModule.h"
+#include "engine/EmulatorClient.h"
 #include "engine/InputModule.h"
 #include "engine/KupClient.h"
 #include "engine/SubWindMemory.h"
@@ -168,8 +169,9 @@ private slots:
         QVERIFY(device_.WaitBooted());
         Skin::GetInstance()->Load(Skin::kPhone, 1080, 2340, 0);
         BootSnapshotFlag::GetInstance()->Set(false);
-        // The screen and the process-wide input and camera modules reach the
-        // engine through the process-wide client.
+        // The screens get the device's own client; the process-wide input
+        // and camera modules, which take their keys, reach the engine
+        // through the process-wide one.
         QVERIFY(device_.ServeProcessWideClient());
         // The connector client finds the device, as on the engine connection.
         QVERIFY(device_.Connect());
@@ -198,7 +200,7 @@ private slots:
         QFETCH(QRect, area);
         Skin::GetInstance()->Load(skin, 1080, 2340, 0);
         BootSnapshotFlag::GetInstance()->Set(quickBoot);
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         SetUp(screen, orientation, QSize(400, 800));
         screen.PublishWindow();
         const auto handle = static_cast<qint32>(static_cast<quint32>(screen.winId()));
@@ -226,7 +228,7 @@ private slots:
     // rotation with its turned size.
     void recordAfterARotation()
     {
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         SetUp(screen, 0, QSize(400, 800));
         QCOMPARE(screen.minimumSize(), QSize(180, 390));
         screen.SetOrientation(3, -90.0);
@@ -267,7 +269,7 @@ private slots:
         QFETCH(QSize, widget);
         QFETCH(QPoint, press);
         QFETCH(QPoint, device);
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         SetUp(screen, orientation, widget);
         QVERIFY(Show(screen));
         QCOMPARE(screen.viewport()->geometry(), QRect(QPoint(0, 0), widget));
@@ -279,10 +281,24 @@ private slots:
                  (QList<QVector<int>>{{device.x(), device.y(), 1}, {device.x(), device.y(), 0}}));
     }
 
+    // The mouse goes through the client the screen was given, also when the
+    // process-wide one would reach the engine.
+    void mouseGoesThroughTheScreensClient()
+    {
+        EmulatorClient unconnected;
+        EmulatorWindowEvent screen(&unconnected);
+        SetUp(screen, 0, QSize(400, 800));
+        QVERIFY(Show(screen));
+        device_.Record().Clear();
+        QTest::mousePress(screen.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTest::mouseRelease(screen.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QCOMPARE(MouseCalls(), QList<QVector<int>>());
+    }
+
     // A drag with the button held: the press, each move held, then the release.
     void dragSendsHeldMovesThenTheRelease()
     {
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         SetUp(screen, 0, QSize(540, 585));  // scales 2 and 4
         QVERIFY(Show(screen));
         device_.Record().Clear();
@@ -326,7 +342,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, sent);
         QVERIFY(!CameraModule::GetInstance()->IsActive());
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         SetUp(screen, 0, QSize(400, 800));
         device_.Record().Clear();
         const auto mods = Qt::KeyboardModifiers(modifiers);
@@ -342,7 +358,7 @@ private slots:
     void mouseLook()
     {
         SetCameraActive(true);
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         SetUp(screen, 0, QSize(400, 800));
         screen.move(100, 50);
         QVERIFY(Show(screen));
@@ -386,7 +402,7 @@ private slots:
     void altWithOtherModifiersIsNoMouseLook()
     {
         SetCameraActive(true);
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         SetUp(screen, 0, QSize(400, 800));
         QVERIFY(Show(screen));
         const QPoint start(30, 30);
@@ -415,7 +431,7 @@ private slots:
         QFETCH(bool, byFocus);
         SetCameraActive(true);
         QWidget other;
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         SetUp(screen, 0, QSize(400, 800));
         QVERIFY(Show(screen));
         screen.activateWindow();
@@ -449,7 +465,7 @@ private slots:
     void dragEnter()
     {
         QFETCH(bool, urls);
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         SetUp(screen, 0, QSize(400, 800));
         QVERIFY(Show(screen));
         QMimeData data;
@@ -491,7 +507,7 @@ private slots:
         }
         QVERIFY(device_.SetRules(rules));
         ErrorBoxCloser boxes;
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         SetUp(screen, 0, QSize(400, 800));
         QVERIFY(screen.ProcessDialog());
         QVERIFY(screen.acceptDrops());
@@ -528,7 +544,7 @@ private slots:
     void dropIsCheckedByTheConnectorClient()
     {
         TestSupport::ModalBoxCloser boxes;
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         SetUp(screen, 0, QSize(400, 800));
         QSignalSpy errors(KupClient::GetInstance(), &KupClient::KupProcessError);
         QVERIFY(TestSupport::Host::Write(host().Root() + "/a.apk", "apk"));
@@ -542,7 +558,7 @@ private slots:
 
     void progressDialogTexts()
     {
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         screen.Setup();
         DragProcessDlg apps;
         apps.SetProcessType(DragProcessDlg::kAppType);
@@ -567,7 +583,7 @@ private slots:
         skinned.resize(600, 1000);
         auto* skinView = new QWidget(&skinned);
         skinView->setGeometry(0, 0, 450, 900);
-        auto* screen = new EmulatorWindowEvent(skinView);
+        auto* screen = new EmulatorWindowEvent(device_.Client(), skinView);
         SetUp(*screen, 0, QSize(360, 780));
         screen->move(40, 60);
         QVERIFY(Show(skinned));
@@ -594,7 +610,7 @@ private slots:
     // The connection hands the widget's own orientation to the physical model.
     void connectionSendsTheOrientation()
     {
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         SetUp(screen, 3, QSize(780, 360));
         QVERIFY(QMetaObject::invokeMethod(&screen, "OnGrpcInit", Q_ARG(bool, true)));
         QVERIFY(WaitForCalls("setPhysicalModel", 1));
@@ -607,7 +623,7 @@ private slots:
 
     void skinViewStartFlag()
     {
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         SkinView view(&screen);
         QVERIFY(!view.IsOsStarted());
         emit SignalStation::GetInstance()->OsStartIsOk();
@@ -616,7 +632,7 @@ private slots:
 
     void screenshotFlash()
     {
-        EmulatorWindowEvent screen;
+        EmulatorWindowEvent screen(device_.Client());
         QWidget window;
         window.resize(500, 900);
         auto* view = new SkinView(&screen, &window);

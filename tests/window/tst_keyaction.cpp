@@ -47,12 +47,11 @@ private:
         return keys;
     }
 
-    // The test's input module, asked at each key as the process-wide one is,
-    // and a window that records its turns.
+    // The test's input module and a window that records its turns.
     KeyTargets Targets()
     {
         return {
-            [this] { return input_.get(); },
+            input_.get(),
             [this](int orientation, double angle) { rotations_ << qMakePair(orientation, angle); },
             TestSupport::RecordUrls(opened_)};
     }

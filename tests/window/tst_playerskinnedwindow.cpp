@@ -1,16 +1,19 @@
 // The skinned window: the first frame per device type and screen, widened by
 // the toolbar, quarter turns, moving by the frame (not in zoom status), the
-// corner resize with the record it publishes (and the drags that change
-// nothing), the cursor feedback, the DPI-factor change, the saving overlay,
-// maximise and restore, closing with the engine stopped, and an event filter
-// that consumes nothing.
+// corner resize with the record it publishes and what it asks of the engine
+// (and the drags that change nothing), the cursor feedback, the DPI-factor
+// change, the saving overlay, maximise and restore, closing with the engine
+// stopped, and an event filter that consumes nothing.
 #include <QScreen>
 #include <QMouseEvent>
 #include <QTest>
+#include <QThreadPool>
 
 #include "app/SignalStation.h"
+#include "engine/EmulatorClient.h"
 #include "engine/SnapshotTimer.h"
 #include "tests/support/DeviceFolder.h"
+#include "tests/support/InProcessEngine.h"
 #include "tests/support/ProgramLook.h"
 #include "tests/support/SkinnedWindowParts.h"
 #include "tests/support/WindowRecord.h"
@@ -69,13 +72,32 @@ private:
         return view.mapToGlobal(top + QPoint(-2, 14));
     }
 
+    // The engine that the windows' calls reach, recorded.
+    EmulatorClient* Client() { return &engine_.Client(); }
+    QStringList EngineCalls()
+    {
+        QStringList calls;
+        for (const QJsonObject& call : engine_.Record().Events("call")) {
+            calls << call.value("method").toString();
+        }
+        return calls;
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(device_.IsValid());
+        QVERIFY(engine_.IsStarted());
+        QVERIFY(TestSupport::WaitAnswered(engine_.Client()));
         // As start-up does before the window is built.
         QVERIFY(TestSupport::UseProgramLook());
         SubWindMemory::GetInstance()->SetKey(device_.Key());
+    }
+    // A resize asks the engine on the pool: done before the next test
+    // reads the engine's calls.
+    void cleanup()
+    {
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kComesWithinMs));
     }
 
     void initialGeometry_data()
@@ -214,7 +236,7 @@ private slots:
                 QVERIFY(QRect(QPoint(0, 0), g.window).contains(g.screen));
             }
         }
-        Parts parts(type, orientation, display);
+        Parts parts(Client(), type, orientation, display);
         parts.window->CenterOnScreen();
         QVERIFY(parts.Show());
         const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
@@ -229,7 +251,7 @@ private slots:
 
     void widerByTheToolBar()
     {
-        Parts parts("phone");
+        Parts parts(Client(), "phone");
         QCOMPARE(parts.window->size(), parts.frameSize + QSize(kToolBarWidth, 0));
         QCOMPARE(parts.window->GetBaseWindowSize(), parts.window->size());
         QVERIFY(parts.window->windowFlags() & Qt::FramelessWindowHint);
@@ -244,7 +266,7 @@ private slots:
 
     void rotate()
     {
-        Parts parts("phone");
+        Parts parts(Client(), "phone");
         const QSize window = parts.window->size();
         const QSize screen = parts.screen->size();
         const int imageWidth = parts.window->GetImageWidth();
@@ -285,7 +307,7 @@ private slots:
     void moveByTheFrame()
     {
         QFETCH(bool, zoom);
-        Parts parts("phone");
+        Parts parts(Client(), "phone");
         QVERIFY(parts.Show());
         parts.window->move(50, 40);
         QTRY_COMPARE(parts.window->pos(), QPoint(50, 40));
@@ -312,7 +334,7 @@ private slots:
 
     void cursorFeedback()
     {
-        Parts parts("phone");
+        Parts parts(Client(), "phone");
         QVERIFY(parts.Show());
         QWidget* window = parts.window.get();
         Send(window, QEvent::MouseMove, OnFrame(parts));
@@ -333,7 +355,7 @@ private slots:
 
     void cornerBeforeStartMoves()
     {
-        Parts parts("phone");
+        Parts parts(Client(), "phone");
         QVERIFY(parts.Show());
         const QSize size = parts.window->size();
         const QPoint start = parts.window->pos();
@@ -357,13 +379,14 @@ private slots:
     {
         QFETCH(QString, type);
         QFETCH(QSize, display);
-        Parts parts(type, 0, display);
+        Parts parts(Client(), type, 0, display);
         QVERIFY(parts.Show());
         emit SignalStation::GetInstance()->OsStartIsOk();
         device_.Ui()->SetWindowId(2468);
         const QSize before = parts.screen->size();
         const QSize window = parts.window->size();
         const QPoint press = InCorner(parts);
+        engine_.Record().Clear();
         Send(parts.window.get(), QEvent::MouseButtonPress, press);
         QCOMPARE(parts.window->GetHitState(), SkinView::kHitResize);
         Send(parts.window.get(), QEvent::MouseMove, press + QPoint(20, 5));
@@ -400,6 +423,17 @@ private slots:
         QCOMPARE(record.scale, 1.0f);
         QVERIFY(record.flag);
         QCOMPARE(QSize(device_.Ui()->GetScreenWidth(), device_.Ui()->GetScreenHeight()), screen);
+        // The engine reads the record again and repaints, both asked off the
+        // GUI thread in either order.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QStringList calls = EngineCalls();
+                return calls.contains("EmulatorRefreshSubWind") && calls.contains("repaint");
+            },
+            TestSupport::kComesWithinMs));
+        QStringList calls = EngineCalls();
+        calls.sort();
+        QCOMPARE(calls, (QStringList{"EmulatorRefreshSubWind", "repaint"}));
     }
 
     void cornerDragsThatChangeNothing_data()
@@ -414,7 +448,7 @@ private slots:
     {
         QFETCH(QPoint, release);
         QFETCH(bool, zoom);
-        Parts parts("phone");
+        Parts parts(Client(), "phone");
         QVERIFY(parts.Show());
         emit SignalStation::GetInstance()->OsStartIsOk();
         // A marker the record's filler would overwrite.
@@ -436,16 +470,18 @@ private slots:
 
     void dpiFactorChange()
     {
-        Parts parts("phone");
+        Parts parts(Client(), "phone");
         const int base = PlayerSkinnedWindow::DpiFactor(QGuiApplication::primaryScreen());
         QVERIFY(parts.Show());
         const QSize window = parts.window->size();
         device_.Ui()->SetScreenWidth(1);
+        engine_.Record().Clear();
         // Another monitor of the same factor: nothing.
         parts.window->dpiFactor = base;
         parts.window->UpdateMask();
         QCOMPARE(device_.Ui()->GetScreenWidth(), 1);
         QCOMPARE(parts.window->size(), window);
+        QCOMPARE(EngineCalls(), QStringList());
 
         // Half as dense again: the window grows, the toolbar keeps its width.
         parts.window->dpiFactor = base * 3 / 2;
@@ -460,6 +496,8 @@ private slots:
         QCOMPARE(parts.screen->size(), screen);
         QCOMPARE(QSize(ReadRecord(device_.Key()).width, ReadRecord(device_.Key()).height), screen);
         QCOMPARE(device_.Ui()->GetScreenWidth(), screen.width());
+        // The engine has read the new record before the window shows at it.
+        QCOMPARE(EngineCalls(), QStringList{"EmulatorRefreshSubWind"});
         // Published once: the factor is now the current one.
         device_.Ui()->SetScreenWidth(1);
         parts.window->UpdateMask();
@@ -470,7 +508,7 @@ private slots:
     // corner resize there then sticks, with no record published behind it.
     void wearableDpiFactorAppliedOnce()
     {
-        Parts parts("wearable", 0, QSize(466, 466));
+        Parts parts(Client(), "wearable", 0, QSize(466, 466));
         const int base = PlayerSkinnedWindow::DpiFactor(QGuiApplication::primaryScreen());
         QVERIFY(parts.Show());
         emit SignalStation::GetInstance()->OsStartIsOk();
@@ -505,7 +543,7 @@ private slots:
 
     void savingOverlay()
     {
-        Parts parts("phone");
+        Parts parts(Client(), "phone");
         QVERIFY(parts.Show());
         LoadingWidget* loading = parts.window->GetLoadingWidget();
         QVERIFY(!loading->isVisible());
@@ -519,7 +557,7 @@ private slots:
 
     void maximiseAndRestore()
     {
-        Parts parts("phone");
+        Parts parts(Client(), "phone");
         QVERIFY(parts.Show());
         const QSize normal = parts.window->size();
         parts.window->move(30, 20);
@@ -536,7 +574,7 @@ private slots:
 
     void closesWhileTheEngineIsStopped()
     {
-        Parts parts("phone");
+        Parts parts(Client(), "phone");
         QVERIFY(parts.Show());
         QVERIFY(parts.window->close());
         QVERIFY(!parts.window->isVisible());
@@ -544,7 +582,7 @@ private slots:
 
     void filterConsumesNothing()
     {
-        Parts parts("phone");
+        Parts parts(Client(), "phone");
         QVERIFY(parts.Show());
         MoveCounter other;
         other.resize(50, 50);
@@ -555,6 +593,7 @@ private slots:
 
 private:
     TestSupport::DeviceFolder device_;
+    TestSupport::InProcessEngine engine_;
 };
 
 QTEST_MAIN(TestPlayerSkinnedWindow)

@@ -11,8 +11,10 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QTest>
+#include <QThreadPool>
 
 #include "app/SignalStation.h"
+#include "engine/EmulatorClient.h"
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/Host.h"
 #include "tests/support/LogCapture.h"
@@ -30,10 +32,10 @@ private:
     // A view of the type at half the picture's size; its screen widget sits
     // in the middle, well clear of the corner.
     struct HalfView {
-        explicit HalfView(const QString& type)
+        HalfView(const QString& type, EmulatorClient* client)
         {
             Skin::GetInstance()->Load(type, 1080, 2340, 0);
-            screen = new EmulatorWindowEvent;
+            screen = new EmulatorWindowEvent(client);
             view = std::make_unique<SkinView>(screen);
             view->SetDeviceInfo(1080, 2340, 0, 6.5);
             view->Init();
@@ -52,6 +54,12 @@ private slots:
         // As start-up does before the window is built.
         QVERIFY(TestSupport::UseProgramLook());
         SubWindMemory::GetInstance()->SetKey(device_.Key());
+    }
+    // The screens ask the engine on the pool, with a client of the test's:
+    // done before the next test, and before the client goes.
+    void cleanup()
+    {
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kComesWithinMs));
     }
 
     void resizeTriangle()
@@ -77,7 +85,7 @@ private slots:
     {
         QFETCH(QString, type);
         QFETCH(int, leg);
-        HalfView half(type);
+        HalfView half(type, &noEngine_);
         const QRect rect = half.view->GetSkinRect();
         QVERIFY(!rect.isEmpty());
         QCOMPARE(half.view->GetResizeArea(),
@@ -88,7 +96,7 @@ private slots:
     {
         TestSupport::LogCapture log;
         Skin::GetInstance()->Load(QStringLiteral("robot"), 1080, 2340, 0);
-        auto* screen = new EmulatorWindowEvent;
+        auto* screen = new EmulatorWindowEvent(&noEngine_);
         SkinView view(screen);
         view.SetDeviceInfo(1080, 2340, 0, 6.5);
         view.Init();
@@ -113,7 +121,7 @@ private slots:
     void hitTest()
     {
         QFETCH(QString, type);
-        HalfView half(type);
+        HalfView half(type, &noEngine_);
         SkinView& view = *half.view;
         const double scale = static_cast<double>(view.width()) / view.GetSkinRect().width();
         const QPolygon corner = QTransform::fromScale(scale, scale).map(view.GetResizeArea());
@@ -170,7 +178,7 @@ private slots:
         QFETCH(QString, type);
         QFETCH(int, orientation);
         QFETCH(QSize, display);
-        Parts parts(type, orientation, display);
+        Parts parts(&noEngine_, type, orientation, display);
         QVERIFY(parts.Show());
         // Room enough that no size falls below the screen widget's minimum.
         parts.window->resize(1200 + TestSupport::kToolBarWidth, 900);
@@ -263,6 +271,8 @@ private slots:
 
 private:
     TestSupport::DeviceFolder device_;
+    // No engine answers it: the screens' refreshes go nowhere.
+    EmulatorClient noEngine_;
 };
 
 QTEST_MAIN(TestSkinView)

@@ -2,23 +2,26 @@
 // separators, priorities (and so buttons and menu entries), shortcuts and
 // starting compatibility; the gated actions following the capabilities once
 // the guest has started; icons following a theme switch; texts and tooltips
-// after a language switch; the actions gone with the controller.
+// after a language switch; the power toggle started over by a long press;
+// the actions gone with the controller.
 #include <QSignalSpy>
 #include <QTest>
 
 #include <QToolButton>
 
 #include "app/SignalStation.h"
+#include "engine/EmulatorClient.h"
+#include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "panels/WidgetSettings.h"
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/ProgramLook.h"
 #include "tests/support/Translation.h"
-#include "uikit/Panel.h"
 #include "uikit/Skin.h"
 #include "uikit/ThemeController.h"
 #include "uikit/TipsWidget.h"
 #include "window/toolbar/DeviceAction.h"
+#include "window/toolbar/KeyAction.h"
 #include "window/toolbar/PlayerApiOverflowMenu.h"
 #include "window/toolbar/ToolBar.h"
 #include "window/toolbar/ToolBarController.h"
@@ -83,15 +86,10 @@ private:
         ToolBarSources sources;
         sources.capabilities = withCapabilities ? &capabilities_ : nullptr;
         sources.diagonalSize = diagonal;
-        sources.battery = &battery_;
-        sources.gps = &gps_;
-        sources.network = &network_;
-        sources.virtualSensor = &sensors_;
-        sources.settings = &settings_;
-        sources.bugReport = &bugReport_;
-        sources.about = &about_;
-        sources.remoteControl = &remote_;
-        sources.pushButton = &pushButton_;
+        // Of the panels only the settings panel, whose theme switch the
+        // actions follow; the composition root's test sees every action
+        // holding its own panel.
+        sources.panels.settings = &settings_;
         return sources;
     }
 
@@ -102,14 +100,7 @@ private slots:
         QVERIFY(TestSupport::UseProgramLook());
     }
     void init() { Skin::GetInstance()->Load(Skin::kPhone, 1080, 2340, 0); }
-    void cleanup()
-    {
-        for (Panel* panel :
-             std::initializer_list<Panel*>{&battery_, &gps_, &network_, &sensors_, &settings_,
-                                           &bugReport_, &about_, &remote_, &pushButton_}) {
-            panel->hide();
-        }
-    }
+    void cleanup() { settings_.hide(); }
 
     void actionSets_data()
     {
@@ -408,6 +399,21 @@ private slots:
         QVERIFY(!controller.GetDeviceAction("home")->GetAction()->text().startsWith("toolbar."));
     }
 
+    // A long power press of the input module the controller was given
+    // starts the key actions' power toggle over.
+    void longPowerPressStartsTheToggleOver()
+    {
+        EmulatorClient noEngine;
+        InputModule input(&noEngine, &capabilities_, nullptr);
+        ToolBarSources sources = Sources();
+        sources.keys.input = &input;
+        PlayerApi::ToolBar toolBar;
+        ToolBarController controller(&toolBar, sources, nullptr);
+        g_powerToggled = true;
+        emit input.PowerLongPressed();
+        QVERIFY(!g_powerToggled);
+    }
+
     // The panel actions open the panels they were given.
     void panelActionsOpenTheirPanels()
     {
@@ -446,15 +452,7 @@ private slots:
 private:
     TestSupport::DeviceFolder device_;
     VirtualDeviceCapabilities capabilities_;
-    Panel battery_;
-    Panel gps_;
-    Panel network_;
-    Panel sensors_;
     WidgetSettings settings_{NoFolder, nullptr};
-    Panel bugReport_;
-    Panel about_;
-    Panel remote_;
-    Panel pushButton_;
 };
 
 QTEST_MAIN(TestToolBarController)

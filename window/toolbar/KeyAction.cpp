@@ -40,7 +40,7 @@ KeyAction::KeyAction(const QString& name, KeyTargets targets, QObject* parent)
 
 InputModule* KeyAction::Input() const
 {
-    return targets.input();
+    return targets.input;
 }
 
 void KeyAction::Connect(PlayerApi::ToolBar* toolBar)

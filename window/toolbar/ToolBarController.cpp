@@ -3,7 +3,15 @@
 #include "app/SignalStation.h"
 #include "engine/InputModule.h"
 #include "engine/VirtualDeviceCapabilities.h"
+#include "panels/WidgetAbout.h"
+#include "panels/WidgetBattery.h"
+#include "panels/WidgetBugReport.h"
+#include "panels/WidgetNetwork.h"
+#include "panels/WidgetPushButton.h"
+#include "panels/WidgetRemoteControl.h"
 #include "panels/WidgetSettings.h"
+#include "panels/WidgetVirtualSensor.h"
+#include "panels/gps/WidgetGps.h"
 #include "uikit/Panel.h"
 #include "uikit/Skin.h"
 #include "window/EmulatorUiController.h"
@@ -98,13 +106,15 @@ ToolBarController::ToolBarController(PlayerApi::ToolBar* toolBar, const ToolBarS
     BuildCommonTail(skin->IsPhone());
 
     // A long power press starts the key actions' power toggle over.
-    connect(InputModule::GetInstance(), &InputModule::PowerLongPressed, this,
-            &KeyAction::ResetPowerState);
+    if (sources.keys.input) {
+        connect(sources.keys.input, &InputModule::PowerLongPressed, this,
+                &KeyAction::ResetPowerState);
+    }
     // The composition root connected first, so the flags are already set.
     connect(SignalStation::GetInstance(), &SignalStation::OsStartIsOk, this,
             &ToolBarController::UpdateCapabilities);
-    if (sources.settings) {
-        connect(sources.settings, &WidgetSettings::SkinChanged, this,
+    if (WidgetSettings* settings = sources.panels.settings) {
+        connect(settings, &WidgetSettings::SkinChanged, this,
                 &ToolBarController::UpdateActionIcons);
     }
 
@@ -154,9 +164,9 @@ void ToolBarController::AddPanelAction(const QString& name, Panel* panel,
 void ToolBarController::AddPhonePanelActions()
 {
     const QAction::Priority priority = sources.diagonalSize >= kLargePhoneDiagonal ? kHigh : kLow;
-    AddPanelAction("battery", sources.battery, priority, false);
-    AddPanelAction("gps", sources.gps, priority, false);
-    AddPanelAction("network", sources.network, priority, false);
+    AddPanelAction("battery", sources.panels.battery, priority, false);
+    AddPanelAction("gps", sources.panels.gps, priority, false);
+    AddPanelAction("network", sources.panels.network, priority, false);
 }
 
 void ToolBarController::AddSeparator()
@@ -180,9 +190,9 @@ void ToolBarController::AddScreenshotAction()
 // The low-priority end of every action set.
 void ToolBarController::AddReportSettingsAboutHelp()
 {
-    AddPanelAction("bug-report", sources.bugReport, kLow, false);
-    AddPanelAction("settings", sources.settings, kLow, true);
-    AddPanelAction("about", sources.about, kLow, true);
+    AddPanelAction("bug-report", sources.panels.bugReport, kLow, false);
+    AddPanelAction("settings", sources.panels.settings, kLow, true);
+    AddPanelAction("about", sources.panels.about, kLow, true);
     AddKeyAction("help", kLow, QKeySequence(), true);
 }
 
@@ -197,7 +207,7 @@ void ToolBarController::BuildPhoneActions()
     AddKeyAction("zoom", kNormal, QKeySequence(kCtrlZ), false);
     AddSeparator();
     AddPhonePanelActions();
-    AddPanelAction("virtualsensor", sources.virtualSensor, kLow, false);
+    AddPanelAction("virtualsensor", sources.panels.virtualSensor, kLow, false);
     AddReportSettingsAboutHelp();
 }
 
@@ -207,7 +217,7 @@ void ToolBarController::BuildTvActions()
     AddSeparator();
     AddScreenshotAction();
     AddSeparator();
-    AddPanelAction("remotecontrol", sources.remoteControl, kHigh, false);
+    AddPanelAction("remotecontrol", sources.panels.remoteControl, kHigh, false);
     AddReportSettingsAboutHelp();
 }
 
@@ -222,14 +232,14 @@ void ToolBarController::BuildCarActions()
 
 void ToolBarController::BuildWearableActions()
 {
-    AddPanelAction("battery", sources.battery, kHigh, false);
-    AddPanelAction("gps", sources.gps, kHigh, false);
-    AddPanelAction("network", sources.network, kHigh, false);
-    AddPanelAction("pushbutton", sources.pushButton, kHigh, false);
+    AddPanelAction("battery", sources.panels.battery, kHigh, false);
+    AddPanelAction("gps", sources.panels.gps, kHigh, false);
+    AddPanelAction("network", sources.panels.network, kHigh, false);
+    AddPanelAction("pushbutton", sources.panels.pushButton, kHigh, false);
     AddSeparator();
     AddScreenshotAction();
     AddSeparator();
-    AddPanelAction("virtualsensor", sources.virtualSensor, kLow, false);
+    AddPanelAction("virtualsensor", sources.panels.virtualSensor, kLow, false);
     AddReportSettingsAboutHelp();
 }
 

@@ -28,8 +28,9 @@ public:
     static constexpr double kLargePhoneDiagonal = 6.0;
 
     ToolBarController(PlayerApi::ToolBar* toolBar, const ToolBarSources& sources, QObject* parent);
-    // The design's form: the sources of the process-wide UI composition root.
-    // The window builds its controller with its own sources; nothing calls it.
+    // The short form, for code that has no sources at hand: those of the
+    // program's composition root (EmulatorUiController::GetInstance()). The
+    // window hands its controller its own sources, so nothing calls it.
     ToolBarController(PlayerApi::ToolBar* toolBar, QObject* parent);
     ~ToolBarController() override;
 

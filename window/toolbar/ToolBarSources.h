@@ -7,17 +7,15 @@
 #include <functional>
 
 #include "panels/controls/DesktopUrl.h"
+#include "window/PanelSet.h"
 
 class InputModule;
-class Panel;
 class VirtualDeviceCapabilities;
-class WidgetSettings;
 
-// What the key actions drive: the input module, asked at each key so that the
-// process-wide one is made on first use, what turns the window and what opens
-// the documentation.
+// What the key actions drive: the input module, what turns the window and
+// what opens the documentation.
 struct KeyTargets {
-    std::function<InputModule*()> input;
+    InputModule* input = nullptr;
     std::function<void(int orientation, double angle)> rotateWindow;
     DesktopUrl::Opener openUrl;  // the help key's documentation
 };
@@ -31,15 +29,8 @@ struct EngineRun {
 struct ToolBarSources {
     VirtualDeviceCapabilities* capabilities = nullptr;
     double diagonalSize = 0.0;  // inches
-    Panel* battery = nullptr;
-    Panel* gps = nullptr;
-    Panel* network = nullptr;
-    Panel* virtualSensor = nullptr;
-    WidgetSettings* settings = nullptr;  // its theme switch re-icons the actions
-    Panel* bugReport = nullptr;
-    Panel* about = nullptr;
-    Panel* remoteControl = nullptr;
-    Panel* pushButton = nullptr;
+    // The settings panel's theme switch also re-icons the actions.
+    PanelSet panels;
     KeyTargets keys;
     EngineRun engine;
 };

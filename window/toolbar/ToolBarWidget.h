@@ -24,8 +24,9 @@ public:
     static constexpr char kContentFrameName[] = "toolbarContentFrame";
 
     ToolBarWidget(double diagonalSize, const ToolBarSources& sources, QWidget* parent = nullptr);
-    // The design's form: the sources of the process-wide UI composition root.
-    // The composition root builds its host with its own sources; nothing calls it.
+    // The short form, for code that has no sources at hand: those of the
+    // program's composition root (EmulatorUiController::GetInstance()). The
+    // composition root hands its host its own sources, so nothing calls it.
     ToolBarWidget(double diagonalSize, QWidget* parent);
     ~ToolBarWidget() override;
 
