@@ -33,13 +33,13 @@ QString FormatSystemLogLine(const LogcatEntryClient& entry)
              QString::number(entry.level), QString::fromStdString(entry.msg));
 }
 
-bool DumpSystemLog()
+bool DumpSystemLog(EmulatorClient* client)
 {
     QMutexLocker dumpLock(&g_dumpMutex);
     LogMessageClient log;
     log.sort = kLogSortParsed;
     // Fetch first: when the engine cannot be asked, the last guest log stays.
-    if (EmulatorClient::GetInstance()->GetLogcat(log) != 0) {
+    if (client->GetLogcat(log) != 0) {
         qWarning() << "Failed to get the guest log, system.log is left as it was";
         return false;
     }

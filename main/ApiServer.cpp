@@ -9,8 +9,8 @@
 #include "engine/QemuManager.h"
 #include "uikit/WidgetUtils.h"
 
-ApiServer::ApiServer(const LaunchOptions& options, QObject* parent)
-    : QObject(parent), server(new SingleInstanceServer(options.ovmName, this))
+ApiServer::ApiServer(const LaunchOptions& options, EmulatorClient* client, QObject* parent)
+    : QObject(parent), client(client), server(new SingleInstanceServer(options.ovmName, this))
 {}
 
 ApiServer::~ApiServer()
@@ -20,7 +20,7 @@ ApiServer::~ApiServer()
 
 void ApiServer::Start()
 {
-    server->SetHandler(&ApiServer::HandleRequest);
+    server->SetHandler([this](const QVariantMap& message) { return HandleRequest(message); });
     server->Listen();
 }
 
@@ -43,7 +43,7 @@ void ApiServer::StopEmulator()
 QString ApiServer::CollectLogs()
 {
     // The archive holds whatever log files exist when the guest log cannot be had.
-    DumpSystemLog();
+    DumpSystemLog(client);
     return GetDeviceDir();
 }
 

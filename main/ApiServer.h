@@ -12,6 +12,7 @@
 #include "app/LaunchOptions.h"
 #include "app/SingleInstance.h"
 
+class EmulatorClient;
 class SingleInstanceServer;
 
 class ApiServer : public QObject {
@@ -21,7 +22,8 @@ public:
     static constexpr int kRequestStop = SingleInstance::kRequestStop;
     static constexpr int kRequestCollectLogs = SingleInstance::kRequestCollectLogs;
 
-    explicit ApiServer(const LaunchOptions& options, QObject* parent = nullptr);
+    // The guest log is fetched through client, which outlives the server.
+    ApiServer(const LaunchOptions& options, EmulatorClient* client, QObject* parent = nullptr);
     // Stops listening.
     ~ApiServer() override;
 
@@ -34,11 +36,12 @@ public:
     // asked from outside is never held up by it.
     static void StopEmulator();
     // Rewrites "system.log" from the guest and returns the device folder.
-    static QString CollectLogs();
+    QString CollectLogs();
     // The reply to one request: {"result": true} for a known type (type 1 adds
     // "data", the device folder), {"result": false} for any other.
-    static QVariant HandleRequest(const QVariantMap& message);
+    QVariant HandleRequest(const QVariantMap& message);
 
 private:
+    EmulatorClient* const client;
     SingleInstanceServer* server;  // child of this
 };

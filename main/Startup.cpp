@@ -13,6 +13,7 @@
 #include "app/StopOrder.h"
 #include "app/SubCommands.h"
 #include "engine/CheckRuntimeEnv.h"
+#include "engine/EmulatorClient.h"
 #include "engine/KupClient.h"
 #include "engine/PortReservation.h"
 #include "engine/QemuManager.h"
@@ -71,7 +72,7 @@ int ReservePort()
 // stops it or collects its logs. The caller keeps it until after the window.
 std::unique_ptr<ApiServer> StartInstanceServer(const LaunchOptions& options)
 {
-    auto server = std::make_unique<ApiServer>(options);
+    auto server = std::make_unique<ApiServer>(options, EmulatorClient::GetInstance());
     server->Start();
     return server;
 }

@@ -18,7 +18,6 @@
 #include "app/ConfigManager.h"
 #include "app/FoundationConfig.h"
 #include "engine/BugReportModule.h"
-#include "engine/GuestLogDump.h"
 #include "panels/controls/DesktopUrl.h"
 #include "uikit/MsgBox.h"
 
@@ -29,12 +28,12 @@ constexpr int kContextHeight = 178;
 }  // namespace
 
 WidgetBugReport::WidgetBugReport(BugReportModule* bugReportModule, DesktopUrl::Opener opener,
-                                 QWidget* parent)
+                                 BugReportArchiver::LogDumper dumpGuestLog, QWidget* parent)
     : PanelWidget(false, parent),
       report(std::make_unique<BugReport>()),
       module(bugReportModule),
       openUrl(std::move(opener)),
-      archiver(std::make_unique<BugReportArchiver>(&DumpSystemLog))
+      archiver(std::make_unique<BugReportArchiver>(std::move(dumpGuestLog)))
 {
     setObjectName(QStringLiteral("BugReportWidget"));
 

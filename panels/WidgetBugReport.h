@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "app/BugReport.h"
+#include "app/BugReportArchiver.h"
 #include "panels/PanelWidget.h"
 #include "panels/controls/DesktopUrl.h"
 
-class BugReportArchiver;
 class BugReportModule;
 class QCheckBox;
 class QLabel;
@@ -32,8 +32,10 @@ public:
     static constexpr int kPlaceholderPixelSize = 36;
     static constexpr char kPlaceholderText[] = "Loading Screen Shot Image.......";
 
-    // The report's folder and the bug-report site open through openUrl.
-    WidgetBugReport(BugReportModule* module, DesktopUrl::Opener openUrl, QWidget* parent);
+    // The report's folder and the bug-report site open through openUrl; the
+    // guest log is rewritten through dumpGuestLog before the logs are taken.
+    WidgetBugReport(BugReportModule* module, DesktopUrl::Opener openUrl,
+                    BugReportArchiver::LogDumper dumpGuestLog, QWidget* parent);
     ~WidgetBugReport() override;
 
     void RetranslateUi();

@@ -11,6 +11,7 @@
 #include "engine/BatteryModule.h"
 #include "engine/BugReportModule.h"
 #include "engine/EmulatorClient.h"
+#include "engine/GuestLogDump.h"
 #include "engine/GpsModule.h"
 #include "engine/InputModule.h"
 #include "engine/NetworkModule.h"
@@ -96,7 +97,8 @@ void EmulatorUiController::Build()
     capabilities = new VirtualDeviceCapabilities(this);
     // The feature modules and the window reach the engine through the
     // process-wide client.
-    EmulatorClient* client = EmulatorClient::GetInstance();
+    engineClient = EmulatorClient::GetInstance();
+    EmulatorClient* client = engineClient;
     // No parent: they exist before any panel and live until the process ends.
     batteryModule = new BatteryModule(client, capabilities, nullptr);
     gpsModule = new GpsModule(client, capabilities, nullptr);
@@ -153,7 +155,9 @@ void EmulatorUiController::CreatePanels()
     auto* gps = new WidgetGps(gpsModule, WidgetGps::ChooseTrackFileWithDialog, window);
     panels.gps = gps;
     gps->Init();
-    panels.bugReport = new WidgetBugReport(bugReportModule, DesktopUrl::OpenOnDesktop, window);
+    panels.bugReport = new WidgetBugReport(
+        bugReportModule, DesktopUrl::OpenOnDesktop,
+        [client = engineClient] { return DumpSystemLog(client); }, window);
     panels.about = new WidgetAbout(window);
     panels.network = new WidgetNetwork(networkModule, window);
     panels.virtualSensor =

@@ -13,6 +13,7 @@
 
 class BatteryModule;
 class BugReportModule;
+class EmulatorClient;
 class EmulatorWindowEvent;
 class FoundationConfig;
 class GpsModule;
@@ -119,6 +120,7 @@ private:
     // Filled by CreatePanels; the tool bar and the language switch get copies.
     PanelSet panels;
     // Never deleted: they live until the process ends.
+    EmulatorClient* engineClient = nullptr;  // the process-wide one
     BatteryModule* batteryModule = nullptr;
     GpsModule* gpsModule = nullptr;
     BugReportModule* bugReportModule = nullptr;

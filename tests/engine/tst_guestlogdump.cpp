@@ -106,13 +106,13 @@ private slots:
 
     void init()
     {
-        EmulatorClient::GetInstance()->SetChannel(EmulatorClient::CreateChannel(port_));
+        client_.SetChannel(EmulatorClient::CreateChannel(port_));
         QFile::remove(LogPath());
     }
 
     void cleanupTestCase()
     {
-        EmulatorClient::GetInstance()->SetChannel(nullptr);
+        client_.SetChannel(nullptr);
         server_->Shutdown();
     }
 
@@ -152,7 +152,7 @@ private slots:
         QFETCH(QString, tail);
         QFETCH(QString, month);
         service_.SetEntries({entry});
-        QVERIFY(DumpSystemLog());
+        QVERIFY(DumpSystemLog(&client_));
         const QString date = LocalText(entry.timestamp);
         QCOMPARE(date.mid(5, 2), month);
         QCOMPARE(Lines(), QStringList{date + tail});
@@ -166,7 +166,7 @@ private slots:
         service_.SetEntries({{second, 10, 11, 4, "a", "first"},
                              {0, 0, 0, 1, "", ""},
                              {second + 999, 10, 12, 4, "", "second"}});
-        QVERIFY(DumpSystemLog());
+        QVERIFY(DumpSystemLog(&client_));
         const QString date = LocalText(second);
         QCOMPARE(Lines(), QStringList({date + "-pid:10-tid:11-level:4-first",
                                        date + "-pid:10-tid:12-level:4-second"}));
@@ -177,11 +177,11 @@ private slots:
     {
         WriteLog("an older dump\nwith two lines\n");
         service_.SetEntries({{Utc("2024-03-05T12:00:00Z"), 1, 1, 4, "", "new"}});
-        QVERIFY(DumpSystemLog());
+        QVERIFY(DumpSystemLog(&client_));
         QCOMPARE(Lines().size(), 1);
         QVERIFY(Lines().first().endsWith("-new"));
         service_.SetEntries({});
-        QVERIFY(DumpSystemLog());
+        QVERIFY(DumpSystemLog(&client_));
         QVERIFY(QFile::exists(LogPath()));
         QCOMPARE(Lines(), QStringList());
     }
@@ -197,15 +197,14 @@ private slots:
     {
         QFETCH(bool, hasChannel);
         // A port nobody listens on: the server of this test is a fresh one's.
-        EmulatorClient::GetInstance()->SetChannel(
-            hasChannel ? EmulatorClient::CreateChannel(ClosedPort()) : nullptr);
+        client_.SetChannel(hasChannel ? EmulatorClient::CreateChannel(ClosedPort()) : nullptr);
         const QByteArray last = "2024-03-05 07:08:09-pid:1-tid:1-level:4-last words\n";
         WriteLog(last);
-        QVERIFY(!DumpSystemLog());
+        QVERIFY(!DumpSystemLog(&client_));
         QCOMPARE(Read(), last);
 
         QFile::remove(LogPath());
-        QVERIFY(!DumpSystemLog());
+        QVERIFY(!DumpSystemLog(&client_));
         QVERIFY(!QFile::exists(LogPath()));
     }
 
@@ -234,13 +233,13 @@ private slots:
         {
             TestSupport::FileSizeLimit full(1024);
             QVERIFY(full.IsActive());
-            QVERIFY(!DumpSystemLog());
+            QVERIFY(!DumpSystemLog(&client_));
         }
         QCOMPARE(Read(), last);
         QCOMPARE(QDir(GetDeviceDir()).entryList({"system.log*"}, QDir::Files | QDir::Hidden),
                  QStringList{"system.log"});
 
-        QVERIFY(DumpSystemLog());
+        QVERIFY(DumpSystemLog(&client_));
         QCOMPARE(Lines().size(), entries);
     }
 
@@ -259,7 +258,7 @@ private slots:
         service_.SetEntries(entries);
         QList<QFuture<bool>> dumps;
         for (int i = 0; i < 4; ++i) {
-            dumps << QtConcurrent::run([] { return DumpSystemLog(); });
+            dumps << QtConcurrent::run([this] { return DumpSystemLog(&client_); });
         }
         for (QFuture<bool>& dump : dumps) {
             QVERIFY(dump.result());
@@ -273,9 +272,8 @@ private slots:
         InProcessEngine engine;
         QVERIFY(engine.IsStarted());
         QVERIFY(engine.WaitBooted());
-        EmulatorClient::GetInstance()->SetChannel(
-            EmulatorClient::CreateChannel(engine.Engine().Port()));
-        QVERIFY(DumpSystemLog());
+        client_.SetChannel(EmulatorClient::CreateChannel(engine.Engine().Port()));
+        QVERIFY(DumpSystemLog(&client_));
         const QStringList lines = Lines();
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines.at(0).contains(QRegularExpression(
@@ -317,6 +315,7 @@ private:
     GuestLogService service_;
     std::unique_ptr<grpc::Server> server_;
     int port_ = 0;
+    EmulatorClient client_;
 };
 
 QTEST_GUILESS_MAIN(TestGuestLogDump)

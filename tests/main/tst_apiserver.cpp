@@ -11,6 +11,7 @@
 
 #include "app/DevicePaths.h"
 #include "app/SingleInstanceClient.h"
+#include "engine/EmulatorClient.h"
 #include "main/ApiServer.h"
 
 namespace {
@@ -65,7 +66,8 @@ private slots:
 
         LaunchOptions options;
         options.ovmName = g_ovmName;
-        ApiServer server(options);
+        EmulatorClient engineClient;  // of no engine
+        ApiServer server(options, &engineClient);
         server.Start();
         QVERIFY(server.IsListening());
 

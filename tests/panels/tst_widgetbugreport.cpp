@@ -16,6 +16,7 @@
 
 #include "app/ConfigManager.h"
 #include "engine/BugReportModule.h"
+#include "engine/GuestLogDump.h"
 #include "engine/VirtualDeviceCapabilities.h"
 #include "panels/WidgetBugReport.h"
 #include "tests/support/DeviceFolder.h"
@@ -53,8 +54,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(engine_.IsReady());
-        // The archive's guest log is read through the process-wide client.
-        QVERIFY(engine_.ServeProcessWideClient());
         QVERIFY(device_.IsValid());
         QVERIFY(TestSupport::WriteFile(
             device_.Folder() + "/config.ini",
@@ -71,8 +70,10 @@ private slots:
         qputenv("HOME", home_->path().toLocal8Bit());
         capabilities_.SetBugReportCapable(false);
         module_ = std::make_unique<BugReportModule>(engine_.Client(), &capabilities_);
-        panel_ = std::make_unique<WidgetBugReport>(module_.get(), TestSupport::RecordUrls(opened_),
-                                                   nullptr);
+        // The archive's guest log is read through the engine's client too.
+        panel_ = std::make_unique<WidgetBugReport>(
+            module_.get(), TestSupport::RecordUrls(opened_),
+            [this] { return DumpSystemLog(engine_.Client()); }, nullptr);
         opened_.clear();
         engine_.Clear();
     }

@@ -28,7 +28,7 @@ inline bool WaitAnswered(EmulatorClient& client)
 }
 
 // Points the process-wide client at an engine's port, for what the program
-// builds with it (the singletons, the UI controller, the watchers); true once
+// builds with it (the singletons and the UI controller); true once
 // the engine has answered on it.
 inline bool PointProcessWideClient(int port)
 {
