@@ -292,6 +292,17 @@ Status EngineService::Begin(Context* context, const char* method,
                             const google::protobuf::Message& request)
 {
     const QString name = QLatin1String(method);
+    // The faults are read before the call is recorded: whoever sees the call
+    // in the record and then changes a fault changes the next call, not this.
+    int failCode = 0;
+    int delayMs = 0;
+    bool crash = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        crash = name == faults.crashOnCall;
+        failCode = faults.failCalls.value(name, 0);
+        delayMs = faults.delayCalls.value(name, 0);
+    }
     if (record) {
         QJsonObject fields{{QStringLiteral("method"), name},
                            {QStringLiteral("request"), ToJson(request)}};
@@ -307,15 +318,6 @@ Status EngineService::Begin(Context* context, const char* method,
             fields.insert(QStringLiteral("deadlineMs"), QJsonValue());
         }
         record->Write(QStringLiteral("call"), fields);
-    }
-    int failCode = 0;
-    int delayMs = 0;
-    bool crash = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        crash = name == faults.crashOnCall;
-        failCode = faults.failCalls.value(name, 0);
-        delayMs = faults.delayCalls.value(name, 0);
     }
     if (crash) {
         EngineFaults::Crash(record, {{QStringLiteral("method"), name}});
