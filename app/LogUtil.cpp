@@ -89,7 +89,7 @@ void LogUtil::MessageHandler(QtMsgType type, const QMessageLogContext&, const QS
 
 void LogUtil::WriteLog(const QString& line, int kind)
 {
-    const QString path = GetDeviceDir() + (kind == 1 ? kSystemLogName : kLogName);
+    const QString path = kind == 1 ? GetDeviceDir() + kSystemLogName : LogPath();
     // The local 8-bit code page, as a text stream's default codec writes it.
     const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
     QMutexLocker lock(&g_logMutex);
@@ -133,9 +133,14 @@ bool LogUtil::ReplaceSystemLog(const QStringList& lines)
     return file.commit();
 }
 
+QString LogUtil::LogPath()
+{
+    return GetDeviceDir() + kLogName;
+}
+
 void LogUtil::RotateLog()
 {
-    const QString path = GetDeviceDir() + kLogName;
+    const QString path = LogPath();
     const QFileInfo info(path);
     if (!info.exists()) {
         return;

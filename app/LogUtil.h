@@ -25,6 +25,9 @@ public:
                                const QString& message);
     static QString FormatLine(QtMsgType type, const QString& message);
 
+    // "Emulator.log" of the current device folder.
+    static QString LogPath();
+
     // kind 1 appends to "system.log", any other kind to "Emulator.log".
     static void WriteLog(const QString& line, int kind);
     static void WriteSystemLog(const QString& line);

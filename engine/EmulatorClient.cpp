@@ -26,20 +26,43 @@ constexpr int kVectorValues = 3;
 template <typename Request, typename Response>
 using UnaryMethod = grpc::Status (Stub::*)(grpc::ClientContext*, const Request&, Response*);
 
-// One blocking call on the connection, with a fresh context and the call
-// deadline (nothing else is set on it); false without a connection. The
-// connection's type is private to the client, hence its template parameter.
+// One blocking call on the connection, with a fresh context and a deadline
+// of deadlineMs (nothing else is set on it); UNAVAILABLE without a
+// connection. The connection's type is private to the client, hence its
+// template parameter.
+template <typename ConnectionPtr, typename Request, typename Response>
+grpc::Status CallWithin(int deadlineMs, const ConnectionPtr& connection,
+                        UnaryMethod<Request, Response> method, const Request& request,
+                        Response& reply)
+{
+    if (!connection) {
+        return grpc::Status(grpc::StatusCode::UNAVAILABLE, "no channel");
+    }
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(deadlineMs));
+    return (connection->stub.get()->*method)(&context, request, &reply);
+}
+
+// The same with the call deadline; false on any failure.
 template <typename ConnectionPtr, typename Request, typename Response>
 bool Call(const ConnectionPtr& connection, UnaryMethod<Request, Response> method,
           const Request& request, Response& reply)
 {
-    if (!connection) {
+    return CallWithin(EmulatorClient::kCallDeadlineMs, connection, method, request, reply).ok();
+}
+
+// The engine replied, whatever it said: the call neither failed to reach it
+// nor ran out of time.
+bool Replied(const grpc::Status& status)
+{
+    switch (status.error_code()) {
+    case grpc::StatusCode::DEADLINE_EXCEEDED:
+    case grpc::StatusCode::UNAVAILABLE:
+    case grpc::StatusCode::CANCELLED:
         return false;
+    default:
+        return true;
     }
-    grpc::ClientContext context;
-    context.set_deadline(std::chrono::system_clock::now() +
-                         std::chrono::milliseconds(EmulatorClient::kCallDeadlineMs));
-    return (connection->stub.get()->*method)(&context, request, &reply).ok();
 }
 
 // A call whose answer, if any, decides nothing beyond its status.
@@ -172,34 +195,13 @@ int EmulatorClient::SendEmulatorState(const ctl::EmulatorState& state, int& qemu
     return kOk;
 }
 
-int EmulatorClient::ShutDownQemu()
-{
-    return Send(CurrentConnection(), &Stub::shutDownQemu, Empty());
-}
-
 int EmulatorClient::ShutDownQemu(int deadlineMs, bool* answered)
 {
-    if (answered) {
-        *answered = false;
-    }
-    const std::shared_ptr<const Connection> current = CurrentConnection();
-    if (!current) {
-        return kFailed;
-    }
-    grpc::ClientContext context;
-    context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(deadlineMs));
     Empty reply;
-    const grpc::Status status = current->stub->shutDownQemu(&context, Empty(), &reply);
+    const grpc::Status status =
+        CallWithin(deadlineMs, CurrentConnection(), &Stub::shutDownQemu, Empty(), reply);
     if (answered) {
-        switch (status.error_code()) {
-        case grpc::StatusCode::DEADLINE_EXCEEDED:
-        case grpc::StatusCode::UNAVAILABLE:
-        case grpc::StatusCode::CANCELLED:
-            break;
-        default:
-            *answered = true;
-            break;
-        }
+        *answered = Replied(status);
     }
     return status.ok() ? kOk : kFailed;
 }

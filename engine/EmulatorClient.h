@@ -59,11 +59,9 @@ public:
     bool WaitForConnected(int timeoutMs) const;
 
     int SendEmulatorState(const android::emulation::control::EmulatorState& state, int& qemuStatus);
-    int ShutDownQemu();
-    // The same call with a deadline of its own. *answered (when given) tells
-    // an engine that replied, refusing or not, from one that could not be
-    // reached or did not reply in time.
-    int ShutDownQemu(int deadlineMs, bool* answered);
+    // *answered (when given) tells an engine that replied, refusing or not,
+    // from one that could not be reached or did not reply within deadlineMs.
+    int ShutDownQemu(int deadlineMs = kCallDeadlineMs, bool* answered = nullptr);
     int EmulatorRotateLeft();
     int EmulatorRotateRight();
     int EmulatorRefreshSubWind();

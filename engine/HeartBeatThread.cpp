@@ -1,9 +1,9 @@
 #include "engine/HeartBeatThread.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QTimer>
 
+#include "app/QueuedQuit.h"
 #include "engine/HeartBeatCheck.h"
 
 HeartBeatThread::HeartBeatThread(HeartBeatCheck::Engine engine, QObject* parent)
@@ -38,8 +38,5 @@ void HeartBeatThread::CheckConnect()
         return;
     }
     qWarning() << "the heartbeat fail, quit the application";
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
-    }
+    QueueApplicationQuit();
 }

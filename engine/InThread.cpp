@@ -1,6 +1,5 @@
 #include "engine/InThread.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QFile>
@@ -11,6 +10,8 @@
 #include "app/ConfigManager.h"
 #include "app/DevicePaths.h"
 #include "app/LogTail.h"
+#include "app/LogUtil.h"
+#include "app/QueuedQuit.h"
 #include "app/SignalStation.h"
 #include "app/SubCommands.h"
 #include "engine/EmulatorClient.h"
@@ -29,7 +30,6 @@ constexpr int kSleepSliceMs = 50;
 // The stop's wait for the channel looks at the engine process this often.
 constexpr int kStopConnectSliceMs = 200;
 constexpr int kListenProbeMs = 1000;
-constexpr char kDeviceLogName[] = "Emulator.log";
 
 // False only when nothing listens on the engine's port: a connection there
 // is refused. A probe that cannot tell (a loaded machine) counts as listening.
@@ -42,14 +42,6 @@ bool EngineMayListen(int port)
         return true;
     }
     return probe.error() != QAbstractSocket::ConnectionRefusedError;
-}
-
-void QuitApplication()
-{
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
-    }
 }
 }  // namespace
 
@@ -155,11 +147,11 @@ void InThread::StopQemu()
     }
     // A second shutdown would be refused by an engine that is saving, and a
     // refusal must not end it in the middle of its snapshot.
-    if (stopStage != StopStage::None) {
+    if (stopping) {
         qInfo() << "the engine is being stopped already";
         return;
     }
-    stopStage = StopStage::Asking;
+    stopping = true;
     // Off the GUI thread: the window and the stop signals stay served while
     // the engine takes its time to answer.
     stopThread.reset(QThread::create([this] {
@@ -209,7 +201,6 @@ void InThread::OnShutdownAnswer(ShutdownAnswer answer)
         stopThread.reset();
     }
     if (answer == ShutdownAnswer::Accepted) {
-        stopStage = StopStage::Accepted;
         // An engine that has ended with its snapshot meanwhile is seen gone
         // at the wait's first look.
         if (!endHandled || cleanEnd) {
@@ -287,7 +278,7 @@ void InThread::QemuQuit(int exitCode, QProcess::ExitStatus exitStatus)
     const bool crashed = exitStatus == QProcess::CrashExit;
     EngineEnded(exitCode != 0 || crashed, crashed ? QStringLiteral("it crashed")
                                                   : QStringLiteral("exit code %1").arg(exitCode));
-    if (exitCode != 0 && !EndBelongsToStop()) {
+    if (exitCode != 0 && !stopping) {
         OnErrorOccurred();
     }
 }
@@ -307,14 +298,10 @@ void InThread::OnProcessError(QProcess::ProcessError error)
             QStringLiteral("the engine could not be started: %1").arg(process->errorString()));
         EngineEnded(false, QString());
     }
-    if (!EndBelongsToStop()) {
+    // The end of a stop gets no start-error box.
+    if (!stopping) {
         OnErrorOccurred();
     }
-}
-
-bool InThread::EndBelongsToStop() const
-{
-    return killedForStop || stopStage != StopStage::None;
 }
 
 void InThread::EngineEnded(bool failed, const QString& how)
@@ -366,13 +353,13 @@ void InThread::TellEnd(bool failed, const QString& how)
             EndRunWithFailure(
                 QStringLiteral("the engine failed while it saved its snapshot (%1)").arg(how));
         }
-    } else if (stopStage != StopStage::None) {
+    } else if (stopping) {
         // Gone before it answered the stop: nothing is left to wait for.
         if (failed) {
             EndRunWithFailure(
                 QStringLiteral("the engine failed while it was being stopped (%1)").arg(how));
         } else {
-            QuitApplication();
+            QueueApplicationQuit();
         }
     } else if (failed) {
         // The engine's own failure: its box follows, and the run ends with it.
@@ -387,8 +374,9 @@ void InThread::ReportRunFailure(const QString& what)
     }
     runFailed = true;
     qCritical().noquote() << what;
-    PrintFailure(QString(), QStringLiteral("%1; the device log has the details: %2/%3")
-                                .arg(what, GetDeviceDir(), QLatin1String(kDeviceLogName)));
+    PrintFailure(
+        QString(),
+        QStringLiteral("%1; the device log has the details: %2").arg(what, LogUtil::LogPath()));
 }
 
 void InThread::EndRunWithFailure(const QString& what)
@@ -396,7 +384,7 @@ void InThread::EndRunWithFailure(const QString& what)
     ReportRunFailure(what);
     // No box: the user asked for the end, which comes now.
     snapshotWait->StopRepeatWork();
-    QuitApplication();
+    QueueApplicationQuit();
 }
 
 void InThread::CopyEngineLogTail()

@@ -81,7 +81,6 @@ private slots:
 private:
     // What the stop's thread learnt of the engine.
     enum class ShutdownAnswer { Accepted, Refused, NoAnswer, NotListening, EngineGone };
-    enum class StopStage { None, Asking, Accepted };
 
     void PollVmStatus();
     // The stop thread's body: waits for the channel, then asks for the shutdown.
@@ -89,8 +88,6 @@ private:
     // GUI thread: what the stop does with the engine's answer.
     void OnShutdownAnswer(ShutdownAnswer answer);
     void OnProcessError(QProcess::ProcessError error);
-    // The engine's end is the end of a stop: no start-error box for it.
-    bool EndBelongsToStop() const;
     // Once, as soon as the engine is known to have ended: CleanUpAfterEngine,
     // then TellEnd. how says in a few words how it ended.
     void EngineEnded(bool failed, const QString& how);
@@ -123,7 +120,8 @@ private:
     std::atomic_bool engineAnswered{false};
 
     // GUI thread only.
-    StopStage stopStage = StopStage::None;
+    // A stop has been asked for: the engine's end belongs to it.
+    bool stopping = false;
     bool killedForStop = false;
     QString killReason;
     bool runFailed = false;

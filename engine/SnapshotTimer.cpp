@@ -1,9 +1,9 @@
 #include "engine/SnapshotTimer.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 
 #include "app/LambdaRepeatWorker.h"
+#include "app/QueuedQuit.h"
 #include "app/SignalStation.h"
 #include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
@@ -84,8 +84,5 @@ void SnapshotTimer::CheckEngineGone()
     }
     qInfo() << "Succeeded in saving snapshot!";
     emit StopQemuIsFinished();
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
-    }
+    QueueApplicationQuit();
 }
