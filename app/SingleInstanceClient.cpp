@@ -28,20 +28,10 @@ bool SingleInstanceClient::Connect()
         return false;
     }
     const QString path = folder + QLatin1Char('/') + serverName;
-    bool nobodyThere = false;
-    QString error;
-    const qintptr descriptor =
-        Platform::ConnectLocal(path, kConnectTimeoutMs, &nobodyThere, &error);
-    if (descriptor < 0) {
-        qWarning().noquote() << "Local socket failed to connect to" << serverName << "-" << error;
-        return false;
-    }
     socket = std::make_unique<QLocalSocket>();
-    if (!socket->setSocketDescriptor(descriptor, QLocalSocket::ConnectedState,
-                                     QIODevice::ReadWrite)) {
-        qWarning() << "Local socket failed to connect to" << serverName << "-"
-                   << socket->errorString();
-        Platform::CloseLocal(descriptor);
+    QString error;
+    if (!Platform::ConnectLocal(*socket, path, kConnectTimeoutMs, &error)) {
+        qWarning().noquote() << "Local socket failed to connect to" << serverName << "-" << error;
         socket.reset();
         return false;
     }

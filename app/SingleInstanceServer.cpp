@@ -1,7 +1,6 @@
 #include "app/SingleInstanceServer.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -47,11 +46,9 @@ void SingleInstanceServer::CloseServer()
     }
     // The socket goes before the lock: whoever takes the lock next finds the
     // name free or served by a live instance, never half gone. The server
-    // removes its socket through the folder it was bound in.
+    // removes its socket by the name it was bound as, which may lead through
+    // the folder: that is closed after it.
     server.reset();
-    if (!socketPath.isEmpty()) {
-        QFile::remove(socketPath);
-    }
     socketFolder.Close();
     socketPath.clear();
     channelLock.Unlock();
@@ -69,14 +66,13 @@ SingleInstanceServer::Handler SingleInstanceServer::GetHandler() const
 
 bool SingleInstanceServer::IsServedElsewhere(const QString& path)
 {
-    bool nobodyThere = false;
+    QLocalSocket probe;
     QString error;
-    const qintptr probe = Platform::ConnectLocal(path, kProbeTimeoutMs, &nobodyThere, &error);
-    if (probe < 0) {
+    if (!Platform::ConnectLocal(probe, path, kProbeTimeoutMs, &error)) {
         return false;
     }
-    const qint64 peer = Platform::PeerUserId(probe);
-    Platform::CloseLocal(probe);
+    const qint64 peer = Platform::PeerUserId(probe.socketDescriptor());
+    probe.abort();
     if (peer != Platform::ThisUserId()) {
         // Only this user's instances may keep the name from this one.
         qWarning().noquote() << "Local socket" << path << "is served by user" << peer
@@ -127,14 +123,8 @@ bool SingleInstanceServer::Listen()
     }
     QLocalServer::removeServer(path);
     QString listenError;
-    const qintptr descriptor = socketFolder.Listen(path, &listenError);
-    if (descriptor < 0) {
+    if (!socketFolder.Listen(*server, path, &listenError)) {
         return refuse(listenError);
-    }
-    if (!server->listen(descriptor)) {
-        Platform::CloseLocal(descriptor);
-        QLocalServer::removeServer(path);
-        return refuse(server->errorString());
     }
     socketPath = path;
     return true;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QString>
-#include <QtGlobal>
+
+class QLocalServer;
+class QLocalSocket;
 
 namespace Platform {
 
@@ -19,22 +21,17 @@ public:
     LocalSocketFolder(const LocalSocketFolder&) = delete;
     LocalSocketFolder& operator=(const LocalSocketFolder&) = delete;
 
-    // A socket listening at path, mode 0600, whose descriptor the caller
-    // hands to its server (QLocalServer::listen(qintptr)); -1 on failure,
-    // *error saying why. A socket already at path makes it fail.
-    qintptr Listen(const QString& path, QString* error);
+    // server listens on a socket made at path, mode 0600; false with *error
+    // saying why, nothing left at path. A socket already at path makes it fail.
+    bool Listen(QLocalServer& server, const QString& path, QString* error);
     void Close();
 
 private:
     int folder = -1;
 };
 
-// A socket connected to the one listening at path, waiting up to timeoutMs
-// for room in its queue; -1 on failure, *error saying why and *nobodyThere
-// telling that no socket is there or nothing listens on it.
-qintptr ConnectLocal(const QString& path, int timeoutMs, bool* nobodyThere, QString* error);
-
-// Closes a descriptor from ConnectLocal or Listen that nobody took.
-void CloseLocal(qintptr descriptor);
+// socket is connected to the one listening at path, waiting up to timeoutMs
+// for room in its queue; false with *error saying why.
+bool ConnectLocal(QLocalSocket& socket, const QString& path, int timeoutMs, QString* error);
 
 }  // namespace Platform

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 
 #include <cerrno>
 #include <cstring>
@@ -78,60 +80,63 @@ void LocalSocketFolder::Close()
     CloseFolder(&folder);
 }
 
-qintptr LocalSocketFolder::Listen(const QString& path, QString* error)
+bool LocalSocketFolder::Listen(QLocalServer& server, const QString& path, QString* error)
 {
     Close();
     const QByteArray address = SocketAddress(path, &folder, error);
     if (address.isEmpty()) {
-        return -1;
+        return false;
     }
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket < 0) {
         *error = SystemError("socket");
         Close();
-        return -1;
+        return false;
     }
     const sockaddr_un target = UnixAddress(address);
     if (::bind(socket, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
         *error = SystemError("bind");
         ::close(socket);
         Close();
-        return -1;
+        return false;
     }
     if (::chmod(address.constData(), kSocketMode) != 0 || ::listen(socket, kListenBacklog) != 0) {
         *error = SystemError("listen");
-        ::close(socket);
-        ::unlink(address.constData());
-        Close();
-        return -1;
+    } else if (!server.listen(socket)) {
+        *error = server.errorString();
+    } else {
+        return true;
     }
-    return socket;
+    ::close(socket);
+    ::unlink(address.constData());
+    Close();
+    return false;
 }
 
-qintptr ConnectLocal(const QString& path, int timeoutMs, bool* nobodyThere, QString* error)
+bool ConnectLocal(QLocalSocket& socket, const QString& path, int timeoutMs, QString* error)
 {
-    *nobodyThere = false;
     int folder = -1;
     const QByteArray address = SocketAddress(path, &folder, error);
     if (address.isEmpty()) {
-        *nobodyThere = errno == ENOENT;
-        return -1;
+        return false;
     }
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) {
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) {
         *error = SystemError("socket");
         CloseFolder(&folder);
-        return -1;
+        return false;
     }
     // A server whose queue is full is waited for, up to the send timeout.
     timeval wait{};
     wait.tv_sec = timeoutMs / 1000;
     wait.tv_usec = (timeoutMs % 1000) * 1000;
-    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     const sockaddr_un target = UnixAddress(address);
-    int connected = ::connect(socket, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    int connected =
+        ::connect(descriptor, reinterpret_cast<const sockaddr*>(&target), sizeof target);
     while (connected != 0 && errno == EINTR) {
-        connected = ::connect(socket, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+        connected =
+            ::connect(descriptor, reinterpret_cast<const sockaddr*>(&target), sizeof target);
         if (connected != 0 && errno == EISCONN) {
             connected = 0;
         }
@@ -141,20 +146,18 @@ qintptr ConnectLocal(const QString& path, int timeoutMs, bool* nobodyThere, QStr
     if (connected != 0) {
         errno = connectError;
         *error = SystemError("connect");
-        *nobodyThere = connectError == ENOENT || connectError == ECONNREFUSED;
-        ::close(socket);
-        return -1;
+        ::close(descriptor);
+        return false;
     }
     const timeval none{};
-    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
-    return socket;
-}
-
-void CloseLocal(qintptr descriptor)
-{
-    if (descriptor >= 0) {
-        ::close(int(descriptor));
+    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+    if (!socket.setSocketDescriptor(descriptor, QLocalSocket::ConnectedState,
+                                    QIODevice::ReadWrite)) {
+        *error = socket.errorString();
+        ::close(descriptor);
+        return false;
     }
+    return true;
 }
 
 }  // namespace Platform

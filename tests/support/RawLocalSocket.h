@@ -20,15 +20,7 @@ public:
     bool ListenAt(const QString& path)
     {
         QString error;
-        const qintptr descriptor = folder_.Listen(path, &error);
-        if (descriptor < 0) {
-            return false;
-        }
-        if (!listen(descriptor)) {
-            Platform::CloseLocal(descriptor);
-            return false;
-        }
-        return true;
+        return folder_.Listen(*this, path, &error);
     }
 
 private:
@@ -39,18 +31,8 @@ private:
 // nothing listens there within timeoutMs.
 inline bool ConnectLocalSocket(QLocalSocket& socket, const QString& path, int timeoutMs)
 {
-    bool nobodyThere = false;
     QString error;
-    const qintptr descriptor = Platform::ConnectLocal(path, timeoutMs, &nobodyThere, &error);
-    if (descriptor < 0) {
-        return false;
-    }
-    if (!socket.setSocketDescriptor(descriptor, QLocalSocket::ConnectedState,
-                                    QIODevice::ReadWrite)) {
-        Platform::CloseLocal(descriptor);
-        return false;
-    }
-    return true;
+    return Platform::ConnectLocal(socket, path, timeoutMs, &error);
 }
 
 }  // namespace TestSupport
