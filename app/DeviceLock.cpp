@@ -9,16 +9,15 @@ namespace {
 // Never destroyed: what runs at exit (the window record's removal, the
 // engine's end, the last log lines) still belongs to this run, so the locks
 // go only with the process.
-FileLock& HeldDeviceLock()
-{
-    static FileLock* const lock = new FileLock;
-    return *lock;
-}
+struct HeldLocks {
+    FileLock device;  // "emulator.lock"
+    FileLock guard;   // in this user's own folder
+};
 
-FileLock& HeldGuard()
+HeldLocks& Held()
 {
-    static FileLock* const lock = new FileLock;
-    return *lock;
+    static HeldLocks* const locks = new HeldLocks;
+    return *locks;
 }
 
 // Locks path, as this user's own lock file or, when it cannot be one, as the
@@ -62,8 +61,8 @@ QString GuardFilePath(const QString& deviceDir, const QString& guardFolder)
 
 Result Take(const QString& deviceDir, const QString& guardFolder, QString* error)
 {
-    FileLock& lock = HeldDeviceLock();
-    FileLock& guard = HeldGuard();
+    FileLock& lock = Held().device;
+    FileLock& guard = Held().guard;
     lock.Unlock();
     guard.Unlock();
     if (!QFileInfo(deviceDir).isDir()) {

@@ -78,7 +78,7 @@ int ReportFailedCheck(int check, const QString& what)
         PrintFailure(QString(), QStringLiteral("%1; usage: emulator -ovm <device name> "
                                                "[-path <device home>] [-debug <value>]")
                                     .arg(what));
-        return kBadArgumentsExitCode;
+        return kCommandCheckFailed;
     }
     PrintFailure(QString(), QStringLiteral("the device cannot start: %1").arg(what));
     return kStartRefusedExitCode;

@@ -1,17 +1,19 @@
 // The starts that end before the device window: a device whose front end
-// already runs, a configuration that cannot be read. Each is told on
+// already runs or that cannot be guarded, a configuration that cannot be
+// read, a failed host check, no port for the engine. Each is told on
 // standard error, so that a script or a terminal sees it, and in the device
 // log. GUI thread, during start-up.
 #pragma once
 
+#include "app/SubCommands.h"
+
 class QApplication;
 class QString;
 
-// A start or run that could not do what was asked ends with this, a command
-// line that cannot be read with kBadArgumentsExitCode; 0 only when the run
-// did what was asked.
-constexpr int kStartRefusedExitCode = 2;
-constexpr int kBadArgumentsExitCode = 1;
+// A start or run that could not do what was asked ends as a sub-command that
+// failed, a command line that cannot be read as one whose arguments were
+// refused (kCommandCheckFailed); 0 only when the run did what was asked.
+constexpr int kStartRefusedExitCode = kCommandFailed;
 
 // Claims the current device for this front end for the rest of the process,
 // before any file of the device is touched. False when another front end runs
@@ -26,7 +28,7 @@ bool ClaimDevice(QApplication& app, const QString& deviceName);
 void ReportUnreadableConfig(const QString& path);
 
 // A failed start-up check, whose box the user has seen: its line on standard
-// error, and the exit code (kBadArgumentsExitCode for the command line).
+// error, and the exit code (kCommandCheckFailed for the command line).
 int ReportFailedCheck(int check, const QString& what);
 
 // No port for the engine in range ("8554-8653"): searched, or the search

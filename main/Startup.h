@@ -5,8 +5,10 @@
 class QApplication;
 
 // Everything main does after creating the application: returns the exit code,
-// a sub-command's own result, kStartRefusedExitCode for a device that already
-// runs or a configuration that cannot be read, else 0 on every early exit.
+// a sub-command's own result, kCommandCheckFailed for options that cannot be
+// read, kStartRefusedExitCode for a start or run that could not do what was
+// asked (the device runs already or cannot be guarded, a configuration that
+// cannot be read, a failed host check, no port, a failed engine), else 0.
 int RunEmulator(QApplication& app, int argc, char** argv);
 
 // The application-wide look: theme, fonts, translations, window icon.

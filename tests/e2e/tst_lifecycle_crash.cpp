@@ -17,14 +17,6 @@ using namespace TestSupport;
 
 namespace {
 // The device's environment with one fault of the stand-in engine.
-QProcessEnvironment WithFault(const SampleDevice& device, const QString& fault,
-                              const QString& value)
-{
-    QProcessEnvironment env = device.Environment();
-    env.insert(fault, value);
-    return env;
-}
-
 // Starts the front end in env and waits until its engine runs and the front
 // end's channel has reached it. An engine that runs is no sign of the channel:
 // until its first call gets through, a call such as the stop's shutDownQemu
@@ -48,7 +40,7 @@ private slots:
         QVERIFY(device.IsValid());
         // After the heartbeat's first contact: its first state is sent only then.
         const QProcessEnvironment env =
-            WithFault(device, "STANDIN_ENGINE_CRASH_ON_CALL", "sendEmulatorState");
+            device.Environment("STANDIN_ENGINE_CRASH_ON_CALL", "sendEmulatorState");
         EmulatorProcess emulator(device);
         QVERIFY(StartRunning(emulator, device, env));
         const qint64 enginePid = device.EnginePid();
@@ -72,7 +64,7 @@ private slots:
     {
         SampleDevice device;
         QVERIFY(device.IsValid());
-        const QProcessEnvironment env = WithFault(device, "STANDIN_ENGINE_HEARTBEAT_FAIL", "1");
+        const QProcessEnvironment env = device.Environment("STANDIN_ENGINE_HEARTBEAT_FAIL", "1");
         EmulatorProcess emulator(device);
         QVERIFY(StartRunning(emulator, device, env));
 
@@ -107,7 +99,7 @@ private slots:
         QFETCH(QString, reason);
         SampleDevice device;
         QVERIFY(device.IsValid());
-        const QProcessEnvironment env = WithFault(device, "STANDIN_ENGINE_SHUTDOWN", shutdown);
+        const QProcessEnvironment env = device.Environment("STANDIN_ENGINE_SHUTDOWN", shutdown);
         EmulatorProcess emulator(device);
         QVERIFY(StartRunning(emulator, device, env));
         const qint64 enginePid = device.EnginePid();
@@ -142,7 +134,7 @@ private slots:
         SampleDevice device;
         QVERIFY(device.IsValid());
         const QProcessEnvironment env =
-            WithFault(device, "STANDIN_ENGINE_SHUTDOWN", byFrontEnd ? "fail" : "ok");
+            device.Environment("STANDIN_ENGINE_SHUTDOWN", byFrontEnd ? "fail" : "ok");
         EmulatorProcess emulator(device);
         QVERIFY(StartRunning(emulator, device, env));
         const QList<QJsonObject> runFiles = device.LastRunEvents("runfile");

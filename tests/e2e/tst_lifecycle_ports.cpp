@@ -80,8 +80,8 @@ private slots:
     {
         SampleDevice device;
         QVERIFY(device.IsValid());
-        // With the address reused: an earlier test's engine may have left
-        // connections of these ports behind.
+        // QTcpServer reuses the address: an earlier test's engine may have
+        // left connections of these ports behind.
         std::vector<std::unique_ptr<QTcpServer>> holders;
         for (int port = device.FirstPort(); port < device.FirstPort() + 100; ++port) {
             holders.push_back(std::make_unique<QTcpServer>());

@@ -49,8 +49,7 @@ private slots:
     {
         SampleDevice device;
         QVERIFY(device.IsValid());
-        QProcessEnvironment env = device.Environment();
-        env.insert("STANDIN_ENGINE_NEVER_RUNNING", "1");
+        const QProcessEnvironment env = device.Environment("STANDIN_ENGINE_NEVER_RUNNING", "1");
         EmulatorProcess emulator(device);
         emulator.SetEnvironment(env);
         QVERIFY(emulator.StartWithEngine());
@@ -114,8 +113,7 @@ private slots:
         QFETCH(QString, second);
         SampleDevice device;
         QVERIFY(device.IsValid());
-        QProcessEnvironment env = device.Environment();
-        env.insert("STANDIN_ENGINE_SAVE_MS", "3000");
+        const QProcessEnvironment env = device.Environment("STANDIN_ENGINE_SAVE_MS", "3000");
         EmulatorProcess emulator(device);
         emulator.SetEnvironment(env);
         QVERIFY(emulator.StartWithEngine());
@@ -152,8 +150,7 @@ private slots:
         QFETCH(QString, stop);
         SampleDevice device;
         QVERIFY(device.IsValid());
-        QProcessEnvironment env = device.Environment();
-        env.insert(fault, value);
+        const QProcessEnvironment env = device.Environment(fault, value);
         EmulatorProcess emulator(device);
         emulator.SetEnvironment(env);
         QVERIFY(emulator.StartWithEngine());

@@ -76,8 +76,7 @@ private slots:
     {
         SampleDevice device;
         QVERIFY(device.IsValid());
-        QProcessEnvironment env = device.Environment();
-        env.insert("STANDIN_ENGINE_PARENT_WATCH", "0");
+        const QProcessEnvironment env = device.Environment("STANDIN_ENGINE_PARENT_WATCH", "0");
         EmulatorProcess emulator(device);
         emulator.SetEnvironment(env);
         QVERIFY(emulator.StartWithEngine());

@@ -225,6 +225,13 @@ QProcessEnvironment SampleDevice::Environment() const
     return env_;
 }
 
+QProcessEnvironment SampleDevice::Environment(const QString& variable, const QString& value) const
+{
+    QProcessEnvironment env = env_;
+    env.insert(variable, value);
+    return env;
+}
+
 QString SampleDevice::DevicePath(const QString& relative) const
 {
     return DeviceDir() + QLatin1Char('/') + relative;

@@ -91,6 +91,8 @@ public:
     // HOME, TMPDIR, LOCALAPPDATA, XDG_* and the accelerator dir point inside Root();
     // QT_QPA_PLATFORM is offscreen.
     QProcessEnvironment Environment() const;
+    // The same with one variable more (a stand-in's switch, say).
+    QProcessEnvironment Environment(const QString& variable, const QString& value) const;
 
     // Paths relative to the device folder.
     QString DevicePath(const QString& relative) const;
