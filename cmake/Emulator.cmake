@@ -48,3 +48,16 @@ function(emu_included_layers source out)
   list(REMOVE_DUPLICATES layers)
   set(${out} ${layers} PARENT_SCOPE)
 endfunction()
+
+# Fails the configure step on a source of sources that listed does not hold:
+# a test or benchmark left out of its list would silently never be built.
+# what names them in the message ("Tests", "Benchmarks"), file the list.
+function(emu_require_listed sources listed what file)
+  if(sources AND listed)
+    list(REMOVE_ITEM sources ${listed})
+  endif()
+  if(sources)
+    string(REPLACE ";" "\n  " sources "${sources}")
+    message(FATAL_ERROR "${what} that ${file} does not name:\n  ${sources}")
+  endif()
+endfunction()
