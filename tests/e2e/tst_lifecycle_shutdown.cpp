@@ -113,7 +113,11 @@ private slots:
         QFETCH(QString, second);
         SampleDevice device;
         QVERIFY(device.IsValid());
-        const QProcessEnvironment env = device.Environment("STANDIN_ENGINE_SAVE_MS", "3000");
+        // The save lasts until the second stop has been seen, however long
+        // "emulator stop" takes to start on a loaded machine.
+        const QString saving = device.DevicePath("saving");
+        QVERIFY(QFile(saving).open(QIODevice::WriteOnly));
+        const QProcessEnvironment env = device.Environment("STANDIN_ENGINE_SAVE_WHILE", saving);
         EmulatorProcess emulator(device);
         emulator.SetEnvironment(env);
         QVERIFY(emulator.StartWithEngine());
@@ -123,6 +127,7 @@ private slots:
         QVERIFY(device.WaitForEngineState("SAVE_VM", kComesWithinMs));
         SendStop(second, emulator, device, env);
         QVERIFY(emulator.WaitForLog("the engine is being stopped already", kComesWithinMs));
+        QVERIFY(QFile::remove(saving));
         ExpectSavedOnce(emulator, device);
     }
 

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -314,7 +315,12 @@ void TestStandinProcess::savesSnapshotOnShutdown()
 {
     QFETCH(QStringList, extra);
     QFETCH(bool, saved);
-    EngineProcess engine({{"STANDIN_ENGINE_BOOT_MS", "0"}, {"STANDIN_ENGINE_SAVE_MS", "800"}});
+    // The save lasts until the calls below have been answered.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString saving = folder.filePath("saving");
+    QVERIFY(QFile(saving).open(QIODevice::WriteOnly));
+    EngineProcess engine({{"STANDIN_ENGINE_BOOT_MS", "0"}, {"STANDIN_ENGINE_SAVE_WHILE", saving}});
     QVERIFY(engine.Start(extra));
     QVERIFY(engine.WaitRunning());
     QVERIFY(QFile::exists(engine.RunFile()));
@@ -328,6 +334,7 @@ void TestStandinProcess::savesSnapshotOnShutdown()
         QCOMPARE(state, 4);  // SAVE_VM
         QCOMPARE(engine.Client().ShutDownQemu(), -1);
     }
+    QVERIFY(QFile::remove(saving));
     QVERIFY(engine.WaitFinished());
     QCOMPARE(engine.Process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(engine.Process().exitCode(), 0);

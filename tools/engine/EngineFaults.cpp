@@ -88,6 +88,7 @@ EngineFaults EngineFaults::FromEnvironment(const QProcessEnvironment& env, QStri
     read.Int("GUEST_BOOT_MS", &faults.guestBootMs, 0);
     read.Bool("SCREEN_ON", &faults.screenOnAtBoot);
     read.Int("SAVE_MS", &faults.saveMs, 0);
+    faults.saveWhile = read.Text("SAVE_WHILE").trimmed();
     read.Int("CRASH_AFTER_MS", &faults.crashAfterMs, 0);
     faults.crashOnCall = read.Text("CRASH_ON_CALL").trimmed();
     read.Int("EXIT_AFTER_MS", &faults.exitAfterMs, 0);

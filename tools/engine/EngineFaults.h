@@ -29,6 +29,7 @@ struct EngineFaults {
     bool screenOnAtBoot = true;
     Shutdown shutdown = Shutdown::Normal;
     int saveMs = 100;       // saving the snapshot takes this long
+    QString saveWhile;      // and goes on while this file exists
     int crashAfterMs = -1;  // abort() this long after start
     QString crashOnCall;    // abort() on the first call of this method
     int exitAfterMs = -1;   // end by itself this long after start

@@ -265,6 +265,11 @@ void StandinEngine::Finish(bool saveSnapshot)
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait_for(lock, std::chrono::milliseconds(faults.saveMs),
                              [this] { return stopping; });
+            // A save that lasts until a test has done what it must do meanwhile.
+            while (!stopping && !faults.saveWhile.isEmpty() && QFile::exists(faults.saveWhile)) {
+                changed.wait_for(lock, std::chrono::milliseconds(kSaveWhilePollMs),
+                                 [this] { return stopping; });
+            }
         }
         SaveSnapshot();
     }
