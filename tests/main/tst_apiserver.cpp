@@ -1,8 +1,10 @@
 // The running instance's request handler, reached over the real local channel:
 // "stop" quits when no engine runs, "collect the logs" names the device folder
 // and keeps the last guest log when the engine cannot give a new one, and any
-// other type is refused.
-#include <QCoreApplication>
+// other type is refused. A stop closes a box that is open, so that no box
+// stands over the save.
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -95,9 +97,34 @@ private slots:
         QCOMPARE(log.readAll(), lastLog);
     }
 
+    void stopClosesAnOpenBox()
+    {
+        LaunchOptions options;
+        options.ovmName = g_ovmName;
+        EmulatorClient engineClient;
+        ApiServer server(options, &engineClient);
+        server.Start();
+        QVERIFY(server.IsListening());
+
+        QDialog box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        QCOMPARE(QApplication::activeModalWidget(), &box);
+        QTimer::singleShot(0, [] {
+            SingleInstanceClient client(g_ovmName);
+            client.Request(QVariantMap{{"type", 0}}, 5000);
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(kWatchdog); });
+        watchdog.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!box.isVisible());
+    }
+
 private:
     QTemporaryDir home_;
 };
 
-QTEST_GUILESS_MAIN(TestApiServer)
+QTEST_MAIN(TestApiServer)
 #include "tst_apiserver.moc"
