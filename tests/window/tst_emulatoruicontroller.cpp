@@ -2,10 +2,13 @@
 // orientation, what it builds and who owns it (modules without a parent,
 // panels in the skinned window), the theme switch reaching the themed panels
 // and the toolbar once, the capabilities switched on by the guest's start
-// (never the snapshot one), and the orientation written back.
+// (never the snapshot one), the orientation written back, and a second root
+// refused.
 #include <QComboBox>
 #include <QMap>
+#include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 
@@ -48,6 +51,8 @@
 #include "window/toolbar/WindowManagementWidget.h"
 
 namespace {
+constexpr char kSecondRootVariable[] = "EMU_TEST_SECOND_ROOT";
+
 // QObject::receivers is protected; a member pointer named through a derived
 // class may call it on any object.
 struct Receivers : QObject {
@@ -337,6 +342,30 @@ private slots:
         window->Rotate(3, 90.0);
         ui->SaveOrientation();
         QCOMPARE(device_.StoredLayout(), QStringLiteral("landscape"));
+    }
+
+    // A second root would build a window beside the first that no switch of
+    // the first reaches: the program ends at once, saying why. Run in a child
+    // of this test program, which builds its own first.
+    void secondRootEndsTheProgram()
+    {
+        if (qEnvironmentVariableIsSet(kSecondRootVariable)) {
+            EmulatorUiController second(TestSupport::BuiltTranslations());
+            return;
+        }
+        // The child ends without removing its folders: they go with this one.
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kSecondRootVariable, "1");
+        env.insert("TMPDIR", temp.path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"secondRootEndsTheProgram"});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray errors = child.readAllStandardError() + child.readAllStandardOutput();
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(errors.contains("A second UI composition root in one process"), errors.constData());
     }
 
     void cleanupTestCase()
