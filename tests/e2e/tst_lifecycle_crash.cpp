@@ -168,11 +168,13 @@ private slots:
         QVERIFY(device.IsValid());
         FileLock disk;
         const std::unique_ptr<PortSocket> thief = CreateHostPortSocket();
+        // Until the test has taken the port between the front end's release
+        // and the engine's bind.
+        const QString unbound = device.DevicePath("unbound");
         QProcessEnvironment env = device.Environment();
         if (portTaken) {
-            // Long enough for the test to take the port between the front
-            // end's release and the engine's bind.
-            env.insert("STANDIN_ENGINE_LISTEN_DELAY_MS", "8000");
+            QVERIFY(QFile(unbound).open(QIODevice::WriteOnly));
+            env.insert("STANDIN_ENGINE_LISTEN_WHILE", unbound);
         } else {
             QCOMPARE(disk.TryLock(device.DevicePath("userdata.img"), FileLock::Open::ExistingFile),
                      FileLock::Result::Locked);
@@ -189,6 +191,7 @@ private slots:
             QCOMPARE(thief->Create(), 0);
             QCOMPARE(thief->Bind(port), 0);
             QCOMPARE(thief->Listen(1), 0);
+            QVERIFY(QFile::remove(unbound));
             reason = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
         }
         QVERIFY(WaitFor([&] { return !device.LastRunEvents("exit").isEmpty(); },

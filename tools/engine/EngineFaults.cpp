@@ -83,6 +83,7 @@ EngineFaults EngineFaults::FromEnvironment(const QProcessEnvironment& env, QStri
     EngineFaults faults;
     const Reader read(env, errors);
     read.Int("LISTEN_DELAY_MS", &faults.listenDelayMs, 0);
+    faults.listenWhile = read.Text("LISTEN_WHILE").trimmed();
     read.Int("BOOT_MS", &faults.bootMs, 0);
     read.Bool("NEVER_RUNNING", &faults.neverRunning);
     read.Int("GUEST_BOOT_MS", &faults.guestBootMs, 0);

@@ -23,6 +23,7 @@ struct EngineFaults {
     };
 
     int listenDelayMs = 0;
+    QString listenWhile;  // and does not listen while this file exists
     int bootMs = 300;
     bool neverRunning = false;
     int guestBootMs = 0;  // from RUNNING until the guest reports booted

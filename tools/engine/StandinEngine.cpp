@@ -267,7 +267,7 @@ void StandinEngine::Finish(bool saveSnapshot)
                              [this] { return stopping; });
             // A save that lasts until a test has done what it must do meanwhile.
             while (!stopping && !faults.saveWhile.isEmpty() && QFile::exists(faults.saveWhile)) {
-                changed.wait_for(lock, std::chrono::milliseconds(kSaveWhilePollMs),
+                changed.wait_for(lock, std::chrono::milliseconds(kHoldPollMs),
                                  [this] { return stopping; });
             }
         }

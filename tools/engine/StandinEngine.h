@@ -33,7 +33,8 @@ public:
     static constexpr char kSnapshotFile[] = "snapshots/default_boot/textures.bin";
     static constexpr char kSerialKey[] = "port.serial";
     static constexpr int kServerStopGraceMs = 500;
-    static constexpr int kSaveWhilePollMs = 50;
+    // How often a save or a listen held by a file looks for it.
+    static constexpr int kHoldPollMs = 50;
     // The zoom window's frame buffer, filled with the display while it exists.
     static constexpr char kFrameMappingPrefix[] = "MKTolmarEmulator-";
     static constexpr int kFrameFeedIntervalMs = 200;

@@ -3,6 +3,7 @@
 // everything to its JSON-lines record, serves until asked to shut down.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -222,6 +223,9 @@ int main(int argc, char** argv)
 
     if (faults.listenDelayMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(faults.listenDelayMs));
+    }
+    while (!faults.listenWhile.isEmpty() && QFile::exists(faults.listenWhile)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(StandinEngine::kHoldPollMs));
     }
 
     StandinEngine engine(settings, faults, &record);
