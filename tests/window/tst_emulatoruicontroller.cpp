@@ -365,7 +365,8 @@ private slots:
         QVERIFY(child.waitForFinished(60000));
         const QByteArray errors = child.readAllStandardError() + child.readAllStandardOutput();
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QVERIFY2(errors.contains("A second UI composition root in one process"), errors.constData());
+        QVERIFY2(errors.contains("A second UI composition root in one process"),
+                 errors.constData());
     }
 
     void cleanupTestCase()
