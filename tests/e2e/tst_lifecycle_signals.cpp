@@ -11,12 +11,6 @@
 using namespace TestSupport;
 
 namespace {
-bool IsIgnoredHere(int number)
-{
-    struct sigaction current {};
-    return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
 // An engine that outlived the test's expectations is not left running.
 struct EngineReaper {
     qint64 pid = 0;
@@ -44,9 +38,6 @@ private slots:
     void stopSignalsSaveTheSnapshot()
     {
         QFETCH(int, signalNumber);
-        if (IsIgnoredHere(signalNumber)) {
-            QSKIP("the signal is ignored in this process (nohup), and so in the front end");
-        }
         SampleDevice device;
         QVERIFY(device.IsValid());
         EmulatorProcess emulator(device);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 
 #include "engine/SubWindMemory.h"
 #include "platform/SharedSegment.h"
@@ -89,6 +90,38 @@ QList<QJsonObject> ReadJsonLines(const QString& path)
 }
 
 namespace {
+// While it lives, the stop signals that this process ignores are at their
+// default, so that a child started meanwhile gets them so.
+class StopSignalsAtDefault {
+public:
+    StopSignalsAtDefault()
+    {
+        for (int i = 0; i < kCount; ++i) {
+            struct sigaction current {};
+            ignored[i] =
+                ::sigaction(kSignals[i], nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+            if (ignored[i]) {
+                ::signal(kSignals[i], SIG_DFL);
+            }
+        }
+    }
+    ~StopSignalsAtDefault()
+    {
+        for (int i = 0; i < kCount; ++i) {
+            if (ignored[i]) {
+                ::signal(kSignals[i], SIG_IGN);
+            }
+        }
+    }
+    StopSignalsAtDefault(const StopSignalsAtDefault&) = delete;
+    StopSignalsAtDefault& operator=(const StopSignalsAtDefault&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    static constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
+    bool ignored[kCount] = {};
+};
+
 constexpr int kFirstTestPort = 20000;
 constexpr int kPortBlock = 100;
 // Below 32768, where Linux hands out the ports of outgoing connections.
@@ -422,10 +455,17 @@ bool EmulatorProcess::Start(const QStringList& arguments)
 {
     process_->setProcessEnvironment(env_);
     const QStringList words = arguments.isEmpty() ? device_.LaunchArguments() : arguments;
-    if (wrapper_.isEmpty()) {
-        process_->start(EmulatorPath(), words);
-    } else {
-        process_->start(wrapper_.first(), wrapper_.mid(1) + QStringList{EmulatorPath()} + words);
+    {
+        // The tests send the stop signals themselves: a run started in the
+        // background of a script, or under nohup, ignores some, and the
+        // front end would inherit that.
+        const StopSignalsAtDefault signalsAtDefault;
+        if (wrapper_.isEmpty()) {
+            process_->start(EmulatorPath(), words);
+        } else {
+            process_->start(wrapper_.first(),
+                            wrapper_.mid(1) + QStringList{EmulatorPath()} + words);
+        }
     }
     return process_->waitForStarted(10000);
 }
