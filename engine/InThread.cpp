@@ -228,7 +228,6 @@ void InThread::OnShutdownAnswer(ShutdownAnswer answer)
         return;
     }
     qWarning().noquote() << killReason + ": ending it without saving its snapshot";
-    killedForStop = true;
     process->kill();
 }
 
@@ -319,7 +318,7 @@ bool InThread::CleanUpAfterEngine(bool failed)
     }
     endHandled = true;
     ReleasePortReservation();
-    if (failed && !killedForStop) {
+    if (failed && killReason.isEmpty()) {
         CopyEngineLogTail();
     }
     // An engine that was killed or crashed leaves its run file, whose serial
@@ -341,7 +340,7 @@ bool InThread::CleanUpAfterEngine(bool failed)
 
 void InThread::TellEnd(bool failed, const QString& how)
 {
-    if (killedForStop) {
+    if (!killReason.isEmpty()) {
         EndRunWithFailure(killReason +
                           QStringLiteral(" and was ended without saving its snapshot"));
     } else if (shutdownAccepted) {

@@ -122,7 +122,7 @@ private:
     // GUI thread only.
     // A stop has been asked for: the engine's end belongs to it.
     bool stopping = false;
-    bool killedForStop = false;
+    // Why the stop ended the engine itself; empty while it has not.
     QString killReason;
     bool runFailed = false;
     std::unique_ptr<QThread> stopThread;
