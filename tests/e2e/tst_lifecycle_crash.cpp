@@ -170,11 +170,11 @@ private slots:
         const std::unique_ptr<PortSocket> thief = CreateHostPortSocket();
         // Until the test has taken the port between the front end's release
         // and the engine's bind.
-        const QString unbound = device.DevicePath("unbound");
+        EngineHold unbound(device.DevicePath("unbound"));
         QProcessEnvironment env = device.Environment();
         if (portTaken) {
-            QVERIFY(QFile(unbound).open(QIODevice::WriteOnly));
-            env.insert("STANDIN_ENGINE_LISTEN_WHILE", unbound);
+            QVERIFY(unbound.IsHeld());
+            env.insert("STANDIN_ENGINE_LISTEN_WHILE", unbound.Path());
         } else {
             QCOMPARE(disk.TryLock(device.DevicePath("userdata.img"), FileLock::Open::ExistingFile),
                      FileLock::Result::Locked);
@@ -191,7 +191,7 @@ private slots:
             QCOMPARE(thief->Create(), 0);
             QCOMPARE(thief->Bind(port), 0);
             QCOMPARE(thief->Listen(1), 0);
-            QVERIFY(QFile::remove(unbound));
+            QVERIFY(unbound.Release());
             reason = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
         }
         QVERIFY(WaitFor([&] { return !device.LastRunEvents("exit").isEmpty(); },

@@ -115,9 +115,10 @@ private slots:
         QVERIFY(device.IsValid());
         // The save lasts until the second stop has been seen, however long
         // "emulator stop" takes to start on a loaded machine.
-        const QString saving = device.DevicePath("saving");
-        QVERIFY(QFile(saving).open(QIODevice::WriteOnly));
-        const QProcessEnvironment env = device.Environment("STANDIN_ENGINE_SAVE_WHILE", saving);
+        EngineHold saving(device.DevicePath("saving"));
+        QVERIFY(saving.IsHeld());
+        const QProcessEnvironment env =
+            device.Environment("STANDIN_ENGINE_SAVE_WHILE", saving.Path());
         EmulatorProcess emulator(device);
         emulator.SetEnvironment(env);
         QVERIFY(emulator.StartWithEngine());
@@ -127,7 +128,7 @@ private slots:
         QVERIFY(device.WaitForEngineState("SAVE_VM", kComesWithinMs));
         SendStop(second, emulator, device, env);
         QVERIFY(emulator.WaitForLog("the engine is being stopped already", kComesWithinMs));
-        QVERIFY(QFile::remove(saving));
+        QVERIFY(saving.Release());
         ExpectSavedOnce(emulator, device);
     }
 

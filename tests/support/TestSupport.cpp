@@ -50,6 +50,26 @@ bool WaitForSignals(const QSignalSpy& spy, int count, int timeoutMs)
     return WaitFor([&] { return spy.count() >= count; }, timeoutMs);
 }
 
+EngineHold::EngineHold(QString path) : path_(std::move(path))
+{
+    WriteFile(path_, QByteArray());
+}
+
+EngineHold::~EngineHold()
+{
+    Release();
+}
+
+bool EngineHold::IsHeld() const
+{
+    return QFileInfo::exists(path_);
+}
+
+bool EngineHold::Release()
+{
+    return !IsHeld() || QFile::remove(path_);
+}
+
 bool WriteFile(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

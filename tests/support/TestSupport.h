@@ -42,6 +42,26 @@ bool WaitForSignals(const QSignalSpy& spy, int count, int timeoutMs);
 
 // Writes the whole file, making its folders as needed.
 bool WriteFile(const QString& path, const QByteArray& content);
+
+// Holds the stand-in engine at a step for as long as the test needs, not for
+// a guess at how long that takes: a file at path (handed to the engine as
+// STANDIN_ENGINE_SAVE_WHILE or STANDIN_ENGINE_LISTEN_WHILE), made at once and
+// removed by Release or at the end.
+class EngineHold {
+public:
+    explicit EngineHold(QString path);
+    ~EngineHold();
+    EngineHold(const EngineHold&) = delete;
+    EngineHold& operator=(const EngineHold&) = delete;
+
+    bool IsHeld() const;
+    const QString& Path() const { return path_; }
+    // The engine goes on; false when the file could not be removed.
+    bool Release();
+
+private:
+    QString path_;
+};
 QStringList ReadLines(const QString& path);
 // One JSON object per line; lines that are not objects are skipped.
 QList<QJsonObject> ReadJsonLines(const QString& path);

@@ -318,9 +318,10 @@ void TestStandinProcess::savesSnapshotOnShutdown()
     // The save lasts until the calls below have been answered.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString saving = folder.filePath("saving");
-    QVERIFY(QFile(saving).open(QIODevice::WriteOnly));
-    EngineProcess engine({{"STANDIN_ENGINE_BOOT_MS", "0"}, {"STANDIN_ENGINE_SAVE_WHILE", saving}});
+    TestSupport::EngineHold saving(folder.filePath("saving"));
+    QVERIFY(saving.IsHeld());
+    EngineProcess engine(
+        {{"STANDIN_ENGINE_BOOT_MS", "0"}, {"STANDIN_ENGINE_SAVE_WHILE", saving.Path()}});
     QVERIFY(engine.Start(extra));
     QVERIFY(engine.WaitRunning());
     QVERIFY(QFile::exists(engine.RunFile()));
@@ -334,7 +335,7 @@ void TestStandinProcess::savesSnapshotOnShutdown()
         QCOMPARE(state, 4);  // SAVE_VM
         QCOMPARE(engine.Client().ShutDownQemu(), -1);
     }
-    QVERIFY(QFile::remove(saving));
+    QVERIFY(saving.Release());
     QVERIFY(engine.WaitFinished());
     QCOMPARE(engine.Process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(engine.Process().exitCode(), 0);
