@@ -35,6 +35,7 @@ public:
     {
         process_.setProcessEnvironment(device.Environment());
         process_.setStandardOutputFile(QProcess::nullDevice());
+        const StopSignalsAtDefault signalsAtDefault;
         process_.start(EmulatorPath(), device.LaunchArguments());
     }
     ~Start()

@@ -50,6 +50,27 @@ bool WaitForSignals(const QSignalSpy& spy, int count, int timeoutMs)
     return WaitFor([&] { return spy.count() >= count; }, timeoutMs);
 }
 
+StopSignalsAtDefault::StopSignalsAtDefault()
+{
+    for (int i = 0; i < kCount; ++i) {
+        struct sigaction current {};
+        ignored_[i] =
+            ::sigaction(kSignals[i], nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+        if (ignored_[i]) {
+            ::signal(kSignals[i], SIG_DFL);
+        }
+    }
+}
+
+StopSignalsAtDefault::~StopSignalsAtDefault()
+{
+    for (int i = 0; i < kCount; ++i) {
+        if (ignored_[i]) {
+            ::signal(kSignals[i], SIG_IGN);
+        }
+    }
+}
+
 EngineHold::EngineHold(QString path) : path_(std::move(path))
 {
     WriteFile(path_, QByteArray());
@@ -110,37 +131,6 @@ QList<QJsonObject> ReadJsonLines(const QString& path)
 }
 
 namespace {
-// While it lives, the stop signals that this process ignores are at their
-// default, so that a child started meanwhile gets them so.
-class StopSignalsAtDefault {
-public:
-    StopSignalsAtDefault()
-    {
-        for (int i = 0; i < kCount; ++i) {
-            struct sigaction current {};
-            ignored[i] =
-                ::sigaction(kSignals[i], nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-            if (ignored[i]) {
-                ::signal(kSignals[i], SIG_DFL);
-            }
-        }
-    }
-    ~StopSignalsAtDefault()
-    {
-        for (int i = 0; i < kCount; ++i) {
-            if (ignored[i]) {
-                ::signal(kSignals[i], SIG_IGN);
-            }
-        }
-    }
-    StopSignalsAtDefault(const StopSignalsAtDefault&) = delete;
-    StopSignalsAtDefault& operator=(const StopSignalsAtDefault&) = delete;
-
-private:
-    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-    static constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
-    bool ignored[kCount] = {};
-};
 
 constexpr int kFirstTestPort = 20000;
 constexpr int kPortBlock = 100;

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,23 @@ bool WaitForSignals(const QSignalSpy& spy, int count, int timeoutMs);
 
 // Writes the whole file, making its folders as needed.
 bool WriteFile(const QString& path, const QByteArray& content);
+
+// While it lives, the stop signals (SIGTERM, SIGINT, SIGHUP) that this process
+// ignores are at their default, so that a front end started meanwhile gets
+// them so: the tests send those signals themselves, and a run started in the
+// background of a script, or under nohup, ignores some.
+class StopSignalsAtDefault {
+public:
+    StopSignalsAtDefault();
+    ~StopSignalsAtDefault();
+    StopSignalsAtDefault(const StopSignalsAtDefault&) = delete;
+    StopSignalsAtDefault& operator=(const StopSignalsAtDefault&) = delete;
+
+private:
+    static constexpr int kCount = 3;
+    static constexpr int kSignals[kCount] = {SIGTERM, SIGINT, SIGHUP};
+    bool ignored_[kCount] = {};
+};
 
 // Holds the stand-in engine at a step for as long as the test needs, not for
 // a guess at how long that takes: a file at path (handed to the engine as
