@@ -31,9 +31,10 @@ QString Refusal(const SampleDevice& device)
 // comes; killed with the object if still alive.
 class Start {
 public:
-    explicit Start(const SampleDevice& device) : device_(device)
+    explicit Start(const SampleDevice& device) : Start(device, device.Environment()) {}
+    Start(const SampleDevice& device, const QProcessEnvironment& env) : device_(device)
     {
-        process_.setProcessEnvironment(device.Environment());
+        process_.setProcessEnvironment(env);
         process_.setStandardOutputFile(QProcess::nullDevice());
         const StopSignalsAtDefault signalsAtDefault;
         process_.start(EmulatorPath(), device.LaunchArguments());
@@ -75,6 +76,33 @@ private:
     QProcess process_;
     QString error_;
 };
+
+// No folder of this user's own, for the guard or the channel: a runtime
+// folder that others may write to, and a temp folder whose channel folder is
+// a file.
+QProcessEnvironment WithoutAFolderOfItsOwn(const SampleDevice& device)
+{
+    QProcessEnvironment env = device.Environment();
+    const QString open = device.Root() + "/open";
+    const QString temp = device.Root() + "/temp";
+    if (!QDir().mkpath(open) || !QFile::setPermissions(open, QFileDevice::Permissions(0x7777)) ||
+        !QDir().mkpath(temp) ||
+        !WriteFile(
+            temp + "/" + SingleInstance::kFallbackFolderPrefix + QString::number(::geteuid()),
+            QByteArray())) {
+        return QProcessEnvironment();
+    }
+    env.insert("XDG_RUNTIME_DIR", open);
+    env.insert("TMPDIR", temp);
+    return env;
+}
+
+bool LoginFolderWouldGuard()
+{
+    return Platform::CheckPrivateFolder(Platform::LoginRuntimeFolder(),
+                                        Platform::MissingFolder::Refuse)
+        .isEmpty();
+}
 
 QVariant StoredWindowId(const SampleDevice& device)
 {
@@ -177,28 +205,15 @@ private slots:
     // touches anything of the device.
     void unguardedStartIsRefused()
     {
-        if (Platform::CheckPrivateFolder(Platform::LoginRuntimeFolder(),
-                                         Platform::MissingFolder::Refuse)
-                .isEmpty()) {
+        if (LoginFolderWouldGuard()) {
             QSKIP("this user's login runtime folder would guard the device here");
         }
         SampleDevice device;
         QVERIFY(device.IsValid());
         const QString lockPath = device.DevicePath("emulator.lock");
         QVERIFY(QDir().mkpath(lockPath));
-        // A runtime folder that others may write to, and a temp folder whose
-        // channel folder is a file: neither is this user's own.
-        const QString open = device.Root() + "/open";
-        QVERIFY(QDir().mkpath(open));
-        QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
-        const QString temp = device.Root() + "/temp";
-        QVERIFY(QDir().mkpath(temp));
-        QVERIFY(WriteFile(
-            temp + "/" + SingleInstance::kFallbackFolderPrefix + QString::number(::geteuid()),
-            QByteArray()));
-        QProcessEnvironment env = device.Environment();
-        env.insert("XDG_RUNTIME_DIR", open);
-        env.insert("TMPDIR", temp);
+        const QProcessEnvironment env = WithoutAFolderOfItsOwn(device);
+        QVERIFY(!env.isEmpty());
         const QByteArray settings = device.ReadDeviceFile("marlek-settings.cfg");
 
         const RunResult run = RunEmulator(device.LaunchArguments(), env);
@@ -219,6 +234,38 @@ private slots:
         QVERIFY(device.EngineEvents("start").isEmpty());
         QCOMPARE(device.ReadDeviceFile("marlek-settings.cfg"), settings);
         QVERIFY(!QFileInfo::exists(device.DevicePath("qemu.log")));
+    }
+
+    // Another user's lock file, as a start under sudo leaves it, and no folder
+    // of this user's own: the file, opened to be read, guards the device alone.
+    void readableLockFileAloneGuards()
+    {
+        if (LoginFolderWouldGuard()) {
+            QSKIP("this user's login runtime folder would guard the device here");
+        }
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        QVERIFY(device.WriteDeviceFile("emulator.lock", QByteArray()));
+        if (!AsNobody::GiveToNobody(device.DevicePath("emulator.lock"))) {
+            QSKIP("only root can hand a file to another user");
+        }
+        const QProcessEnvironment env = WithoutAFolderOfItsOwn(device);
+        QVERIFY(!env.isEmpty());
+        EmulatorProcess first(device);
+        first.SetEnvironment(env);
+        QVERIFY(first.StartWithEngine());
+        QVERIFY(device.WaitForEngineState("RUNNING", kComesWithinMs));
+        {
+            Start second(device, env);
+            QVERIFY(second.WaitForRefusal());
+            QVERIFY(second.Interrupt());
+            QCOMPARE(second.ExitCode(), 2);
+        }
+        QCOMPARE(device.EngineEvents("start").size(), 1);
+        // No channel without a folder of its own: a signal stops it.
+        QCOMPARE(::kill(static_cast<pid_t>(first.Pid()), SIGTERM), 0);
+        QVERIFY(first.WaitForFinished(kComesWithinMs));
+        QCOMPARE(first.ExitCode(), 0);
     }
 
     // Neither start has claimed anything when the other begins: one goes on,
