@@ -71,12 +71,19 @@ Result Take(const QString& deviceDir, const QString& guardFolder, QString* error
     const QString lockPath = LockFilePath(deviceDir);
     QString lockError;
     const FileLock::Result device = LockDeviceFile(lock, lockPath, &lockError);
+    // Held elsewhere: the guard is left alone. A start a moment ahead of this
+    // one, holding the file already, takes the guard next, and finding it
+    // held for that moment would refuse itself too: no start would run.
+    if (device == FileLock::Result::HeldElsewhere) {
+        lock.Unlock();
+        return Result::Running;
+    }
     const QString guardPath = GuardFilePath(deviceDir, guardFolder);
     FileLock::Result guarded = FileLock::Result::Failed;
     if (!guardPath.isEmpty()) {
         guarded = guard.TryLock(guardPath, FileLock::Open::OwnLockFile);
     }
-    if (device == FileLock::Result::HeldElsewhere || guarded == FileLock::Result::HeldElsewhere) {
+    if (guarded == FileLock::Result::HeldElsewhere) {
         lock.Unlock();
         guard.Unlock();
         return Result::Running;
