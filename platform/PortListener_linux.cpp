@@ -1,0 +1,306 @@
+#include "platform/PortListener.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <unordered_set>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+constexpr char kListenTable4[] = "/proc/net/tcp";
+constexpr char kListenTable6[] = "/proc/net/tcp6";
+constexpr quint64 kListenState = 0x0A;  // TCP_LISTEN
+constexpr char kSocketLinkPrefix[] = "socket:[";
+constexpr unsigned char kLoopback4[4] = {127, 0, 0, 1};
+// Fields of a table line: "sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...".
+constexpr int kLocalField = 1;
+constexpr int kStateField = 3;
+constexpr int kUidField = 7;
+constexpr int kInodeField = 9;
+
+struct ListeningSocket {
+    quint64 inode = 0;
+    qint64 uid = -1;
+};
+
+// Exactly `digits` hex digits at `from`: no sign, prefix or blank, which a
+// number parser would let through.
+bool ParseListenHex(const QByteArray& text, int from, int digits, quint64* value)
+{
+    if (from < 0 || digits < 1 || digits > 16 || from + digits > text.size()) {
+        return false;
+    }
+    quint64 result = 0;
+    for (int i = from; i < from + digits; ++i) {
+        const char c = text.at(i);
+        int digit = -1;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return false;
+        }
+        result = result << 4 | quint64(digit);
+    }
+    *value = result;
+    return true;
+}
+
+bool ParseListenDecimal(const char* text, int size, quint64* value)
+{
+    if (size < 1) {
+        return false;
+    }
+    quint64 result = 0;
+    for (int i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        const quint64 digit = quint64(c - '0');
+        if (result > (std::numeric_limits<quint64>::max() - digit) / 10) {
+            return false;
+        }
+        result = result * 10 + digit;
+    }
+    *value = result;
+    return true;
+}
+
+// Whether a socket bound to this address takes a connection to 127.0.0.1: the
+// address itself or the any-address, also in their IPv4-mapped IPv6 forms. An
+// IPv6-only socket on "::" would not, but the table does not say which ones
+// are: it is counted, which can only turn an answer into Other.
+bool TakesLoopbackConnection(const unsigned char* address, int size)
+{
+    static const unsigned char kAny[16] = {};
+    static const unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    const unsigned char* v4 = address;
+    if (size == 16) {
+        if (std::memcmp(address, kAny, 16) == 0) {
+            return true;
+        }
+        if (std::memcmp(address, kMappedPrefix, 12) != 0) {
+            return false;
+        }
+        v4 = address + 12;
+    } else if (size != 4) {
+        return false;
+    }
+    return std::memcmp(v4, kAny, 4) == 0 || std::memcmp(v4, kLoopback4, 4) == 0;
+}
+
+// A listening socket on port that takes connections to 127.0.0.1, from one
+// line of the table whose addresses have addressBytes bytes; false for any
+// other line, malformed ones included.
+bool ParseListenLine(const QByteArray& line, int addressBytes, int port, ListeningSocket* socket)
+{
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() <= kInodeField) {
+        return false;
+    }
+    quint64 state = 0;
+    const QByteArray& stateText = fields.at(kStateField);
+    if (!ParseListenHex(stateText, 0, stateText.size(), &state) || state != kListenState) {
+        return false;
+    }
+    // "ADDRESS:PORT", the address as 32-bit words each printed as the number
+    // the kernel reads from memory in its own byte order: copying each number
+    // back to memory gives the address's bytes on any host.
+    const QByteArray& local = fields.at(kLocalField);
+    const int addressDigits = addressBytes * 2;
+    quint64 localPort = 0;
+    if (local.size() != addressDigits + 5 || local.at(addressDigits) != ':' ||
+        !ParseListenHex(local, addressDigits + 1, 4, &localPort) || localPort != quint64(port)) {
+        return false;
+    }
+    unsigned char address[16] = {};
+    for (int word = 0; word < addressBytes / 4; ++word) {
+        quint64 value = 0;
+        if (!ParseListenHex(local, word * 8, 8, &value)) {
+            return false;
+        }
+        const quint32 word32 = quint32(value);
+        std::memcpy(address + word * 4, &word32, 4);
+    }
+    if (!TakesLoopbackConnection(address, addressBytes)) {
+        return false;
+    }
+    quint64 uid = 0;
+    quint64 inode = 0;
+    const QByteArray& uidText = fields.at(kUidField);
+    const QByteArray& inodeText = fields.at(kInodeField);
+    if (!ParseListenDecimal(uidText.constData(), uidText.size(), &uid) ||
+        uid > std::numeric_limits<quint32>::max() ||
+        !ParseListenDecimal(inodeText.constData(), inodeText.size(), &inode)) {
+        return false;
+    }
+    socket->uid = qint64(uid);
+    socket->inode = inode;
+    return true;
+}
+
+// The whole file, read until its end: the kernel hands a long table out in
+// pieces. missing tells a file that is not there (no IPv6 on the host).
+bool ReadListenTable(const char* path, QByteArray* text, bool* missing)
+{
+    *missing = false;
+    int fd = -1;
+    do {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        *missing = errno == ENOENT;
+        return false;
+    }
+    char buffer[16384];
+    bool complete = false;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            complete = got == 0;
+            break;
+        }
+        text->append(buffer, int(got));
+    }
+    ::close(fd);
+    return complete;
+}
+
+// False when the table could not be read; a missing one may count as empty.
+bool CollectListeners(const char* path, int addressBytes, bool mayBeMissing, int port,
+                      std::vector<ListeningSocket>* listeners)
+{
+    QByteArray text;
+    bool missing = false;
+    if (!ReadListenTable(path, &text, &missing)) {
+        return missing && mayBeMissing;
+    }
+    for (const QByteArray& line : text.split('\n')) {
+        ListeningSocket socket;
+        if (ParseListenLine(line, addressBytes, port, &socket)) {
+            listeners->push_back(socket);
+        }
+    }
+    return true;
+}
+
+// The inodes of the sockets among pid's descriptors; false when they cannot be
+// read (another user's process, or one that has ended).
+bool SocketInodesOf(pid_t pid, std::unordered_set<quint64>* inodes)
+{
+    const QByteArray path = "/proc/" + QByteArray::number(qint64(pid)) + "/fd";
+    DIR* folder = ::opendir(path.constData());
+    if (!folder) {
+        return false;
+    }
+    const int folderFd = ::dirfd(folder);
+    const int prefixSize = int(sizeof(kSocketLinkPrefix)) - 1;
+    bool readable = true;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (!entry) {
+            readable = errno == 0;
+            break;
+        }
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        char target[64];
+        const ssize_t size = ::readlinkat(folderFd, entry->d_name, target, sizeof(target));
+        if (size < 0) {
+            // A descriptor closed meanwhile is gone; one that may not be read
+            // makes the whole list unknown.
+            if (errno == ENOENT) {
+                continue;
+            }
+            readable = false;
+            break;
+        }
+        if (size <= prefixSize + 1 || std::memcmp(target, kSocketLinkPrefix, prefixSize) != 0 ||
+            target[size - 1] != ']') {
+            continue;
+        }
+        quint64 inode = 0;
+        if (ParseListenDecimal(target + prefixSize, int(size) - prefixSize - 1, &inode)) {
+            inodes->insert(inode);
+        }
+    }
+    ::closedir(folder);
+    return readable;
+}
+
+bool IsProcessAlive(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+Platform::PortListener FindPortListener(int port, qint64 pid, qint64* otherUid)
+{
+    using Platform::PortListener;
+    if (port < 1 || port > 65535) {
+        return PortListener::Nobody;
+    }
+    std::vector<ListeningSocket> listeners;
+    if (!CollectListeners(kListenTable4, 4, false, port, &listeners) ||
+        !CollectListeners(kListenTable6, 16, true, port, &listeners)) {
+        return PortListener::Other;
+    }
+    if (listeners.empty()) {
+        return PortListener::Nobody;
+    }
+    // 0 and negative numbers name process groups to kill(), and a number
+    // beyond pid_t would be cut to some other process's.
+    const bool isPid = pid > 0 && pid <= std::numeric_limits<pid_t>::max();
+    std::unordered_set<quint64> inodes;
+    const bool readable = isPid && SocketInodesOf(pid_t(pid), &inodes);
+    const bool alive = readable || (isPid && IsProcessAlive(pid_t(pid)));
+    const qint64 thisUser = qint64(::geteuid());
+    for (const ListeningSocket& listener : listeners) {
+        const bool isPids =
+            readable ? inodes.count(listener.inode) > 0 : alive && listener.uid == thisUser;
+        if (!isPids) {
+            *otherUid = listener.uid;
+            return PortListener::Other;
+        }
+    }
+    return PortListener::Process;
+}
+}  // namespace
+
+namespace Platform {
+
+PortListener ListenerOf(int port, qint64 pid, qint64* uid)
+{
+    qint64 otherUid = -1;
+    PortListener listener = PortListener::Other;
+    // Only allocation can throw here; a failed look is not a listener of pid's.
+    try {
+        listener = FindPortListener(port, pid, &otherUid);
+    } catch (...) {
+        otherUid = -1;
+        listener = PortListener::Other;
+    }
+    if (uid) {
+        *uid = listener == PortListener::Other ? otherUid : -1;
+    }
+    return listener;
+}
+
+}  // namespace Platform
