@@ -1,6 +1,7 @@
 #include "uikit/Handler.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
@@ -84,6 +85,8 @@ int Handler::ExecModalBox(const char* context, const QString& title, const QStri
     if (info.code.isEmpty() || !RunsOnGuiThread(code, extra)) {
         return 0;
     }
+    // The log tells what the user was shown, and when.
+    qInfo().noquote() << "showing the box" << code;
     MsgBox box(QMessageBox::Ok, nullptr);
     box.SetTitle(title);
     box.SetTexts(TranslateTexts(context, info, extra));
