@@ -1,5 +1,6 @@
 #include "uikit/LoadingWidget.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
@@ -43,6 +44,13 @@ LoadingWidget::LoadingWidget(QWidget* parent) : QDialog(parent)
 }
 
 LoadingWidget::~LoadingWidget() = default;
+
+void LoadingWidget::reject() {}
+
+void LoadingWidget::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
 
 void LoadingWidget::paintEvent(QPaintEvent* event)
 {

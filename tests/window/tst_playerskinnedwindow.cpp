@@ -18,6 +18,7 @@
 #include "tests/support/SkinnedWindowParts.h"
 #include "tests/support/WindowRecord.h"
 #include "uikit/LoadingWidget.h"
+#include "uikit/WidgetUtils.h"
 
 using Geometry = PlayerSkinnedWindow::InitialGeometry;
 using Margins = PlayerSkinnedWindow::Margins;
@@ -553,6 +554,11 @@ private slots:
         const QPoint origin = parts.window->mapToGlobal(QPoint(0, 0));
         QTRY_COMPARE(loading->pos(), origin + QPoint(parts.view->width() / 2 - 100,
                                                      parts.view->height() / 2 - 100));
+        // A further stop closes the boxes that are open, and a user may press
+        // Escape: the save goes on, and so does its box.
+        CloseModalBoxes();
+        QTest::keyClick(loading, Qt::Key_Escape);
+        QVERIFY(loading->isVisible());
     }
 
     void maximiseAndRestore()
