@@ -25,6 +25,9 @@ signals:
     void PublishChargingState(bool isCharging);
     // The engine has gone after its snapshot; relayed from the exit waiter's worker.
     void StopQemuIsFinished();
+    // The engine process has ended, however it ended; relayed from the engine
+    // process object, on the GUI thread already.
+    void EngineEnded();
 
 private:
     SignalStation() = default;

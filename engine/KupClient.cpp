@@ -61,6 +61,8 @@ KupClient::KupClient(QObject* parent) : QObject(parent)
         moveToThread(app->thread());
     }
     connect(SignalStation::GetInstance(), &SignalStation::OnGrpcInit, this, &KupClient::OnGrpcInit);
+    connect(SignalStation::GetInstance(), &SignalStation::EngineEnded, this,
+            [this] { engineEnded = true; });
     MessageStation* station = MessageStation::GetInstance();
     connect(this, &KupClient::KupProcessError, station,
             [station](const QString& type, const QString& message) {
@@ -498,6 +500,11 @@ bool KupClient::HasFiles() const
 void KupClient::OnGrpcInit(bool result)
 {
     Q_UNUSED(result);
+    // An announcement that arrives after the engine's end finds no device.
+    if (engineEnded) {
+        qInfo() << "the engine has ended: the connector does not look for the device";
+        return;
+    }
     FoundationRuntimeConfig* runtime = ConfigManager::GetInstance()->GetFoundationRuntimeConfig();
     const int port = runtime ? runtime->GetSerialPort() : 0;
     if (port < 1) {
@@ -516,7 +523,7 @@ void KupClient::VerifyKupStatus()
             return;
         }
         RestartAndFindDevice();
-        if (IsDeviceFound() || stopping) {
+        if (IsDeviceFound() || stopping || engineEnded) {
             return;
         }
         emit KupProcessError(QString::fromLatin1(ERROR), QString::fromLatin1(KUP_RUN_ABNORMAL));

@@ -169,4 +169,7 @@ private:
     int liveThreads = 0;
     QList<QPointer<QThread>> threads;
     std::atomic_bool stopping{false};
+    // The engine has ended: the device is gone with it, which is no fault of
+    // the connector's to report.
+    std::atomic_bool engineEnded{false};
 };

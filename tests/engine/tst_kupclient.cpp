@@ -186,6 +186,54 @@ private slots:
         QVERIFY(host.Record().isEmpty());  // no discovery
     }
 
+    void endedEngineBringsNoConnectorBox_data()
+    {
+        QTest::addColumn<bool>("endedFirst");
+        // Its run file already gone when the announcement is read.
+        QTest::newRow("announced after the end") << true;
+        // The device goes with the engine while the client looks for it.
+        QTest::newRow("ended during the search") << false;
+    }
+
+    // An engine that has ended takes the device with it: the connector's
+    // failure to reach it is no fault to show, the engine's own box says it.
+    void endedEngineBringsNoConnectorBox()
+    {
+        QFETCH(bool, endedFirst);
+        Host host;
+        QVERIFY(host.MakeSdk());
+        if (endedFirst) {
+            QVERIFY(Host::Write(
+                host.LocalAppData() + QStringLiteral("/Temp/ovm/running/pid_%1.ini").arg(OwnPid()),
+                "other=1\n"));
+        } else {
+            QVERIFY(host.WriteRunFile(OwnPid(), kSerial));
+            QVERIFY(host.SetRules({QJsonObject{{"command", "list"},
+                                               {"action", "print"},
+                                               {"stdout", "List of targets attached\n"}}}));
+        }
+        QVERIFY(ConfigManager::GetInstance()->LoadRuntimeConfig(static_cast<int>(OwnPid())));
+        ModalBoxCloser boxes;
+        KupClient client;
+        QSignalSpy errors(&client, &KupClient::KupProcessError);
+        SignalStation* station = SignalStation::GetInstance();
+        if (endedFirst) {
+            emit station->EngineEnded();
+            emit station->OnGrpcInit(true);
+        } else {
+            emit station->OnGrpcInit(true);
+            QVERIFY(TestSupport::WaitFor([&] { return host.EndedCalls().size() >= 1; },
+                                         TestSupport::kComesWithinMs));
+            emit station->EngineEnded();
+            // 5 listings, kill, 2 listings: the search has given up.
+            QVERIFY(TestSupport::WaitFor([&] { return host.EndedCalls().size() == 8; },
+                                         TestSupport::kComesWithinMs));
+        }
+        QTest::qWait(300);  // room for a late error, which must not come
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(boxes.Count(), 0);
+    }
+
     void targetsMatchWholeNames_data()
     {
         QTest::addColumn<QString>("listing");
