@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QTimer>
 
-#include "app/QueuedQuit.h"
+#include "app/RunEnd.h"
 #include "engine/HeartBeatCheck.h"
 
 HeartBeatThread::HeartBeatThread(HeartBeatCheck::Engine engine, QObject* parent)
@@ -38,5 +38,5 @@ void HeartBeatThread::CheckConnect()
         return;
     }
     qWarning() << "the heartbeat fail, quit the application";
-    QueueApplicationQuit();
+    RunEnd::Quit();
 }

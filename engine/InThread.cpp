@@ -3,46 +3,36 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QFile>
-#include <QHostAddress>
-#include <QTcpSocket>
 #include <QThread>
+
+#include <optional>
 
 #include "app/ConfigManager.h"
 #include "app/DevicePaths.h"
 #include "app/LogTail.h"
 #include "app/LogUtil.h"
-#include "app/QueuedQuit.h"
+#include "app/RunEnd.h"
 #include "app/SignalStation.h"
-#include "app/SubCommands.h"
 #include "engine/EmulatorClient.h"
 #include "engine/InitEmulatorEnv.h"
 #include "engine/PortReservation.h"
 #include "engine/SnapshotTimer.h"
 #include "platform/EngineProcess.h"
 #include "platform/Platform.h"
+#include "platform/PortListener.h"
 #include "uikit/ErrorCode.h"
 #include "uikit/ErrorHandler.h"
 
 namespace {
 constexpr int kVmStateUnknown = 0;
+// The engine says it saves its snapshot or shuts down already.
+constexpr int kVmStateSaving = 4;
+constexpr int kVmStateShutdown = 5;
+constexpr int kVmStateTerminate = 7;
 // The status thread's sleep is cut into slices so that a stop ends it soon.
 constexpr int kSleepSliceMs = 50;
 // The stop's wait for the channel looks at the engine process this often.
 constexpr int kStopConnectSliceMs = 200;
-constexpr int kListenProbeMs = 1000;
-
-// False only when nothing listens on the engine's port: a connection there
-// is refused. A probe that cannot tell (a loaded machine) counts as listening.
-bool EngineMayListen(int port)
-{
-    QTcpSocket probe;
-    probe.connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(port));
-    if (probe.waitForConnected(kListenProbeMs)) {
-        probe.abort();
-        return true;
-    }
-    return probe.error() != QAbstractSocket::ConnectionRefusedError;
-}
 }  // namespace
 
 InThread::InThread(EmulatorClient* client, SnapshotTimer* snapshotWait, QString ovmName,
@@ -60,6 +50,11 @@ InThread::InThread(EmulatorClient* client, SnapshotTimer* snapshotWait, QString 
     connect(process.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             &InThread::QemuQuit);
     connect(this, &InThread::OnGrpcInit, SignalStation::GetInstance(), &SignalStation::OnGrpcInit);
+    connect(this, &InThread::EngineEnded, SignalStation::GetInstance(),
+            &SignalStation::EngineEnded);
+    silence.setSingleShot(true);
+    silence.setInterval(EngineEnd::kSilentLimitMs);
+    connect(&silence, &QTimer::timeout, this, [this] { Feed(EngineEnd::Event::SilentTooLong); });
 }
 
 InThread::~InThread()
@@ -110,33 +105,88 @@ void InThread::CheckVmStatus()
     statusThread->start();
 }
 
+bool InThread::EngineOwnsPort() const
+{
+    return pid > 0 && Platform::ListenerOf(grpcPort, pid) == Platform::PortListener::Process;
+}
+
+bool InThread::ConfirmEngineListens(qint64* otherUid)
+{
+    if (engineListens) {
+        return true;
+    }
+    if (pid <= 0 ||
+        Platform::ListenerOf(grpcPort, pid, otherUid) != Platform::PortListener::Process) {
+        return false;
+    }
+    // The status thread and the stop's may both see it first: once.
+    if (engineListens.exchange(true)) {
+        return true;
+    }
+    // The engine's own socket holds the port from now on.
+    QMetaObject::invokeMethod(
+        this, [] { ReleasePortReservation(); }, Qt::QueuedConnection);
+    client->SetChannel(EmulatorClient::CreateChannel(grpcPort));
+    // Ended meanwhile: its clean-up may have dropped the channel before it
+    // was set, and whatever takes the port now is not our engine.
+    if (state == QProcess::NotRunning) {
+        client->SetChannel(nullptr);
+    }
+    return true;
+}
+
+bool InThread::WaitUntilEngineListens()
+{
+    bool toldOther = false;
+    while (!stopRequested && state != QProcess::NotRunning) {
+        qint64 uid = -1;
+        if (ConfirmEngineListens(&uid)) {
+            return true;
+        }
+        if (uid >= 0 && !toldOther) {
+            toldOther = true;
+            qWarning().noquote() << QStringLiteral(
+                                        "port %1 is held by another process (user %2), not the "
+                                        "engine: nothing is sent there until the engine listens")
+                                        .arg(grpcPort)
+                                        .arg(uid);
+        }
+        QThread::msleep(kSleepSliceMs);
+    }
+    return false;
+}
+
 void InThread::PollVmStatus()
 {
-    client->SetChannel(EmulatorClient::CreateChannel(grpcPort));
-    // Whatever answers on the port once our engine has ended is not our
-    // engine (another front end may have taken the port meanwhile): polling
-    // ends with our engine, and only our running engine is announced.
     const auto engineGone = [this] { return state == QProcess::NotRunning; };
-    int vmState = kVmStateUnknown;
-    bool answered = false;
-    do {
-        if (client->GetVmState(vmState) == 0 && !answered) {
-            answered = true;
-            engineAnswered = true;
-            // The engine listens: its own socket holds the port from now on.
-            QMetaObject::invokeMethod(
-                this, [] { ReleasePortReservation(); }, Qt::QueuedConnection);
+    const auto toldGone = [] { qInfo() << "the engine ended before its control service was up"; };
+    if (!WaitUntilEngineListens() || engineGone()) {
+        if (!stopRequested) {
+            toldGone();
         }
+        return;
+    }
+    int vmState = kVmStateUnknown;
+    do {
+        client->GetVmState(vmState);
         for (int slept = 0; slept < kPollIntervalMs && !stopRequested; slept += kSleepSliceMs) {
             QThread::msleep(kSleepSliceMs);
         }
     } while (vmState != kVmStateRunning && !stopRequested && !engineGone());
     // A stop that came meanwhile wins: no heartbeat for an engine being stopped.
-    if (vmState != kVmStateRunning || stopRequested || engineGone()) {
+    if (stopRequested) {
         return;
     }
-    ConfigManager::GetInstance()->LoadRuntimeConfig(static_cast<int>(pid));
-    emit OnGrpcInit(true);
+    if (vmState == kVmStateRunning && !engineGone()) {
+        ConfigManager::GetInstance()->LoadRuntimeConfig(static_cast<int>(pid));
+        // An engine that ends removes its run file first: one that has let its
+        // port go since is ending, and has no device to announce.
+        if (EngineOwnsPort()) {
+            emit OnGrpcInit(true);
+            return;
+        }
+    }
+    toldGone();
 }
 
 void InThread::StopQemu()
@@ -145,90 +195,135 @@ void InThread::StopQemu()
     if (state == QProcess::NotRunning) {
         return;
     }
-    // A second shutdown would be refused by an engine that is saving, and a
-    // refusal must not end it in the middle of its snapshot.
-    if (stopping) {
-        qInfo() << "the engine is being stopped already";
-        return;
-    }
-    stopping = true;
+    Feed(EngineEnd::Event::StopAsked);
+}
+
+void InThread::StartStopThread()
+{
     // Off the GUI thread: the window and the stop signals stay served while
     // the engine takes its time to answer.
     stopThread.reset(QThread::create([this] {
-        const ShutdownAnswer answer = AskForShutdown();
+        const std::optional<EngineEnd::Event> answer = AskForShutdown();
         QMetaObject::invokeMethod(
-            this, [this, answer] { OnShutdownAnswer(answer); }, Qt::QueuedConnection);
+            this,
+            [this, answer] {
+                if (stopThread) {
+                    stopThread->wait();
+                    stopThread.reset();
+                }
+                // Gone meanwhile: its end has been told for what it is.
+                if (answer) {
+                    Feed(*answer);
+                }
+            },
+            Qt::QueuedConnection);
     }));
     stopThread->start();
 }
 
-InThread::ShutdownAnswer InThread::AskForShutdown()
+std::optional<EngineEnd::Event> InThread::AskForShutdown()
 {
+    // Gone: the process's own end tells how it went.
+    const std::optional<EngineEnd::Event> kGone;
     const auto engineGone = [this] { return state == QProcess::NotRunning; };
-    // An engine that has never answered and whose port refuses connections
-    // has not listened yet: it has booted nothing it could save.
-    if (!engineAnswered && !EngineMayListen(grpcPort)) {
-        return engineGone() ? ShutdownAnswer::EngineGone : ShutdownAnswer::NotListening;
+    // An engine whose own socket does not listen on its port has booted
+    // nothing it could save, and whatever listens there is another process.
+    if (!ConfirmEngineListens(nullptr)) {
+        return engineGone() ? kGone : std::make_optional(EngineEnd::Event::NotListening);
     }
     // Until the channel reaches the engine, a call fails without reaching it.
-    const QDeadlineTimer bound(kStopConnectWaitMs);
+    const QDeadlineTimer bound(EngineEnd::kStopConnectWaitMs);
     while (!client->WaitForConnected(kStopConnectSliceMs)) {
         if (engineGone()) {
-            return ShutdownAnswer::EngineGone;
+            return kGone;
         }
         if (bound.hasExpired()) {
-            return ShutdownAnswer::NoAnswer;
+            return EngineEnd::Event::ChannelUnanswered;
         }
         if (!client->HasChannel()) {
             QThread::msleep(kStopConnectSliceMs);
         }
     }
     bool answered = false;
-    if (client->ShutDownQemu(kShutdownAnswerMs, &answered) == 0) {
-        shutdownAccepted = true;
-        return ShutdownAnswer::Accepted;
+    if (client->ShutDownQemu(EngineEnd::kShutdownAnswerMs, &answered) == 0) {
+        acceptedSeen = true;
+        return EngineEnd::Event::Accepted;
     }
     if (engineGone()) {
-        return ShutdownAnswer::EngineGone;
+        return kGone;
     }
-    return answered ? ShutdownAnswer::Refused : ShutdownAnswer::NoAnswer;
+    if (!answered) {
+        return EngineEnd::Event::ShutdownUnanswered;
+    }
+    // Another client of the control port asked first: the engine that says
+    // it is saving is waited for as one that accepted.
+    int vmState = kVmStateUnknown;
+    if (client->GetVmState(vmState) == 0 &&
+        (vmState == kVmStateSaving || vmState == kVmStateShutdown ||
+         vmState == kVmStateTerminate)) {
+        acceptedSeen = true;
+        return EngineEnd::Event::RefusedSaving;
+    }
+    return EngineEnd::Event::Refused;
 }
 
-void InThread::OnShutdownAnswer(ShutdownAnswer answer)
+void InThread::Feed(EngineEnd::Event event, const QString& detail)
 {
-    if (stopThread) {
-        stopThread->wait();
-        stopThread.reset();
-    }
-    if (answer == ShutdownAnswer::Accepted) {
-        // An engine that has ended with its snapshot meanwhile is seen gone
-        // at the wait's first look.
-        if (!endHandled || cleanEnd) {
-            snapshotWait->WaitForSnapshotSaved(client, [this] { return cleanEnd.load(); });
+    const EngineEnd::Actions next = end.On(event, detail);
+    if (!next.note.isEmpty()) {
+        if (next.kill) {
+            qWarning().noquote() << next.note;
+        } else {
+            qInfo().noquote() << next.note;
         }
-        return;
     }
-    // An end that came meanwhile has been told for what it is.
-    if (endHandled || state == QProcess::NotRunning) {
-        return;
+    // The bound of a silence runs from its first sign until it answers again.
+    if (!end.SilentDuringSave()) {
+        silence.stop();
+    } else if (!silence.isActive()) {
+        silence.start();
     }
-    switch (answer) {
-    case ShutdownAnswer::Refused:
-        killReason = QStringLiteral("the engine refused to shut down");
-        break;
-    case ShutdownAnswer::NoAnswer:
-        killReason = QStringLiteral("the engine did not answer its shutdown within %1 ms")
-                         .arg(kStopConnectWaitMs + kShutdownAnswerMs);
-        break;
-    case ShutdownAnswer::NotListening:
-        killReason = QStringLiteral("the engine was still starting");
-        break;
-    case ShutdownAnswer::Accepted:
-    case ShutdownAnswer::EngineGone:
-        return;
+    if (next.askShutdown) {
+        StartStopThread();
     }
-    qWarning().noquote() << killReason + ": ending it without saving its snapshot";
-    process->kill();
+    if (next.kill) {
+        process->kill();
+    }
+    if (next.cleanUp) {
+        CleanUpAfterEngine(next.copyLogTail);
+    }
+    if (next.endedAfterShutdown) {
+        endedAfterShutdown = true;
+    }
+    if (next.waitForSnapshot) {
+        snapshotWait->WaitForSnapshotSaved(
+            client, [this] { return endedAfterShutdown.load(); },
+            [this](bool answered) {
+                // Only a change goes to the GUI thread.
+                if (answered == lastPollAnswered) {
+                    return;
+                }
+                lastPollAnswered = answered;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, answered] {
+                        Feed(answered ? EngineEnd::Event::Answering : EngineEnd::Event::Silent);
+                    },
+                    Qt::QueuedConnection);
+            });
+    }
+    if (!next.failure.isEmpty()) {
+        RunEnd::Fail(next.failure);
+    }
+    if (next.quit) {
+        // No box and no more waiting: the end comes now.
+        snapshotWait->StopRepeatWork();
+        RunEnd::Quit();
+    }
+    // Last: the box holds this call until it is closed.
+    if (next.showBox) {
+        OnErrorOccurred();
+    }
 }
 
 bool InThread::IsRunning() const
@@ -257,6 +352,7 @@ void InThread::EndEngine()
     }
     // Nobody is left to read an error box at this point.
     process->disconnect(this);
+    silence.stop();
     if (process->state() != QProcess::NotRunning) {
         process->terminate();
         if (!process->waitForFinished(kTerminateWaitMs)) {
@@ -264,7 +360,7 @@ void InThread::EndEngine()
             process->kill();
             process->waitForFinished(kTerminateWaitMs);
         }
-        if (process->state() == QProcess::NotRunning) {
+        if (process->state() == QProcess::NotRunning && !end.Ended()) {
             CleanUpAfterEngine(false);
         }
     }
@@ -274,51 +370,48 @@ void InThread::EndEngine()
 void InThread::QemuQuit(int exitCode, QProcess::ExitStatus exitStatus)
 {
     qInfo() << "qemu stopped, exit code is" << exitCode;
-    const bool crashed = exitStatus == QProcess::CrashExit;
-    EngineEnded(exitCode != 0 || crashed, crashed ? QStringLiteral("it crashed")
-                                                  : QStringLiteral("exit code %1").arg(exitCode));
-    if (exitCode != 0 && !stopping) {
-        OnErrorOccurred();
+    state = QProcess::NotRunning;
+    // An acceptance that the stop's thread saw but whose answer has not come
+    // yet is one all the same.
+    if (acceptedSeen && !end.Accepted()) {
+        Feed(EngineEnd::Event::Accepted);
+    }
+    if (exitStatus == QProcess::CrashExit) {
+        Feed(EngineEnd::Event::Crashed);
+    } else {
+        Feed(exitCode == 0 ? EngineEnd::Event::ExitedClean : EngineEnd::Event::ExitedFailed,
+             QString::number(exitCode));
     }
 }
 
 void InThread::OnProcessError(QProcess::ProcessError error)
 {
     qWarning() << "engine process error" << error << process->errorString();
-    // A crash is reported while the process still says Running; it has ended,
-    // and the heartbeat must see that while the error box is open.
-    if (error == QProcess::Crashed) {
+    switch (error) {
+    case QProcess::Crashed:
+        // Reported while the process still says Running; it has ended, and
+        // the heartbeat must see that while the error box is open.
         state = QProcess::NotRunning;
-        // Before the box: the process is gone, but its end is reported only
-        // once the box is closed.
-        EngineEnded(true, QStringLiteral("it crashed"));
-    } else if (error == QProcess::FailedToStart) {
-        ReportRunFailure(
-            QStringLiteral("the engine could not be started: %1").arg(process->errorString()));
-        EngineEnded(false, QString());
-    }
-    // The end of a stop gets no start-error box.
-    if (!stopping) {
-        OnErrorOccurred();
+        if (acceptedSeen && !end.Accepted()) {
+            Feed(EngineEnd::Event::Accepted);
+        }
+        Feed(EngineEnd::Event::Crashed);
+        break;
+    case QProcess::FailedToStart:
+        Feed(EngineEnd::Event::FailedToStart, process->errorString());
+        break;
+    default:
+        Feed(EngineEnd::Event::ProcessError);
+        break;
     }
 }
 
-void InThread::EngineEnded(bool failed, const QString& how)
+void InThread::CleanUpAfterEngine(bool copyLogTail)
 {
-    if (!CleanUpAfterEngine(failed)) {
-        return;
-    }
-    TellEnd(failed, how);
-}
-
-bool InThread::CleanUpAfterEngine(bool failed)
-{
-    if (endHandled) {
-        return false;
-    }
-    endHandled = true;
     ReleasePortReservation();
-    if (failed && killReason.isEmpty()) {
+    // Whatever answers on the port from now on is not this engine.
+    client->SetChannel(nullptr);
+    if (copyLogTail) {
         CopyEngineLogTail();
     }
     // An engine that was killed or crashed leaves its run file, whose serial
@@ -335,55 +428,7 @@ bool InThread::CleanUpAfterEngine(bool failed)
             }
         }
     }
-    return true;
-}
-
-void InThread::TellEnd(bool failed, const QString& how)
-{
-    if (!killReason.isEmpty()) {
-        EndRunWithFailure(killReason +
-                          QStringLiteral(" and was ended without saving its snapshot"));
-    } else if (shutdownAccepted) {
-        // Ended by itself after it accepted: the snapshot wait sees it gone
-        // and ends the run.
-        if (!failed) {
-            cleanEnd = true;
-        } else {
-            EndRunWithFailure(
-                QStringLiteral("the engine failed while it saved its snapshot (%1)").arg(how));
-        }
-    } else if (stopping) {
-        // Gone before it answered the stop: nothing is left to wait for.
-        if (failed) {
-            EndRunWithFailure(
-                QStringLiteral("the engine failed while it was being stopped (%1)").arg(how));
-        } else {
-            QueueApplicationQuit();
-        }
-    } else if (failed) {
-        // The engine's own failure: its box follows, and the run ends with it.
-        ReportRunFailure(QStringLiteral("the engine failed (%1)").arg(how));
-    }
-}
-
-void InThread::ReportRunFailure(const QString& what)
-{
-    if (runFailed) {
-        return;
-    }
-    runFailed = true;
-    qCritical().noquote() << what;
-    PrintFailure(
-        QString(),
-        QStringLiteral("%1; the device log has the details: %2").arg(what, LogUtil::LogPath()));
-}
-
-void InThread::EndRunWithFailure(const QString& what)
-{
-    ReportRunFailure(what);
-    // No box: the user asked for the end, which comes now.
-    snapshotWait->StopRepeatWork();
-    QueueApplicationQuit();
+    emit EngineEnded();
 }
 
 void InThread::CopyEngineLogTail()

@@ -57,11 +57,6 @@ bool QemuManager::IsRunning() const
     return inThread && inThread->IsRunning();
 }
 
-bool QemuManager::RunFailed() const
-{
-    return inThread && inThread->RunFailed();
-}
-
 void QemuManager::StopWatchers()
 {
     if (inThread) {

@@ -26,9 +26,6 @@ public:
     void Stop();
     // The engine process is in the Running state.
     bool IsRunning() const;
-    // The run ended or will end without doing what was asked: the engine
-    // failed, could not start, or was ended without its snapshot.
-    bool RunFailed() const;
 
     // Teardown, in this order, before the application object goes: first the
     // status thread and the heartbeat are joined, then the engine is ended.

@@ -3,7 +3,7 @@
 #include <QDebug>
 
 #include "app/LambdaRepeatWorker.h"
-#include "app/QueuedQuit.h"
+#include "app/RunEnd.h"
 #include "app/SignalStation.h"
 #include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
@@ -32,13 +32,15 @@ SnapshotTimer::~SnapshotTimer()
 }
 
 void SnapshotTimer::WaitForSnapshotSaved(EmulatorClient* client,
-                                         std::function<bool()> endedAfterShutdown)
+                                         std::function<bool()> endedAfterShutdown,
+                                         std::function<void(bool)> answered)
 {
     if (IsWaiting()) {
         return;
     }
     this->client = client;
     this->endedAfterShutdown = std::move(endedAfterShutdown);
+    this->answered = std::move(answered);
     StartSaveSnapShotThread();
 }
 
@@ -69,13 +71,14 @@ void SnapshotTimer::StartSaveSnapShotThread()
 void SnapshotTimer::CheckEngineGone()
 {
     int state = 0;
-    if (client->GetVmState(state) == 0) {
-        return;
-    }
+    const bool answer = client->GetVmState(state) == 0;
     // A call that misses its deadline while the engine still writes its
     // snapshot is no end, nor is an engine that was ended without one: it
     // has saved only once it has ended by itself.
-    if (!endedAfterShutdown()) {
+    if (answer || !endedAfterShutdown()) {
+        if (answered) {
+            answered(answer);
+        }
         return;
     }
     // Until the queued stop of the worker comes, later polls fail as well.
@@ -84,5 +87,5 @@ void SnapshotTimer::CheckEngineGone()
     }
     qInfo() << "Succeeded in saving snapshot!";
     emit StopQemuIsFinished();
-    QueueApplicationQuit();
+    RunEnd::Quit();
 }

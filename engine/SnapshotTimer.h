@@ -24,9 +24,12 @@ public:
 
     // Starts the wait on the engine behind client, unless one runs already.
     // endedAfterShutdown tells, on the worker thread, that the engine has
-    // ended by itself since it accepted the shutdown; the engine's owner
-    // hands both and keeps them until the wait has been stopped. GUI thread.
-    void WaitForSnapshotSaved(EmulatorClient* client, std::function<bool()> endedAfterShutdown);
+    // ended by itself since it accepted the shutdown; answered, when given,
+    // hears on the worker thread after each poll that did not end the wait
+    // whether the engine answered it. The engine's owner hands them and keeps
+    // them until the wait has been stopped. GUI thread.
+    void WaitForSnapshotSaved(EmulatorClient* client, std::function<bool()> endedAfterShutdown,
+                              std::function<void(bool)> answered = nullptr);
     bool IsWaiting() const;
 
 signals:
@@ -51,6 +54,7 @@ private:
     // Set before the worker starts, read by it.
     EmulatorClient* client = nullptr;
     std::function<bool()> endedAfterShutdown;
+    std::function<void(bool)> answered;
     std::atomic_bool announced{false};
     std::unique_ptr<LambdaRepeatWorker> worker;
 };

@@ -1,9 +1,8 @@
 #include "main/ApiServer.h"
 
-#include <QCoreApplication>
-
 #include "app/Common.h"
 #include "app/DevicePaths.h"
+#include "app/RunEnd.h"
 #include "app/SingleInstanceServer.h"
 #include "engine/GuestLogDump.h"
 #include "engine/QemuManager.h"
@@ -36,7 +35,7 @@ void ApiServer::StopEmulator()
     if (engine->IsRunning()) {
         engine->Stop();
     } else {
-        QCoreApplication::quit();
+        RunEnd::Quit();
     }
 }
 

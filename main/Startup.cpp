@@ -10,6 +10,7 @@
 #include "app/FoundationConfig.h"
 #include "app/LaunchOptions.h"
 #include "app/LogUtil.h"
+#include "app/RunEnd.h"
 #include "app/StopOrder.h"
 #include "app/SubCommands.h"
 #include "engine/CheckRuntimeEnv.h"
@@ -116,7 +117,6 @@ int RunEmulator(QApplication& app, int argc, char** argv)
     // 2 failed), so that scripts can tell.
     const int command = DispatchCommand(arguments);
     if (command != kNoCommand) {
-        QCoreApplication::quit();
         return command;
     }
 
@@ -126,9 +126,8 @@ int RunEmulator(QApplication& app, int argc, char** argv)
     // next step; from then on it ends the emulator the way "emulator stop"
     // does, with the engine's snapshot. Watching before any line goes out:
     // whoever reads one may send the signal.
-    bool stopAsked = false;
-    std::function<void()> onStop = [&stopAsked] {
-        stopAsked = true;
+    std::function<void()> onStop = [] {
+        RunEnd::Quit();
         CloseModalBoxes();
     };
     Platform::StopSignalWatcher stopSignals([&onStop] { onStop(); });
@@ -162,8 +161,8 @@ int RunEmulator(QApplication& app, int argc, char** argv)
     if (checks != 0) {
         return ReportFailedCheck(checks, failedCheck);
     }
-    if (stopAsked) {
-        return 0;
+    if (RunEnd::Asked()) {
+        return RunEnd::ExitCode();
     }
     StartDiskWatcher();
 
@@ -172,8 +171,8 @@ int RunEmulator(QApplication& app, int argc, char** argv)
         return kStartRefusedExitCode;
     }
 
-    if (stopAsked) {
-        return 0;
+    if (RunEnd::Asked()) {
+        return RunEnd::ExitCode();
     }
 
     const std::unique_ptr<ApiServer> apiServer = StartInstanceServer(options);
@@ -183,12 +182,16 @@ int RunEmulator(QApplication& app, int argc, char** argv)
     // The first call builds the whole window.
     auto mainWindow = std::make_unique<MainWindow>(EmulatorUiController::GetInstance(), nullptr);
     mainWindow->Init();
+    // A stop that closed a box of the window's start ends the start here.
+    if (RunEnd::Asked()) {
+        return RunEnd::ExitCode();
+    }
 
     StartEngine(options, port);
 
-    const int result = app.exec();
+    // A stop that closed the box of an engine that could not start came
+    // before the loop: the run ends without entering it.
+    const int result = RunEnd::Exec(app);
     mainWindow.reset();
-    // A run whose engine failed, or had to be ended without its snapshot,
-    // did not do what was asked, however its event loop ended.
-    return result == 0 && QemuManager::GetInstance()->RunFailed() ? kStartRefusedExitCode : result;
+    return result;
 }

@@ -1,5 +1,7 @@
 // The engine going away under the front end: a crash is noticed by the
-// heartbeat, which quits after its rechecks and ends the run as a failure,
+// heartbeat, which quits after its rechecks and ends the run as a failure; an
+// engine that fails at start shows one box, the engine's own, and the window
+// stays until it is closed;
 // while an engine that still runs but fails the heartbeat is left alone; a
 // shutdown the engine refuses or never answers ends in the engine being
 // killed and the front end ending by itself as a failure, without a box. An
@@ -9,6 +11,7 @@
 
 #include <csignal>
 
+#include "engine/EngineEnd.h"
 #include "platform/FileLock.h"
 #include "platform/PortSocket.h"
 #include "tests/support/TestSupport.h"
@@ -58,6 +61,51 @@ private slots:
         QCOMPARE(device.EngineCalls("shutDownQemu").size(), 0);
     }
 
+    void engineFailingAtStartShowsOneBox_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("crash before it runs") << "STANDIN_ENGINE_CRASH_AFTER_MS"
+                                              << "100"
+                                              << "emulator: the engine failed (it crashed); ";
+        // It ends as the front end would announce it: its run file is gone.
+        QTest::newRow("exit code 1 once it runs") << "STANDIN_ENGINE_EXIT_AFTER_MS"
+                                                  << "800"
+                                                  << "emulator: the engine failed (exit code 1); ";
+    }
+
+    // The engine's failure is told once, in its own box: no second box when
+    // its end arrives after its error, none of the device connector, which
+    // has no device to reach. The window stays after it until a stop.
+    void engineFailingAtStartShowsOneBox()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, value);
+        QFETCH(QString, line);
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        QProcessEnvironment env = device.Environment(fault, value);
+        env.insert("STANDIN_ENGINE_EXIT_CODE", "1");
+        EmulatorProcess emulator(device);
+        emulator.SetEnvironment(env);
+        QVERIFY(emulator.Start());
+        QVERIFY(emulator.WaitForLog("showing the box EMULATOR_START_ERR", kComesWithinMs));
+        // Room for a box that the end or the connector would still bring: it
+        // would come within the status thread's next poll or two.
+        QTest::qWait(2000);
+        QVERIFY(emulator.IsRunning());
+
+        QCOMPARE(::kill(static_cast<pid_t>(emulator.Pid()), SIGTERM), 0);
+        QVERIFY(emulator.WaitForFinished(kComesWithinMs));
+        QCOMPARE(emulator.ExitCode(), 2);
+        QVERIFY2(emulator.Errors().startsWith(line), qPrintable(emulator.Errors()));
+        QCOMPARE(emulator.Errors().count('\n'), 1);
+        const QStringList boxes = device.LogLines().filter("showing the box");
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes.first().endsWith("showing the box EMULATOR_START_ERR"));
+    }
+
     // A busy engine: every heartbeat call fails, but its process runs, so no
     // step counts as failed and nothing is rechecked or quit.
     void failedHeartbeatOfARunningEngineCountsAsNothing()
@@ -86,8 +134,10 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("refused") << "fail"
                                  << "the engine refused to shut down";
-        QTest::newRow("never answered") << "hang"
-                                        << "the engine did not answer its shutdown within";
+        QTest::newRow("never answered")
+            << "hang"
+            << QStringLiteral("the engine did not answer its shutdown within %1 ms")
+                   .arg(EngineEnd::kShutdownAnswerMs);
     }
 
     // The engine is ended without its snapshot, and the front end ends by

@@ -1,7 +1,9 @@
 // Devices started together from one port base: each engine gets a port of its
 // own, also while another one's engine has been started and not yet bound its
-// port, and every device boots. With every port of the range taken the start
-// fails: it says so and ends with 2.
+// port, and every device boots. A front end that does not see the others'
+// port locks may take the port of an engine that has not bound it yet: the
+// first front end then talks to nothing but its own engine. With every port
+// of the range taken the start fails: it says so and ends with 2.
 #include <QHostAddress>
 #include <QSet>
 #include <QTcpServer>
@@ -72,6 +74,52 @@ private slots:
             QVERIFY(emulator->WaitForFinished(TestSupport::kComesWithinMs));
             QCOMPARE(emulator->ExitCode(), 0);
         }
+    }
+
+    // A second front end, whose port locks are in a runtime folder of its own,
+    // takes the port of the first while the first's engine has not bound it:
+    // the second's engine listens there. The first never announces or drives
+    // it, and its stop ends its own engine (still starting) and nothing else.
+    void anotherEngineOnThePortIsNeverTalkedTo()
+    {
+        SampleDevice first;
+        SampleDevice second;
+        QVERIFY(first.IsValid() && second.IsValid());
+        EngineHold unbound(first.DevicePath("unbound"));
+        QVERIFY(unbound.IsHeld());
+        const QProcessEnvironment firstEnv =
+            first.Environment("STANDIN_ENGINE_LISTEN_WHILE", unbound.Path());
+        EmulatorProcess a(first);
+        a.SetEnvironment(firstEnv);
+        QVERIFY(a.Start());
+        QVERIFY(WaitFor([&] { return !first.EngineEvents("start").isEmpty(); }, kComesWithinMs));
+        const int port = first.EngineEvents("start").first().value("port").toInt();
+        const qint64 firstEngine = first.EnginePid();
+
+        EmulatorProcess b(second);
+        b.SetEnvironment(second.Environment("OVM_GRPC_START_PORT", QString::number(port)));
+        QVERIFY(b.StartWithEngine());
+        QCOMPARE(second.EngineEvents("listening").first().value("port").toInt(), port);
+        QVERIFY(a.WaitForLog(QStringLiteral("port %1 is held by another process").arg(port),
+                             kComesWithinMs));
+        // The second's own front end is connected: the first had every chance
+        // to take its engine for its own by now.
+        QVERIFY(second.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
+
+        QCOMPARE(RunEmulator({"stop", first.Name()}, firstEnv).exitCode, 0);
+        QVERIFY(a.WaitForFinished(kComesWithinMs));
+        QCOMPARE(a.ExitCode(), 2);
+        QVERIFY2(a.Errors().startsWith("emulator: the engine was still starting and was ended "
+                                       "without saving its snapshot"),
+                 qPrintable(a.Errors()));
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(firstEngine); }, kComesWithinMs));
+        QVERIFY(b.IsRunning());
+        QVERIFY(IsProcessAlive(second.EnginePid()));
+        QCOMPARE(second.EngineCalls("shutDownQemu").size(), 0);
+
+        QCOMPARE(RunEmulator({"stop", second.Name()}, second.Environment()).exitCode, 0);
+        QVERIFY(b.WaitForFinished(kComesWithinMs));
+        QCOMPARE(b.ExitCode(), 0);
     }
 
     // Another program holds every port the search would take: the start ends

@@ -1,11 +1,19 @@
 // Stops that are not the plain road: an engine that never reached RUNNING, an
 // engine that saves slowly while its answers come too late for the call
 // deadline, a second stop while it saves, a stop before the front end's
-// channel has reached the engine, and a shutdown answered late. In all of
-// them the engine saves its snapshot and the front end waits for its end.
+// channel has reached the engine, a shutdown answered late, and a stop while
+// the engine saves on another client's word. In all of them the engine saves
+// its snapshot and the front end waits for its end. An engine that freezes
+// during its save is ended, at a further stop or after a bound, and the run
+// fails.
 #include <QTest>
 
+#include <QElapsedTimer>
+
 #include <csignal>
+
+#include "engine/EmulatorClient.h"
+#include "engine/EngineEnd.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -27,6 +35,19 @@ void ExpectSavedOnce(EmulatorProcess& emulator, const SampleDevice& device)
     QCOMPARE(device.LogLines().filter("Succeeded in saving snapshot!").size(), 1);
     QVERIFY(!device.LogContains("without saving its snapshot"));
 }
+
+// An engine that outlived the test's expectations is not left running, nor
+// left stopped.
+struct EngineReaper {
+    qint64 pid = 0;
+    ~EngineReaper()
+    {
+        if (IsProcessAlive(pid)) {
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+            ::kill(static_cast<pid_t>(pid), SIGCONT);
+        }
+    }
+};
 
 // A stop from outside: "emulator stop", or a signal to the front end.
 void SendStop(const QString& how, EmulatorProcess& emulator, const SampleDevice& device,
@@ -130,6 +151,99 @@ private slots:
         QVERIFY(emulator.WaitForLog("the engine is being stopped already", kComesWithinMs));
         QVERIFY(saving.Release());
         ExpectSavedOnce(emulator, device);
+    }
+
+    // Another client of the control port asked for the shutdown first; the
+    // engine refuses the front end's own, saying it saves: it is waited for,
+    // not killed, and its snapshot is saved.
+    void stopWhileAnotherClientsShutdownSaves()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        EngineHold saving(device.DevicePath("saving"));
+        QVERIFY(saving.IsHeld());
+        const QProcessEnvironment env =
+            device.Environment("STANDIN_ENGINE_SAVE_WHILE", saving.Path());
+        EmulatorProcess emulator(device);
+        emulator.SetEnvironment(env);
+        QVERIFY(emulator.StartWithEngine());
+        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
+        const int port = device.LastRunEvents("listening").first().value("port").toInt();
+
+        EmulatorClient other;
+        other.SetChannel(EmulatorClient::CreateChannel(port));
+        QCOMPARE(other.ShutDownQemu(kComesWithinMs), 0);
+        QVERIFY(device.WaitForEngineState("SAVE_VM", kComesWithinMs));
+        SendStop("stop", emulator, device, env);
+        QVERIFY(emulator.WaitForLog("the engine is saving its snapshot already", kComesWithinMs));
+        QVERIFY(saving.Release());
+
+        QVERIFY(emulator.WaitForFinished(kComesWithinMs));
+        QCOMPARE(emulator.ExitCode(), 0);
+        QCOMPARE(emulator.Errors(), QString());
+        QCOMPARE(device.EngineCalls("shutDownQemu").size(), 2);
+        const QList<QJsonObject> exits = device.LastRunEvents("exit");
+        QCOMPARE(exits.size(), 1);
+        QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
+        QVERIFY(QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
+        QCOMPARE(device.LogLines().filter("Succeeded in saving snapshot!").size(), 1);
+    }
+
+    void frozenSaveEndsTheRun_data()
+    {
+        QTest::addColumn<bool>("furtherStop");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("at a further stop")
+            << true << "the engine stopped answering during its save";
+        QTest::newRow("by itself, after the bound")
+            << false
+            << QStringLiteral("the engine did not answer for %1 ms during its save")
+                   .arg(EngineEnd::kSilentLimitMs);
+    }
+
+    // The engine accepted the shutdown and froze while it saved: a further
+    // stop ends it at once, and without one it is ended after the bound. The
+    // run fails with its line either way.
+    void frozenSaveEndsTheRun()
+    {
+        QFETCH(bool, furtherStop);
+        QFETCH(QString, reason);
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        EngineHold saving(device.DevicePath("saving"));
+        QVERIFY(saving.IsHeld());
+        const QProcessEnvironment env =
+            device.Environment("STANDIN_ENGINE_SAVE_WHILE", saving.Path());
+        EmulatorProcess emulator(device);
+        emulator.SetEnvironment(env);
+        QVERIFY(emulator.StartWithEngine());
+        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
+        EngineReaper engine{device.EnginePid()};
+
+        SendStop("stop", emulator, device, env);
+        QVERIFY(device.WaitForEngineState("SAVE_VM", kComesWithinMs));
+        QCOMPARE(::kill(static_cast<pid_t>(engine.pid), SIGSTOP), 0);
+        QVERIFY(emulator.WaitForLog("the engine does not answer during its save", kComesWithinMs));
+        QElapsedTimer silent;
+        silent.start();
+        if (furtherStop) {
+            SendStop("SIGHUP", emulator, device, env);
+        }
+        QVERIFY(emulator.WaitForFinished(EngineEnd::kSilentLimitMs + kComesWithinMs));
+        // Not before the bound (the test sees the silence a little after the
+        // front end has).
+        if (!furtherStop) {
+            QVERIFY2(silent.elapsed() >= EngineEnd::kSilentLimitMs / 2,
+                     qPrintable(QString::number(silent.elapsed())));
+        }
+        QCOMPARE(emulator.ExitCode(), 2);
+        const QString errors = emulator.Errors();
+        QVERIFY2(errors.startsWith("emulator: " + reason +
+                                   " and was ended without saving its snapshot; the device log"),
+                 qPrintable(errors));
+        QCOMPARE(errors.count('\n'), 1);
+        QVERIFY(WaitFor([&] { return !IsProcessAlive(engine.pid); }, kComesWithinMs));
+        QVERIFY(!device.LogContains("Succeeded in saving snapshot!"));
     }
 
     void stopThatMustWaitSaves_data()

@@ -1,7 +1,9 @@
 // The front end ended from outside: the signals of a terminal or a service
 // manager run the same stop as "emulator stop", with the engine's snapshot,
-// and a front end that is killed outright leaves no engine behind, even one
-// that does not watch its parent itself.
+// also when the start is held by the box of an engine that cannot start, and
+// a front end that is killed outright leaves no engine behind, even one that
+// does not watch its parent itself.
+#include <QDir>
 #include <QTest>
 
 #include <csignal>
@@ -61,6 +63,28 @@ private slots:
         QCOMPARE(exits.size(), 1);
         QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
         QVERIFY(WaitFor([&] { return !IsProcessAlive(engine.pid); }, TestSupport::kComesWithinMs));
+    }
+
+    // The engine's output cannot go to "qemu.log", so it cannot be started:
+    // its box opens within the start, before the event loop runs. One signal
+    // closes it and ends the program, as a failed run.
+    void signalEndsAStartWhoseEngineCannotStart()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        QVERIFY(QDir().mkdir(device.DevicePath("qemu.log")));
+        EmulatorProcess emulator(device);
+        QVERIFY(emulator.Start());
+        QVERIFY(emulator.WaitForLog("showing the box EMULATOR_START_ERR", kComesWithinMs));
+
+        QCOMPARE(::kill(static_cast<pid_t>(emulator.Pid()), SIGTERM), 0);
+        QVERIFY(emulator.WaitForFinished(kComesWithinMs));
+        QCOMPARE(emulator.ExitCode(), 2);
+        const QString errors = emulator.Errors();
+        QVERIFY2(errors.startsWith("emulator: the engine could not be started: "),
+                 qPrintable(errors));
+        QCOMPARE(errors.count('\n'), 1);
+        QVERIFY(device.EngineEvents("start").isEmpty());
     }
 
     void killedFrontEndLeavesNoEngine()

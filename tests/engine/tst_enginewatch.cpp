@@ -213,14 +213,20 @@ private slots:
         TestSupport::LogCapture log;
 
         const auto hasEnded = [&] { return ended.load(); };
-        timer->WaitForSnapshotSaved(&client, hasEnded);
-        timer->WaitForSnapshotSaved(&client, hasEnded);
+        // What each poll that did not end the wait heard.
+        std::atomic_int answers{0};
+        std::atomic_int silences{0};
+        const auto heard = [&](bool answered) { ++(answered ? answers : silences); };
+        timer->WaitForSnapshotSaved(&client, hasEnded, heard);
+        timer->WaitForSnapshotSaved(&client, hasEnded, heard);
         QCOMPARE(loading.size(), 1);
         QVERIFY(timer->IsWaiting());
         QCOMPARE(ExecFor(TestSupport::kComesWithinMs,
                          [&] { return engine->Record().Calls("getVmState").size() >= 2; }),
                  kHeld);
         QCOMPARE(finished.size(), 0);
+        QVERIFY(answers >= 1);
+        QCOMPARE(silences.load(), 0);
 
         engine.reset();
         ended = endedAfterShutdown;
@@ -238,6 +244,8 @@ private slots:
             QCOMPARE(ExecFor(1000), kNoQuit);
             QCOMPARE(finished.size(), 0);
             QCOMPARE(log.Count(QtInfoMsg, "Succeeded in saving snapshot!"), 0);
+            // The engine's owner hears of its silence, and decides.
+            QVERIFY(silences >= 1);
             timer->StopRepeatWork();
         }
     }

@@ -1,6 +1,5 @@
 #include "window/toolbar/WindowManagementWidget.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QFile>
@@ -9,6 +8,7 @@
 #include <QToolButton>
 
 #include "app/DevicePaths.h"
+#include "app/RunEnd.h"
 #include "uikit/TipsWidget.h"
 #include "window/toolbar/DeviceAction.h"
 
@@ -85,7 +85,7 @@ void WindowManagementWidget::OnExit()
     if (engine.isRunning()) {
         engine.stop();
     } else {
-        QCoreApplication::quit();
+        RunEnd::Quit();
     }
 }
 
