@@ -122,17 +122,18 @@ private slots:
                    "kill",
                    "",
                    "cleanup fail(the engine stopped answering during its save" + kWithout + ") quit"};
-        QTest::newRow("frozen during its save for the bound") << "stop, accepted, silent, "
-                                                                 "silentTooLong, stop, crashed"
-                                                              << QStringList{
-                                                                     "ask",
-                                                                     "wait",
-                                                                     "",
-                                                                     "kill",
-                                                                     "",
-                                                                     "cleanup fail(the engine did "
-                                                                     "not answer for 60000 ms "
-                                                                     "during its save" + kWithout + ") quit"};
+        QTest::newRow("frozen during its save for the bound")
+            << "stop, accepted, silent, "
+               "silentTooLong, stop, crashed"
+            << QStringList{"ask",
+                           "wait",
+                           "",
+                           "kill",
+                           "",
+                           "cleanup fail(the engine did "
+                           "not answer for 60000 ms "
+                           "during its save" +
+                               kWithout + ") quit"};
         QTest::newRow("process error while a stop's kill ends it")
             << "stop, refused, processError, crashed"
             << QStringList{"ask", "kill", "",
