@@ -21,13 +21,14 @@ using namespace TestSupport;
 
 namespace {
 // The snapshot was saved once, by the engine's own shutdown, and the front
-// end said so once and ended with 0.
-void ExpectSavedOnce(EmulatorProcess& emulator, const SampleDevice& device)
+// end said so once and ended with 0. shutdowns counts those the engine was
+// asked for, by the front end and by others.
+void ExpectSavedOnce(EmulatorProcess& emulator, const SampleDevice& device, int shutdowns = 1)
 {
     QVERIFY(emulator.WaitForFinished(kComesWithinMs));
     QCOMPARE(emulator.ExitCode(), 0);
     QCOMPARE(emulator.Errors(), QString());
-    QCOMPARE(device.EngineCalls("shutDownQemu").size(), 1);
+    QCOMPARE(device.EngineCalls("shutDownQemu").size(), shutdowns);
     const QList<QJsonObject> exits = device.LastRunEvents("exit");
     QCOMPARE(exits.size(), 1);
     QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
@@ -47,6 +48,37 @@ struct EngineReaper {
             ::kill(static_cast<pid_t>(pid), SIGCONT);
         }
     }
+};
+
+// A running device whose engine, once asked to shut down, saves until the test
+// releases it, however long what the test does meanwhile takes on a loaded
+// machine.
+class HeldSave {
+public:
+    HeldSave() : saving_(device_.DevicePath("saving")), emulator_(device_) {}
+
+    // Starts the front end and waits until its heartbeat reaches the engine.
+    bool Start()
+    {
+        if (!device_.IsValid() || !saving_.IsHeld()) {
+            return false;
+        }
+        env_ = device_.Environment("STANDIN_ENGINE_SAVE_WHILE", saving_.Path());
+        emulator_.SetEnvironment(env_);
+        return emulator_.StartWithEngine() &&
+               device_.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs);
+    }
+    bool Release() { return saving_.Release(); }
+
+    SampleDevice& Device() { return device_; }
+    EmulatorProcess& Emulator() { return emulator_; }
+    const QProcessEnvironment& Env() const { return env_; }
+
+private:
+    SampleDevice device_;
+    EngineHold saving_;
+    EmulatorProcess emulator_;
+    QProcessEnvironment env_;
 };
 
 // A stop from outside: "emulator stop", or a signal to the front end.
@@ -132,24 +164,17 @@ private slots:
     {
         QFETCH(QString, first);
         QFETCH(QString, second);
-        SampleDevice device;
-        QVERIFY(device.IsValid());
-        // The save lasts until the second stop has been seen, however long
-        // "emulator stop" takes to start on a loaded machine.
-        EngineHold saving(device.DevicePath("saving"));
-        QVERIFY(saving.IsHeld());
-        const QProcessEnvironment env =
-            device.Environment("STANDIN_ENGINE_SAVE_WHILE", saving.Path());
-        EmulatorProcess emulator(device);
-        emulator.SetEnvironment(env);
-        QVERIFY(emulator.StartWithEngine());
-        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
+        // The save lasts until the second stop has been seen.
+        HeldSave run;
+        QVERIFY(run.Start());
+        SampleDevice& device = run.Device();
+        EmulatorProcess& emulator = run.Emulator();
 
-        SendStop(first, emulator, device, env);
+        SendStop(first, emulator, device, run.Env());
         QVERIFY(device.WaitForEngineState("SAVE_VM", kComesWithinMs));
-        SendStop(second, emulator, device, env);
+        SendStop(second, emulator, device, run.Env());
         QVERIFY(emulator.WaitForLog("the engine is being stopped already", kComesWithinMs));
-        QVERIFY(saving.Release());
+        QVERIFY(run.Release());
         ExpectSavedOnce(emulator, device);
     }
 
@@ -158,35 +183,20 @@ private slots:
     // not killed, and its snapshot is saved.
     void stopWhileAnotherClientsShutdownSaves()
     {
-        SampleDevice device;
-        QVERIFY(device.IsValid());
-        EngineHold saving(device.DevicePath("saving"));
-        QVERIFY(saving.IsHeld());
-        const QProcessEnvironment env =
-            device.Environment("STANDIN_ENGINE_SAVE_WHILE", saving.Path());
-        EmulatorProcess emulator(device);
-        emulator.SetEnvironment(env);
-        QVERIFY(emulator.StartWithEngine());
-        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
+        HeldSave run;
+        QVERIFY(run.Start());
+        SampleDevice& device = run.Device();
         const int port = device.LastRunEvents("listening").first().value("port").toInt();
 
         EmulatorClient other;
         other.SetChannel(EmulatorClient::CreateChannel(port));
         QCOMPARE(other.ShutDownQemu(kComesWithinMs), 0);
         QVERIFY(device.WaitForEngineState("SAVE_VM", kComesWithinMs));
-        SendStop("stop", emulator, device, env);
-        QVERIFY(emulator.WaitForLog("the engine is saving its snapshot already", kComesWithinMs));
-        QVERIFY(saving.Release());
-
-        QVERIFY(emulator.WaitForFinished(kComesWithinMs));
-        QCOMPARE(emulator.ExitCode(), 0);
-        QCOMPARE(emulator.Errors(), QString());
-        QCOMPARE(device.EngineCalls("shutDownQemu").size(), 2);
-        const QList<QJsonObject> exits = device.LastRunEvents("exit");
-        QCOMPARE(exits.size(), 1);
-        QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
-        QVERIFY(QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
-        QCOMPARE(device.LogLines().filter("Succeeded in saving snapshot!").size(), 1);
+        SendStop("stop", run.Emulator(), device, run.Env());
+        QVERIFY(
+            run.Emulator().WaitForLog("the engine is saving its snapshot already", kComesWithinMs));
+        QVERIFY(run.Release());
+        ExpectSavedOnce(run.Emulator(), device, 2);
     }
 
     void frozenSaveEndsTheRun_data()
@@ -208,16 +218,11 @@ private slots:
     {
         QFETCH(bool, furtherStop);
         QFETCH(QString, reason);
-        SampleDevice device;
-        QVERIFY(device.IsValid());
-        EngineHold saving(device.DevicePath("saving"));
-        QVERIFY(saving.IsHeld());
-        const QProcessEnvironment env =
-            device.Environment("STANDIN_ENGINE_SAVE_WHILE", saving.Path());
-        EmulatorProcess emulator(device);
-        emulator.SetEnvironment(env);
-        QVERIFY(emulator.StartWithEngine());
-        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
+        HeldSave run;
+        QVERIFY(run.Start());
+        SampleDevice& device = run.Device();
+        EmulatorProcess& emulator = run.Emulator();
+        const QProcessEnvironment& env = run.Env();
         EngineReaper engine{device.EnginePid()};
 
         SendStop("stop", emulator, device, env);
