@@ -1,7 +1,7 @@
-// An exclusive lock on a file, held while the object holds it and taken by no
-// other open of the file, in this process or another. The kernel drops it with
-// the process however the process ends, so a kill leaves no stale lock behind.
-// Not thread-safe: one owner thread at a time.
+// An exclusive lock on a file or a folder, held while the object holds it and
+// taken by no other open of it, in this process or another. The kernel drops
+// it with the process however the process ends, so a kill leaves no stale lock
+// behind. Not thread-safe: one owner thread at a time.
 #pragma once
 
 #include <QString>
@@ -13,8 +13,10 @@ public:
     // to it. ExistingFile: a file that must be there, opened for reading and
     // writing, whoever owns it. ReadableFile: a plain file that must be there,
     // not a link, opened for reading only, whoever owns it (a lock needs no
-    // write access).
-    enum class Open { OwnLockFile, ExistingFile, ReadableFile };
+    // write access). Folder: a folder that must be there, not a link, opened
+    // for reading only, whoever owns it: every path that reaches it, from any
+    // environment and as any user, meets the same lock.
+    enum class Open { OwnLockFile, ExistingFile, ReadableFile, Folder };
     enum class Result { Locked, HeldElsewhere, Failed };
 
     FileLock() = default;

@@ -36,22 +36,32 @@ FileLock::Result FileLock::TryLock(const QString& path, Open open)
         flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
     } else if (open == Open::ReadableFile) {
         flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    } else if (open == Open::Folder) {
+        flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     }
     int opened = -1;
     do {
         opened = ::open(native.constData(), flags, kLockFileMode);
     } while (opened < 0 && errno == EINTR);
     if (opened < 0) {
-        error = ErrnoText("open");
+        // A link and a file both fail as "not a directory"; the reason is
+        // told apart for the reader only.
+        struct stat entry {};
+        if (open == Open::Folder && errno == ENOTDIR && ::lstat(native.constData(), &entry) == 0) {
+            error = S_ISLNK(entry.st_mode) ? QStringLiteral("a symbolic link")
+                                           : QStringLiteral("not a folder");
+        } else {
+            error = ErrnoText("open");
+        }
         return Result::Failed;
     }
-    if (open != Open::ExistingFile) {
-        struct stat info {};
-        if (fstat(opened, &info) != 0) {
-            error = ErrnoText("fstat");
-            ::close(opened);
-            return Result::Failed;
-        }
+    struct stat info {};
+    if (fstat(opened, &info) != 0) {
+        error = ErrnoText("fstat");
+        ::close(opened);
+        return Result::Failed;
+    }
+    if (open == Open::OwnLockFile || open == Open::ReadableFile) {
         if (!S_ISREG(info.st_mode)) {
             error = QStringLiteral("not a plain file");
             ::close(opened);
