@@ -8,7 +8,6 @@
 #include "app/ConfigManager.h"
 #include "app/DeviceLock.h"
 #include "app/DevicePaths.h"
-#include "app/SingleInstance.h"
 #include "app/SubCommands.h"
 #include "app/UiConfig.h"
 #include "engine/StartupChecks.h"
@@ -37,27 +36,23 @@ void SetupBoxLook(QApplication& app)
     InstallAppTranslatorFor(&app, TranslationsDir(), QLatin1String(kBoxTranslations),
                             QLatin1String(chinese ? kChinese : kEnglish));
 }
+
 }  // namespace
 
 bool ClaimDevice(QApplication& app, const QString& deviceName)
 {
     const QString deviceDir = GetDeviceDir();
-    QString folderError;
-    const QString guardFolder = SingleInstance::GetChannelFolder(true, &folderError);
-    QString error;
-    switch (DeviceLock::Take(deviceDir, guardFolder, &error)) {
+    const DeviceLock::Claim claim = DeviceLock::Take(deviceDir);
+    switch (claim.result) {
     case DeviceLock::Result::Taken:
     case DeviceLock::Result::NoFolder:  // the start-up checks say so
         return true;
     case DeviceLock::Result::Failed: {
         // Unguarded, a second start would take the running device's files over.
-        if (guardFolder.isEmpty()) {
-            error += QStringLiteral(" (") + folderError + QStringLiteral(")");
-        }
         const QString what = QStringLiteral(
                                  "the device \"%1\" cannot be locked against a second start: %2; "
                                  "remove %3 or make it a plain file of this user, then start again")
-                                 .arg(deviceName, error, DeviceLock::LockFilePath(deviceDir));
+                                 .arg(deviceName, claim.error, DeviceLock::LockFilePath(deviceDir));
         qCritical().noquote() << what;
         PrintFailure(QString(), what);
         return false;
