@@ -2,8 +2,6 @@
 
 #include <QFileInfo>
 
-#include "platform/FileLock.h"
-
 namespace {
 // Never destroyed: what runs at exit (the window record's removal, the
 // engine's end, the last log lines) still belongs to this run, so the locks
@@ -37,6 +35,16 @@ FileLock::Result LockDeviceFile(FileLock& lock, const QString& path, QString* er
     }
     return readable;
 }
+
+DeviceLock::Claim HeldBy(const FileLock& lock, const QString& path)
+{
+    DeviceLock::Claim claim;
+    claim.heldPath = path;
+    claim.holder = lock.FindHolder();
+    claim.result =
+        claim.holder.otherUser ? DeviceLock::Result::OtherUser : DeviceLock::Result::Running;
+    return claim;
+}
 }  // namespace
 
 namespace DeviceLock {
@@ -64,8 +72,7 @@ Claim Take(const QString& deviceDir)
     // this one, holding the file already, takes the folder next, and finding
     // it held for that moment would refuse itself too: no start would run.
     if (device == FileLock::Result::HeldElsewhere) {
-        claim.result = Result::Running;
-        return claim;
+        return HeldBy(file, lockPath);
     }
     // A device folder reached through a link is locked where it is.
     QString folderPath = QFileInfo(deviceDir).canonicalFilePath();
@@ -75,8 +82,7 @@ Claim Take(const QString& deviceDir)
     const FileLock::Result guarded = folder.TryLock(folderPath, FileLock::Open::Folder);
     if (guarded == FileLock::Result::HeldElsewhere) {
         file.Unlock();
-        claim.result = Result::Running;
-        return claim;
+        return HeldBy(folder, folderPath);
     }
     if (device == FileLock::Result::Locked || guarded == FileLock::Result::Locked) {
         claim.result = Result::Taken;

@@ -6,21 +6,26 @@
 
 #include <QString>
 
+#include "platform/FileLock.h"
+
 namespace DeviceLock {
 
 constexpr char kLockFileName[] = "emulator.lock";
 
 enum class Result {
-    Taken,     // this process is the device's front end
-    Running,   // another front end holds the device
-    NoFolder,  // there is no device folder to guard
-    Failed,    // neither lock can be had: the device cannot be guarded
+    Taken,      // this process is the device's front end
+    Running,    // another front end of this user holds the device
+    OtherUser,  // a process of another user holds it
+    NoFolder,   // there is no device folder to guard
+    Failed,     // neither lock can be had: the device cannot be guarded
 };
 
 // What Take found.
 struct Claim {
     Result result = Result::Failed;
-    QString error;  // on Failed, why neither lock could be had
+    QString error;            // on Failed, why neither lock could be had
+    QString heldPath;         // on Running and OtherUser, the file or folder found held
+    FileLock::Holder holder;  // on Running and OtherUser, its holder when found
 };
 
 QString LockFilePath(const QString& deviceDir);
@@ -30,8 +35,8 @@ QString LockFilePath(const QString& deviceDir);
 // folder (this user's own file, else any plain file there that can be read:
 // one left by another user, a start under sudo for example), then the device
 // folder itself, which every start meets whatever its environment and user.
-// Running when another process holds either, after the file without a look
-// at the folder; Taken when at least one is held.
+// Running or OtherUser when another process holds either, after the file
+// without a look at the folder; Taken when at least one is held.
 Claim Take(const QString& deviceDir);
 
 }  // namespace DeviceLock

@@ -37,6 +37,16 @@ void SetupBoxLook(QApplication& app)
                             QLatin1String(chinese ? kChinese : kEnglish));
 }
 
+// "user nobody (uid 65534, process 4242)", with what is known of the holder.
+QString HolderText(const FileLock::Holder& holder)
+{
+    if (!holder.uidKnown) {
+        return QStringLiteral("a process of another user (process %1)").arg(holder.pid);
+    }
+    const QString user = holder.userName.isEmpty() ? QString::number(holder.uid) : holder.userName;
+    return QStringLiteral("user %1 (uid %2, process %3)")
+        .arg(user, QString::number(holder.uid), QString::number(holder.pid));
+}
 }  // namespace
 
 bool ClaimDevice(QApplication& app, const QString& deviceName)
@@ -53,6 +63,18 @@ bool ClaimDevice(QApplication& app, const QString& deviceName)
                                  "the device \"%1\" cannot be locked against a second start: %2; "
                                  "remove %3 or make it a plain file of this user, then start again")
                                  .arg(deviceName, claim.error, DeviceLock::LockFilePath(deviceDir));
+        qCritical().noquote() << what;
+        PrintFailure(QString(), what);
+        return false;
+    }
+    case DeviceLock::Result::OtherUser: {
+        // No box: its "use its window" is not for this user, whose desktop
+        // that window is not on.
+        const QString what =
+            QStringLiteral(
+                "the device \"%1\" is in use by another user: %2 is locked by %3; stop the "
+                "emulator there as that user (\"emulator stop %1\"), then start again")
+                .arg(deviceName, claim.heldPath, HolderText(claim.holder));
         qCritical().noquote() << what;
         PrintFailure(QString(), what);
         return false;

@@ -19,6 +19,17 @@ public:
     enum class Open { OwnLockFile, ExistingFile, ReadableFile, Folder };
     enum class Result { Locked, HeldElsewhere, Failed };
 
+    // The process that holds a lock, as the kernel's table of locks names it.
+    struct Holder {
+        qint64 pid = 0;  // 0: none found, the lock went meanwhile
+        // Another user than this process's effective one. Also true when the
+        // process is hidden from this user (a /proc mounted with hidepid).
+        bool otherUser = false;
+        bool uidKnown = false;
+        uint uid = 0;
+        QString userName;  // empty when the uid is unknown or has no name
+    };
+
     FileLock() = default;
     ~FileLock();
 
@@ -32,7 +43,15 @@ public:
     bool IsLocked() const { return fd >= 0; }
     QString ErrorString() const { return error; }
 
+    // Who holds the lock that the last TryLock found HeldElsewhere; a Holder
+    // with pid 0 after any other result.
+    Holder FindHolder() const;
+
 private:
     int fd = -1;
     QString error;
+    // The file the last TryLock found held elsewhere.
+    bool foundHeld = false;
+    quint64 heldDevice = 0;
+    quint64 heldInode = 0;
 };

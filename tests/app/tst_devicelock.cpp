@@ -1,7 +1,8 @@
 // The device's claim: "emulator.lock" in the device folder and the lock of
 // the device folder itself, which guards the device where the file cannot be
 // had. A start that finds the file held leaves the folder alone, so that two
-// starts moments apart never both refuse themselves.
+// starts moments apart never both refuse themselves; a hold of another user
+// is told apart from this user's.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,12 +11,15 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 #include "app/DeviceLock.h"
 #include "platform/FileLock.h"
 #include "tests/support/NobodysFolder.h"
 #include "tests/support/OtherUser.h"
 
 using TestSupport::AsNobody;
+using TestSupport::NobodysLock;
 
 namespace {
 constexpr QFileDevice::Permissions kOpenFolder =
@@ -49,13 +53,23 @@ private slots:
     }
 
     // Another start holds the file: refused, and the folder is not looked at
-    // (a start ahead of this one takes it next).
+    // (a start ahead of this one takes it next). Held by another user, the
+    // folder would make the refusal that user's.
     void heldFileLeavesTheFolderAlone()
     {
         FileLock other;
         QCOMPARE(other.TryLock(DeviceLock::LockFilePath(device_), FileLock::Open::OwnLockFile),
                  FileLock::Result::Locked);
-        QCOMPARE(DeviceLock::Take(device_).result, DeviceLock::Result::Running);
+        {
+            const NobodysLock folder(device_);
+            if (!folder.IsHeld()) {
+                QSKIP("only root can hold a lock as another user");
+            }
+            const DeviceLock::Claim claim = DeviceLock::Take(device_);
+            QCOMPARE(claim.result, DeviceLock::Result::Running);
+            QCOMPARE(claim.heldPath, DeviceLock::LockFilePath(device_));
+            QCOMPARE(claim.holder.pid, qint64(::getpid()));
+        }
 
         other.Unlock();
         QCOMPARE(DeviceLock::Take(device_).result, DeviceLock::Result::Taken);
@@ -69,7 +83,9 @@ private slots:
     {
         FileLock other;
         QCOMPARE(other.TryLock(device_, FileLock::Open::Folder), FileLock::Result::Locked);
-        QCOMPARE(DeviceLock::Take(device_).result, DeviceLock::Result::Running);
+        const DeviceLock::Claim claim = DeviceLock::Take(device_);
+        QCOMPARE(claim.result, DeviceLock::Result::Running);
+        QCOMPARE(claim.heldPath, QFileInfo(device_).canonicalFilePath());
         FileLock file;
         QCOMPARE(file.TryLock(DeviceLock::LockFilePath(device_), FileLock::Open::OwnLockFile),
                  FileLock::Result::Locked);
@@ -113,6 +129,43 @@ private slots:
         // Through a link to the folder, too.
         QCOMPARE(DeviceLock::Take(link).result, DeviceLock::Result::Taken);
         QCOMPARE(second.TryLock(device_, FileLock::Open::Folder), FileLock::Result::HeldElsewhere);
+    }
+
+    void otherUsersHoldIsTold_data()
+    {
+        QTest::addColumn<bool>("onFolder");  // else on emulator.lock
+        QTest::newRow("emulator.lock") << false;
+        QTest::newRow("the folder") << true;
+    }
+
+    // A process of another user holds the device: its uid, name and pid, and
+    // the file it holds; the file is given up again.
+    void otherUsersHoldIsTold()
+    {
+        QFETCH(bool, onFolder);
+        const QString lockPath = DeviceLock::LockFilePath(device_);
+        // Left by nobody's start.
+        QVERIFY(QFile(lockPath).open(QIODevice::WriteOnly));
+        if (!AsNobody::GiveToNobody(lockPath)) {
+            QSKIP("only root can hand a file to another user");
+        }
+        const QString held = onFolder ? QFileInfo(device_).canonicalFilePath() : lockPath;
+        const NobodysLock nobody(held);
+        if (!nobody.IsHeld()) {
+            QSKIP("only root can hold a lock as another user");
+        }
+        const DeviceLock::Claim claim = DeviceLock::Take(device_);
+        QCOMPARE(claim.result, DeviceLock::Result::OtherUser);
+        QCOMPARE(claim.heldPath, held);
+        QCOMPARE(claim.holder.pid, nobody.Pid());
+        QVERIFY(claim.holder.uidKnown);
+        QCOMPARE(claim.holder.uid, uint(nobody.Uid()));
+        QCOMPARE(claim.holder.userName, QString("nobody"));
+        if (onFolder) {
+            FileLock file;
+            QCOMPARE(file.TryLock(lockPath, FileLock::Open::ReadableFile),
+                     FileLock::Result::Locked);
+        }
     }
 
 private:

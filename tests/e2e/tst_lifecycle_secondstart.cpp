@@ -2,14 +2,16 @@
 // any user: it is refused before it touches anything of the device (no
 // channel, no window record, no settings, no engine, no engine log), says so
 // on standard error and ends with 2; the first instance runs on as before
-// until "stop" ends it. Two starts moments apart leave one front end, and a
-// killed front end leaves no stale claim.
+// until "stop" ends it. A hold of another user is told as that user's, with
+// no box. Two starts moments apart leave one front end, and a killed front
+// end leaves no stale claim.
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -321,6 +323,83 @@ private slots:
         StopThroughTheChannel(device, [&] { return !first.IsRunning(); });
         QCOMPARE(first.ExitCode(), 0);
         QVERIFY(WaitFor([&] { return !IsProcessAlive(engine); }, kComesWithinMs));
+    }
+
+    void otherUsersHoldEndsTheStart_data()
+    {
+        QTest::addColumn<bool>("nobodyStarts");
+        // A front end of nobody holds the device's readable lock file.
+        QTest::newRow("nobody holds emulator.lock") << false;
+        // Root runs the device; its 0600 lock file is closed to nobody, whose
+        // start meets the device folder's lock.
+        QTest::newRow("root runs it, nobody starts") << true;
+    }
+
+    // Held by a process of another user: the start says whose and what to
+    // do, ends with 2 without a box ("use its window" is not for this user)
+    // and touches nothing of the device.
+    void otherUsersHoldEndsTheStart()
+    {
+        QFETCH(bool, nobodyStarts);
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        const QString lockPath = device.DevicePath("emulator.lock");
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !nobody) {
+            QSKIP("only root can act as another user");
+        }
+        const QByteArray settings = device.ReadDeviceFile("marlek-settings.cfg");
+        std::unique_ptr<EmulatorProcess> first;
+        std::unique_ptr<NobodysLock> nobodysHold;
+        QProcessEnvironment nobodysEnv;
+        QString heldPath;
+        QString holder;
+        if (nobodyStarts) {
+            if (!OpenToNobody(device)) {
+                QSKIP("nobody cannot reach the device folder here");
+            }
+            nobodysEnv = WithAnotherRuntimeFolder(device, true);
+            QVERIFY(!nobodysEnv.isEmpty());
+            first = std::make_unique<EmulatorProcess>(device);
+            QVERIFY(first->StartWithEngine());
+            QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
+            QVERIFY(!(QFileInfo(lockPath).permissions() &
+                      (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+            heldPath = QFileInfo(device.DeviceDir()).canonicalFilePath();
+            holder = QStringLiteral("user root (uid 0, process %1)").arg(first->Pid());
+        } else {
+            QVERIFY(device.WriteDeviceFile("emulator.lock", QByteArray()));
+            QVERIFY(AsNobody::GiveToNobody(lockPath));
+            nobodysHold = std::make_unique<NobodysLock>(lockPath);
+            QVERIFY(nobodysHold->IsHeld());
+            heldPath = lockPath;
+            holder = QStringLiteral("user nobody (uid %1, process %2)")
+                         .arg(nobody->pw_uid)
+                         .arg(nobodysHold->Pid());
+        }
+        const DeviceState before = StateOf(device);
+
+        const RunResult run = nobodyStarts
+                                  ? RunAsNobody(device, nobodysEnv)
+                                  : RunEmulator(device.LaunchArguments(), device.Environment());
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(EmulatorLinesOf(QString::fromLocal8Bit(run.err)),
+                 QStringList{
+                     QStringLiteral("emulator: the device \"%1\" is in use by another user: %2 is "
+                                    "locked by %3; stop the emulator there as that user "
+                                    "(\"emulator stop %1\"), then start again")
+                         .arg(device.Name(), heldPath, holder)});
+        const QString changed = ChangedSince(device, before);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        if (!nobodyStarts) {
+            QCOMPARE(device.ReadDeviceFile("marlek-settings.cfg"), settings);
+            QVERIFY(!QFileInfo::exists(device.DevicePath("qemu.log")));
+            return;
+        }
+        QVERIFY(first->IsRunning());
+        StopThroughTheChannel(device, [&] { return !first->IsRunning(); });
+        QCOMPARE(first->ExitCode(), 0);
     }
 
     // Neither the lock file nor the device folder can be locked: the start is
