@@ -1,17 +1,14 @@
 #include "app/DeviceLock.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
-
-#include "platform/FileLock.h"
 
 namespace {
 // Never destroyed: what runs at exit (the window record's removal, the
 // engine's end, the last log lines) still belongs to this run, so the locks
 // go only with the process.
 struct HeldLocks {
-    FileLock device;  // "emulator.lock"
-    FileLock guard;   // in this user's own folder
+    FileLock file;    // "emulator.lock"
+    FileLock folder;  // the device folder
 };
 
 HeldLocks& Held()
@@ -38,6 +35,16 @@ FileLock::Result LockDeviceFile(FileLock& lock, const QString& path, QString* er
     }
     return readable;
 }
+
+DeviceLock::Claim HeldBy(const FileLock& lock, const QString& path)
+{
+    DeviceLock::Claim claim;
+    claim.heldPath = path;
+    claim.holder = lock.FindHolder();
+    claim.result =
+        claim.holder.otherUser ? DeviceLock::Result::OtherUser : DeviceLock::Result::Running;
+    return claim;
+}
 }  // namespace
 
 namespace DeviceLock {
@@ -47,58 +54,43 @@ QString LockFilePath(const QString& deviceDir)
     return deviceDir + QLatin1Char('/') + QLatin1String(kLockFileName);
 }
 
-QString GuardFilePath(const QString& deviceDir, const QString& guardFolder)
+Claim Take(const QString& deviceDir)
 {
-    const QString canonical = QFileInfo(deviceDir).canonicalFilePath();
-    if (canonical.isEmpty() || guardFolder.isEmpty()) {
-        return QString();
-    }
-    const QByteArray digest =
-        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Md5).toHex();
-    return guardFolder + QLatin1Char('/') + QLatin1String(kGuardPrefix) +
-           QString::fromLatin1(digest) + QLatin1String(kGuardSuffix);
-}
-
-Result Take(const QString& deviceDir, const QString& guardFolder, QString* error)
-{
-    FileLock& lock = Held().device;
-    FileLock& guard = Held().guard;
-    lock.Unlock();
-    guard.Unlock();
+    FileLock& file = Held().file;
+    FileLock& folder = Held().folder;
+    file.Unlock();
+    folder.Unlock();
+    Claim claim;
     if (!QFileInfo(deviceDir).isDir()) {
-        return Result::NoFolder;
+        claim.result = Result::NoFolder;
+        return claim;
     }
     const QString lockPath = LockFilePath(deviceDir);
-    QString lockError;
-    const FileLock::Result device = LockDeviceFile(lock, lockPath, &lockError);
-    // Held elsewhere: the guard is left alone. A start a moment ahead of this
-    // one, holding the file already, takes the guard next, and finding it
-    // held for that moment would refuse itself too: no start would run.
+    QString fileError;
+    const FileLock::Result device = LockDeviceFile(file, lockPath, &fileError);
+    // Held elsewhere: the folder is left alone. A start a moment ahead of
+    // this one, holding the file already, takes the folder next, and finding
+    // it held for that moment would refuse itself too: no start would run.
     if (device == FileLock::Result::HeldElsewhere) {
-        lock.Unlock();
-        return Result::Running;
+        return HeldBy(file, lockPath);
     }
-    const QString guardPath = GuardFilePath(deviceDir, guardFolder);
-    FileLock::Result guarded = FileLock::Result::Failed;
-    if (!guardPath.isEmpty()) {
-        guarded = guard.TryLock(guardPath, FileLock::Open::OwnLockFile);
+    // A device folder reached through a link is locked where it is.
+    QString folderPath = QFileInfo(deviceDir).canonicalFilePath();
+    if (folderPath.isEmpty()) {
+        folderPath = deviceDir;
     }
+    const FileLock::Result guarded = folder.TryLock(folderPath, FileLock::Open::Folder);
     if (guarded == FileLock::Result::HeldElsewhere) {
-        lock.Unlock();
-        guard.Unlock();
-        return Result::Running;
+        file.Unlock();
+        return HeldBy(folder, folderPath);
     }
     if (device == FileLock::Result::Locked || guarded == FileLock::Result::Locked) {
-        return Result::Taken;
+        claim.result = Result::Taken;
+        return claim;
     }
-    if (error) {
-        *error =
-            QStringLiteral("%1: %2; %3")
-                .arg(lockPath, lockError,
-                     guardPath.isEmpty() ? QStringLiteral("no folder of this user for its guard")
-                                         : guardPath + QStringLiteral(": ") + guard.ErrorString());
-    }
-    return Result::Failed;
+    claim.error =
+        QStringLiteral("%1: %2; %3: %4").arg(lockPath, fileError, folderPath, folder.ErrorString());
+    return claim;
 }
 
 }  // namespace DeviceLock

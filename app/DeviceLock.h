@@ -6,33 +6,37 @@
 
 #include <QString>
 
+#include "platform/FileLock.h"
+
 namespace DeviceLock {
 
 constexpr char kLockFileName[] = "emulator.lock";
-// The guard of a device in this user's own folder, followed by the MD5 of the
-// device folder's canonical path.
-constexpr char kGuardPrefix[] = "device-";
-constexpr char kGuardSuffix[] = ".lock";
 
 enum class Result {
-    Taken,     // this process is the device's front end
-    Running,   // another front end holds the device
-    NoFolder,  // there is no device folder to guard
-    Failed,    // neither lock can be had: the device cannot be guarded
+    Taken,      // this process is the device's front end
+    Running,    // another front end of this user holds the device
+    OtherUser,  // a process of another user holds it
+    NoFolder,   // there is no device folder to guard
+    Failed,     // neither lock can be had: the device cannot be guarded
+};
+
+// What Take found.
+struct Claim {
+    Result result = Result::Failed;
+    QString error;            // on Failed, why neither lock could be had
+    QString heldPath;         // on Running and OtherUser, the file or folder found held
+    FileLock::Holder holder;  // on Running and OtherUser, its holder when found
 };
 
 QString LockFilePath(const QString& deviceDir);
-// The guard of deviceDir in guardFolder: the same for every path that leads to
-// the same folder. Empty when either is empty or the device folder is missing.
-QString GuardFilePath(const QString& deviceDir, const QString& guardFolder);
 
 // Takes both locks of the device for the rest of the process, a lock this
 // process took before being given up first: "emulator.lock" in the device
 // folder (this user's own file, else any plain file there that can be read:
-// one left by another user, a start under sudo for example) and the guard in
-// guardFolder, this user's own folder, which needs nothing of the device
-// folder. Running when another process holds either; Taken when at least one
-// is held; on Failed, error says why neither could be had.
-Result Take(const QString& deviceDir, const QString& guardFolder, QString* error);
+// one left by another user, a start under sudo for example), then the device
+// folder itself, which every start meets whatever its environment and user.
+// Running or OtherUser when another process holds either, after the file
+// without a look at the folder; Taken when at least one is held.
+Claim Take(const QString& deviceDir);
 
 }  // namespace DeviceLock

@@ -8,7 +8,6 @@
 #include "app/ConfigManager.h"
 #include "app/DeviceLock.h"
 #include "app/DevicePaths.h"
-#include "app/SingleInstance.h"
 #include "app/SubCommands.h"
 #include "app/UiConfig.h"
 #include "engine/StartupChecks.h"
@@ -37,27 +36,45 @@ void SetupBoxLook(QApplication& app)
     InstallAppTranslatorFor(&app, TranslationsDir(), QLatin1String(kBoxTranslations),
                             QLatin1String(chinese ? kChinese : kEnglish));
 }
+
+// "user nobody (uid 65534, process 4242)", with what is known of the holder.
+QString HolderText(const FileLock::Holder& holder)
+{
+    if (!holder.uidKnown) {
+        return QStringLiteral("a process of another user (process %1)").arg(holder.pid);
+    }
+    const QString user = holder.userName.isEmpty() ? QString::number(holder.uid) : holder.userName;
+    return QStringLiteral("user %1 (uid %2, process %3)")
+        .arg(user, QString::number(holder.uid), QString::number(holder.pid));
+}
 }  // namespace
 
 bool ClaimDevice(QApplication& app, const QString& deviceName)
 {
     const QString deviceDir = GetDeviceDir();
-    QString folderError;
-    const QString guardFolder = SingleInstance::GetChannelFolder(true, &folderError);
-    QString error;
-    switch (DeviceLock::Take(deviceDir, guardFolder, &error)) {
+    const DeviceLock::Claim claim = DeviceLock::Take(deviceDir);
+    switch (claim.result) {
     case DeviceLock::Result::Taken:
     case DeviceLock::Result::NoFolder:  // the start-up checks say so
         return true;
     case DeviceLock::Result::Failed: {
         // Unguarded, a second start would take the running device's files over.
-        if (guardFolder.isEmpty()) {
-            error += QStringLiteral(" (") + folderError + QStringLiteral(")");
-        }
         const QString what = QStringLiteral(
                                  "the device \"%1\" cannot be locked against a second start: %2; "
                                  "remove %3 or make it a plain file of this user, then start again")
-                                 .arg(deviceName, error, DeviceLock::LockFilePath(deviceDir));
+                                 .arg(deviceName, claim.error, DeviceLock::LockFilePath(deviceDir));
+        qCritical().noquote() << what;
+        PrintFailure(QString(), what);
+        return false;
+    }
+    case DeviceLock::Result::OtherUser: {
+        // No box: its "use its window" is not for this user, whose desktop
+        // that window is not on.
+        const QString what =
+            QStringLiteral(
+                "the device \"%1\" is in use by another user: %2 is locked by %3; stop the "
+                "emulator there as that user (\"emulator stop %1\"), then start again")
+                .arg(deviceName, claim.heldPath, HolderText(claim.holder));
         qCritical().noquote() << what;
         PrintFailure(QString(), what);
         return false;

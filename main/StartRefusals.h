@@ -1,8 +1,8 @@
 // The starts that end before the device window: a device whose front end
-// already runs or that cannot be guarded, a configuration that cannot be
-// read, a failed host check, no port for the engine. Each is told on
-// standard error, so that a script or a terminal sees it, and in the device
-// log. GUI thread, during start-up.
+// already runs, that another user holds or that cannot be guarded, a
+// configuration that cannot be read, a failed host check, no port for the
+// engine. Each is told on standard error, so that a script or a terminal
+// sees it, and in the device log. GUI thread, during start-up.
 #pragma once
 
 #include "app/SubCommands.h"
@@ -16,10 +16,12 @@ class QString;
 constexpr int kStartRefusedExitCode = kCommandFailed;
 
 // Claims the current device for this front end for the rest of the process,
-// before any file of the device is touched. False when another front end runs
-// it (the user has been told with a line on standard error and a box naming
-// the device) or when the device cannot be guarded
-// at all (a line naming the lock file): nothing of the device was touched.
+// before any file of the device is touched. False when another front end of
+// this user runs it (the user has been told with a line on standard error and
+// a box naming the device), when a process of another user holds it (a line
+// naming that user and the file it holds, no box: that window is not this
+// user's to use) or when the device cannot be guarded at all (a line naming
+// the lock file): nothing of the device was touched.
 bool ClaimDevice(QApplication& app, const QString& deviceName);
 
 // The file the configuration could not be read from, named in the log and on

@@ -1,22 +1,86 @@
 #include "platform/FileLock.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QList>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
 constexpr mode_t kLockFileMode = 0600;
+// The kernel's table of the locks held, one a line: "1: FLOCK  ADVISORY  WRITE
+// <pid> <major>:<minor>:<inode> 0 EOF", the device numbers in hexadecimal; a
+// process waiting for a lock has a line of its own after it, marked "->".
+constexpr char kLocksTable[] = "/proc/locks";
+constexpr char kFlockType[] = "FLOCK";
+constexpr int kLocksFields = 8;
+constexpr int kLocksPidField = 4;
+constexpr int kLocksFileField = 5;
+// "Uid:" and the real, effective, saved and file-system uids, tab-separated.
+constexpr char kStatusUidKey[] = "Uid:";
+constexpr size_t kMinNameBuffer = 1024;
+constexpr size_t kMaxNameBuffer = 1 << 20;
 
 QString ErrnoText(const char* what)
 {
     return QStringLiteral("%1: %2").arg(QLatin1String(what),
                                         QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+QString ProcPath(qint64 pid, const char* entry)
+{
+    return QStringLiteral("/proc/%1%2").arg(pid).arg(QLatin1String(entry));
+}
+
+// The effective uid in /proc/<pid>/status, which tells it whoever the process
+// became: the owner of /proc/<pid> is root for a process that changed its
+// user without an exec.
+bool StatusUid(qint64 pid, uid_t* uid)
+{
+    QFile status(ProcPath(pid, "/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith(kStatusUidKey)) {
+            continue;
+        }
+        const QList<QByteArray> ids =
+            line.mid(int(sizeof(kStatusUidKey)) - 1).simplified().split(' ');
+        bool ok = false;
+        const uint effective = ids.value(1).toUInt(&ok);
+        if (ok) {
+            *uid = effective;
+        }
+        return ok;
+    }
+    return false;
+}
+
+QString UserName(uid_t uid)
+{
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? size_t(suggested) : kMinNameBuffer);
+    for (;;) {
+        passwd entry{};
+        passwd* found = nullptr;
+        const int failed = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
+        if (failed == ERANGE && buffer.size() < kMaxNameBuffer) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        return failed == 0 && found ? QString::fromLocal8Bit(found->pw_name) : QString();
+    }
 }
 }  // namespace
 
@@ -28,6 +92,7 @@ FileLock::~FileLock()
 FileLock::Result FileLock::TryLock(const QString& path, Open open)
 {
     Unlock();
+    foundHeld = false;
     const QByteArray native = QFile::encodeName(path);
     // A lock file sits in a folder that others may write to: a link planted
     // under its name is not followed.
@@ -36,22 +101,32 @@ FileLock::Result FileLock::TryLock(const QString& path, Open open)
         flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
     } else if (open == Open::ReadableFile) {
         flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    } else if (open == Open::Folder) {
+        flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     }
     int opened = -1;
     do {
         opened = ::open(native.constData(), flags, kLockFileMode);
     } while (opened < 0 && errno == EINTR);
     if (opened < 0) {
-        error = ErrnoText("open");
+        // A link and a file both fail as "not a directory"; the reason is
+        // told apart for the reader only.
+        struct stat entry {};
+        if (open == Open::Folder && errno == ENOTDIR && ::lstat(native.constData(), &entry) == 0) {
+            error = S_ISLNK(entry.st_mode) ? QStringLiteral("a symbolic link")
+                                           : QStringLiteral("not a folder");
+        } else {
+            error = ErrnoText("open");
+        }
         return Result::Failed;
     }
-    if (open != Open::ExistingFile) {
-        struct stat info {};
-        if (fstat(opened, &info) != 0) {
-            error = ErrnoText("fstat");
-            ::close(opened);
-            return Result::Failed;
-        }
+    struct stat info {};
+    if (fstat(opened, &info) != 0) {
+        error = ErrnoText("fstat");
+        ::close(opened);
+        return Result::Failed;
+    }
+    if (open == Open::OwnLockFile || open == Open::ReadableFile) {
         if (!S_ISREG(info.st_mode)) {
             error = QStringLiteral("not a plain file");
             ::close(opened);
@@ -72,6 +147,11 @@ FileLock::Result FileLock::TryLock(const QString& path, Open open)
         const bool busy = errno == EWOULDBLOCK;
         error = busy ? QStringLiteral("already held") : ErrnoText("flock");
         ::close(opened);
+        if (busy) {
+            foundHeld = true;
+            heldDevice = info.st_dev;
+            heldInode = info.st_ino;
+        }
         return busy ? Result::HeldElsewhere : Result::Failed;
     }
     fd = opened;
@@ -86,4 +166,55 @@ void FileLock::Unlock()
         ::close(fd);
         fd = -1;
     }
+}
+
+FileLock::Holder FileLock::FindHolder() const
+{
+    Holder holder;
+    QFile table(QString::fromLatin1(kLocksTable));
+    if (!foundHeld || !table.open(QIODevice::ReadOnly)) {
+        return holder;
+    }
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // Only flock's own locks stop a flock (a record lock on the same file
+        // does not), and a waiter holds nothing.
+        if (fields.size() < kLocksFields || fields.at(1) != kFlockType) {
+            continue;
+        }
+        const QList<QByteArray> id = fields.at(kLocksFileField).split(':');
+        bool majorOk = false;
+        bool minorOk = false;
+        bool inodeOk = false;
+        if (id.size() != 3 || id.at(0).toUInt(&majorOk, 16) != major(heldDevice) ||
+            id.at(1).toUInt(&minorOk, 16) != minor(heldDevice) ||
+            id.at(2).toULongLong(&inodeOk) != heldInode || !majorOk || !minorOk || !inodeOk) {
+            continue;
+        }
+        const qint64 pid = fields.at(kLocksPidField).toLongLong();
+        if (pid <= 0) {
+            continue;
+        }
+        uid_t uid = 0;
+        bool known = StatusUid(pid, &uid);
+        if (!known) {
+            // Under hidepid=1 the folder shows and its files do not.
+            struct stat process {};
+            known = ::stat(QFile::encodeName(ProcPath(pid, "")).constData(), &process) == 0;
+            uid = process.st_uid;
+        }
+        if (known) {
+            holder.pid = pid;
+            holder.uidKnown = true;
+            holder.uid = uid;
+            holder.userName = UserName(uid);
+            holder.otherUser = uid != ::geteuid();
+        } else if (::kill(pid_t(pid), 0) != 0 && errno == EPERM) {
+            // Hidden by hidepid=2, there all the same: another user's.
+            holder.pid = pid;
+            holder.otherUser = true;
+        }
+        return holder;
+    }
+    return holder;
 }

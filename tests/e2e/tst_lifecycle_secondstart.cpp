@@ -1,15 +1,19 @@
-// A second start of a device that already runs: it is refused before it
-// touches anything of the device (no channel, no window record, no settings,
-// no engine, no engine log), says so on standard error and ends with 2; the
-// first instance runs on as before until "stop" ends it. Two starts moments
-// apart leave one front end, and a killed front end leaves no stale claim.
+// A second start of a device that already runs, from any environment and as
+// any user: it is refused before it touches anything of the device (no
+// channel, no window record, no settings, no engine, no engine log), says so
+// on standard error and ends with 2; the first instance runs on as before
+// until "stop" ends it. A hold of another user is told as that user's, with
+// no box. Two starts moments apart leave one front end, and a killed front
+// end leaves no stale claim.
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include "app/SingleInstance.h"
@@ -22,6 +26,13 @@
 using namespace TestSupport;
 
 namespace {
+// The front end's own lines on standard error, without what Qt itself says
+// (that it finds no runtime folder of this user, for one).
+QStringList EmulatorLinesOf(const QString& errors)
+{
+    return errors.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^emulator"));
+}
+
 QString Refusal(const SampleDevice& device)
 {
     return QStringLiteral("emulator: the device \"%1\" is already running\n").arg(device.Name());
@@ -53,6 +64,7 @@ public:
         return error_;
     }
     bool Refused() { return Error().contains(Refusal(device_)); }
+    QStringList EmulatorLines() { return EmulatorLinesOf(Error()); }
     bool WaitForRefusal()
     {
         return WaitFor([this] { return Refused(); }, kComesWithinMs);
@@ -77,9 +89,8 @@ private:
     QString error_;
 };
 
-// No folder of this user's own, for the guard or the channel: a runtime
-// folder that others may write to, and a temp folder whose channel folder is
-// a file.
+// No folder of this user's own for the channel: a runtime folder that others
+// may write to, and a temp folder whose channel folder is a file.
 QProcessEnvironment WithoutAFolderOfItsOwn(const SampleDevice& device)
 {
     QProcessEnvironment env = device.Environment();
@@ -97,11 +108,76 @@ QProcessEnvironment WithoutAFolderOfItsOwn(const SampleDevice& device)
     return env;
 }
 
-bool LoginFolderWouldGuard()
+// The device's environment with another private runtime folder (mode 0700),
+// of nobody when asNobody.
+QProcessEnvironment WithAnotherRuntimeFolder(const SampleDevice& device, bool asNobody = false)
 {
-    return Platform::CheckPrivateFolder(Platform::LoginRuntimeFolder(),
-                                        Platform::MissingFolder::Refuse)
-        .isEmpty();
+    const QString runtime = device.Root() + (asNobody ? "/nobody-runtime" : "/other-runtime");
+    if (!QDir().mkpath(runtime) ||
+        !QFile::setPermissions(
+            runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
+        Platform::CheckPrivateFolder(runtime, Platform::MissingFolder::Refuse) != QString() ||
+        (asNobody && !AsNobody::GiveToNobody(runtime))) {
+        return QProcessEnvironment();
+    }
+    return device.Environment("XDG_RUNTIME_DIR", runtime);
+}
+
+QProcessEnvironment SecondEnvironment(const SampleDevice& device, const QString& which)
+{
+    if (which == "no runtime folder") {
+        QProcessEnvironment env = device.Environment();
+        env.remove("XDG_RUNTIME_DIR");
+        return env;
+    }
+    if (which == "another runtime folder") {
+        return WithAnotherRuntimeFolder(device);
+    }
+    if (which == "no folder of its own") {
+        return WithoutAFolderOfItsOwn(device);
+    }
+    return device.Environment();
+}
+
+// Lets nobody reach the device folder and read it; false when some folder
+// above it keeps nobody out.
+bool OpenToNobody(const SampleDevice& device)
+{
+    if (!QFile::setPermissions(device.Root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                                  QFileDevice::ExeOther)) {
+        return false;
+    }
+    AsNobody nobody;
+    return nobody.IsActive() &&
+           ::access(QFile::encodeName(device.DeviceDir()).constData(), R_OK | X_OK) == 0;
+}
+
+// A start of the device as nobody, waited for; not finished when it cannot
+// be started so or does not end in time.
+RunResult RunAsNobody(const SampleDevice& device, const QProcessEnvironment& env)
+{
+    RunResult result;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || ::geteuid() != 0) {
+        return result;
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    const StopSignalsAtDefault signalsAtDefault;
+    process.start("setpriv", QStringList{"--reuid=" + QString::number(nobody->pw_uid),
+                                         "--regid=" + QString::number(nobody->pw_gid),
+                                         "--clear-groups", EmulatorPath()} +
+                                 device.LaunchArguments());
+    result.finished = process.waitForFinished(kComesWithinMs);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
 }
 
 QVariant StoredWindowId(const SampleDevice& device)
@@ -113,6 +189,51 @@ QVariant StoredWindowId(const SampleDevice& device)
 QString RecordKey(const SampleDevice& device)
 {
     return QLatin1String(SubWindMemory::kKeyPrefix) + device.Name();
+}
+
+// What a refused start leaves as it was.
+struct DeviceState {
+    QByteArray record;  // the window record
+    QVariant windowId;
+    QByteArray engineLog;
+    int engineStarts = 0;
+    int engineRuns = 0;  // "Starting qemu." in the device log
+    QByteArray config;
+};
+
+DeviceState StateOf(const SampleDevice& device)
+{
+    DeviceState state;
+    state.record = ReadSegment(RecordKey(device));
+    state.windowId = StoredWindowId(device);
+    state.engineLog = device.ReadDeviceFile("qemu.log");
+    state.engineStarts = device.EngineEvents("start").size();
+    state.engineRuns = device.LogLines().filter("Starting qemu.").size();
+    state.config = device.ReadDeviceFile("config.ini");
+    return state;
+}
+
+// Empty when the device is as before was; else what changed. The engine that
+// runs may go on writing its log.
+QString ChangedSince(const SampleDevice& device, const DeviceState& before)
+{
+    const DeviceState now = StateOf(device);
+    if (now.record != before.record) {
+        return "the window record";
+    }
+    if (now.windowId != before.windowId) {
+        return "the stored window id";
+    }
+    if (!now.engineLog.startsWith(before.engineLog)) {
+        return "qemu.log";
+    }
+    if (now.engineStarts != before.engineStarts || now.engineRuns != before.engineRuns) {
+        return "an engine was started";
+    }
+    if (now.config != before.config) {
+        return "config.ini";
+    }
+    return QString();
 }
 
 // "stop" through the channel ends the running front end and its engine, with
@@ -135,17 +256,25 @@ private slots:
     void secondStartLeavesTheRunningDeviceAlone_data()
     {
         QTest::addColumn<QString>("lockFile");  // what stands at emulator.lock
-        QTest::newRow("no lock file yet") << "";
-        QTest::newRow("another user's file") << "other user";
-        QTest::newRow("a link") << "link";
-        QTest::newRow("a folder") << "folder";
+        QTest::addColumn<QString>("secondEnv");
+        QTest::newRow("no lock file yet") << ""
+                                          << "the device's";
+        QTest::newRow("a folder, no runtime folder") << "folder"
+                                                     << "no runtime folder";
+        QTest::newRow("a folder, another runtime folder") << "folder"
+                                                          << "another runtime folder";
+        QTest::newRow("a link, another runtime folder") << "link"
+                                                        << "another runtime folder";
+        QTest::newRow("another user's file, no folder of its own") << "other user"
+                                                                   << "no folder of its own";
     }
 
     // Whatever stands where the device's lock file goes, a second start finds
-    // the device guarded.
+    // the device guarded, whichever folder its environment gives its channel.
     void secondStartLeavesTheRunningDeviceAlone()
     {
         QFETCH(QString, lockFile);
+        QFETCH(QString, secondEnv);
         SampleDevice device;
         QVERIFY(device.IsValid());
         const QString lockPath = device.DevicePath("emulator.lock");
@@ -160,35 +289,31 @@ private slots:
         } else if (lockFile == "folder") {
             QVERIFY(QDir().mkpath(lockPath));
         }
+        const QProcessEnvironment env = SecondEnvironment(device, secondEnv);
+        QVERIFY(!env.isEmpty());
         EmulatorProcess first(device);
         QVERIFY(first.StartWithEngine());
         QVERIFY(device.WaitForEngineState("RUNNING", kComesWithinMs));
         // The window is up and has published its record by now.
         QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
         const qint64 engine = device.EnginePid();
-        const QByteArray record = ReadSegment(RecordKey(device));
-        QVERIFY(!record.isEmpty());
-        const QVariant windowId = StoredWindowId(device);
-        QVERIFY(windowId.isValid());
-        const QByteArray engineLog = device.ReadDeviceFile("qemu.log");
-        const int engineStarts = device.EngineEvents("start").size();
+        const DeviceState before = StateOf(device);
+        QVERIFY(!before.record.isEmpty());
+        QVERIFY(before.windowId.isValid());
 
         {
-            Start second(device);
-            QVERIFY(second.WaitForRefusal());
+            Start second(device, env);
+            QVERIFY2(second.WaitForRefusal(), qPrintable(second.Error()));
             // Its box waits for the user; Ctrl+C ends it just the same.
             QVERIFY(second.Interrupt());
             QCOMPARE(second.ExitCode(), 2);
-            QCOMPARE(second.Error(), Refusal(device));
+            QCOMPARE(second.EmulatorLines(), QStringList{Refusal(device).trimmed()});
         }
 
         // Its end removed no name and wrote no window id; no engine of its
         // own emptied the running engine's log.
-        QCOMPARE(ReadSegment(RecordKey(device)), record);
-        QCOMPARE(StoredWindowId(device), windowId);
-        QVERIFY(device.ReadDeviceFile("qemu.log").startsWith(engineLog));
-        QCOMPARE(device.EngineEvents("start").size(), engineStarts);
-        QCOMPARE(device.LogLines().filter("Starting qemu.").size(), 1);
+        const QString changed = ChangedSince(device, before);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
 
         // The first has noticed nothing: its engine still answers the
         // heartbeat, and its channel still takes "stop".
@@ -200,72 +325,120 @@ private slots:
         QVERIFY(WaitFor([&] { return !IsProcessAlive(engine); }, kComesWithinMs));
     }
 
-    // Neither the lock file nor a folder of this user's own can be had: the
-    // start is refused, with 2 and a line that says what to do, before it
-    // touches anything of the device.
+    void otherUsersHoldEndsTheStart_data()
+    {
+        QTest::addColumn<bool>("nobodyStarts");
+        // A front end of nobody holds the device's readable lock file.
+        QTest::newRow("nobody holds emulator.lock") << false;
+        // Root runs the device; its 0600 lock file is closed to nobody, whose
+        // start meets the device folder's lock.
+        QTest::newRow("root runs it, nobody starts") << true;
+    }
+
+    // Held by a process of another user: the start says whose and what to
+    // do, ends with 2 without a box ("use its window" is not for this user)
+    // and touches nothing of the device.
+    void otherUsersHoldEndsTheStart()
+    {
+        QFETCH(bool, nobodyStarts);
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        const QString lockPath = device.DevicePath("emulator.lock");
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !nobody) {
+            QSKIP("only root can act as another user");
+        }
+        const QByteArray settings = device.ReadDeviceFile("marlek-settings.cfg");
+        std::unique_ptr<EmulatorProcess> first;
+        std::unique_ptr<NobodysLock> nobodysHold;
+        QProcessEnvironment nobodysEnv;
+        QString heldPath;
+        QString holder;
+        if (nobodyStarts) {
+            if (!OpenToNobody(device)) {
+                QSKIP("nobody cannot reach the device folder here");
+            }
+            nobodysEnv = WithAnotherRuntimeFolder(device, true);
+            QVERIFY(!nobodysEnv.isEmpty());
+            first = std::make_unique<EmulatorProcess>(device);
+            QVERIFY(first->StartWithEngine());
+            QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
+            QVERIFY(!(QFileInfo(lockPath).permissions() &
+                      (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+            heldPath = QFileInfo(device.DeviceDir()).canonicalFilePath();
+            holder = QStringLiteral("user root (uid 0, process %1)").arg(first->Pid());
+        } else {
+            QVERIFY(device.WriteDeviceFile("emulator.lock", QByteArray()));
+            QVERIFY(AsNobody::GiveToNobody(lockPath));
+            nobodysHold = std::make_unique<NobodysLock>(lockPath);
+            QVERIFY(nobodysHold->IsHeld());
+            heldPath = lockPath;
+            holder = QStringLiteral("user nobody (uid %1, process %2)")
+                         .arg(nobody->pw_uid)
+                         .arg(nobodysHold->Pid());
+        }
+        const DeviceState before = StateOf(device);
+
+        const RunResult run = nobodyStarts
+                                  ? RunAsNobody(device, nobodysEnv)
+                                  : RunEmulator(device.LaunchArguments(), device.Environment());
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(EmulatorLinesOf(QString::fromLocal8Bit(run.err)),
+                 QStringList{
+                     QStringLiteral("emulator: the device \"%1\" is in use by another user: %2 is "
+                                    "locked by %3; stop the emulator there as that user "
+                                    "(\"emulator stop %1\"), then start again")
+                         .arg(device.Name(), heldPath, holder)});
+        const QString changed = ChangedSince(device, before);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        if (!nobodyStarts) {
+            QCOMPARE(device.ReadDeviceFile("marlek-settings.cfg"), settings);
+            QVERIFY(!QFileInfo::exists(device.DevicePath("qemu.log")));
+            return;
+        }
+        QVERIFY(first->IsRunning());
+        StopThroughTheChannel(device, [&] { return !first->IsRunning(); });
+        QCOMPARE(first->ExitCode(), 0);
+    }
+
+    // Neither the lock file nor the device folder can be locked: the start is
+    // refused, with 2 and a line that says why and what to do, before it
+    // touches anything of the device. Here the start is nobody's, and the
+    // device folder is root's and closed to it.
     void unguardedStartIsRefused()
     {
-        if (LoginFolderWouldGuard()) {
-            QSKIP("this user's login runtime folder would guard the device here");
-        }
         SampleDevice device;
         QVERIFY(device.IsValid());
         const QString lockPath = device.DevicePath("emulator.lock");
         QVERIFY(QDir().mkpath(lockPath));
-        const QProcessEnvironment env = WithoutAFolderOfItsOwn(device);
-        QVERIFY(!env.isEmpty());
+        if (::geteuid() != 0 || !OpenToNobody(device)) {
+            QSKIP("only root can start the device as another user here");
+        }
+        QVERIFY(QFile::setPermissions(device.DeviceDir(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                          QFileDevice::ExeOther));
+        const DeviceState before = StateOf(device);
         const QByteArray settings = device.ReadDeviceFile("marlek-settings.cfg");
 
-        const RunResult run = RunEmulator(device.LaunchArguments(), env);
+        const QProcessEnvironment nobodysEnv = WithAnotherRuntimeFolder(device, true);
+        QVERIFY(!nobodysEnv.isEmpty());
+        const RunResult run = RunAsNobody(device, nobodysEnv);
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 2);
-        // Qt itself may first say that it has no runtime folder either.
-        const QStringList lines = QString::fromLocal8Bit(run.err).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.filter(QRegularExpression("^emulator")).size(), 1);
-        const QString err = lines.value(lines.size() - 1);
-        QVERIFY2(err.startsWith(QStringLiteral("emulator: the device \"%1\" cannot be locked "
-                                               "against a second start: %2: ")
-                                    .arg(device.Name(), lockPath)),
-                 qPrintable(err));
-        QVERIFY2(err.endsWith(QStringLiteral("; remove %1 or make it a plain file of this user, "
-                                             "then start again")
-                                  .arg(lockPath)),
-                 qPrintable(err));
-        QVERIFY(device.EngineEvents("start").isEmpty());
+        QCOMPARE(EmulatorLinesOf(QString::fromLocal8Bit(run.err)),
+                 QStringList{QStringLiteral(
+                                 "emulator: the device \"%1\" cannot be locked against a second "
+                                 "start: %2: open: Is a directory, and as a file to read: not a "
+                                 "plain file; %3: open: Permission denied; remove %2 or make it a "
+                                 "plain file of this user, then start again")
+                                 .arg(device.Name(), lockPath,
+                                      QFileInfo(device.DeviceDir()).canonicalFilePath())});
+        const QString changed = ChangedSince(device, before);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
         QCOMPARE(device.ReadDeviceFile("marlek-settings.cfg"), settings);
         QVERIFY(!QFileInfo::exists(device.DevicePath("qemu.log")));
-    }
-
-    // Another user's lock file, as a start under sudo leaves it, and no folder
-    // of this user's own: the file, opened to be read, guards the device alone.
-    void readableLockFileAloneGuards()
-    {
-        if (LoginFolderWouldGuard()) {
-            QSKIP("this user's login runtime folder would guard the device here");
-        }
-        SampleDevice device;
-        QVERIFY(device.IsValid());
-        QVERIFY(device.WriteDeviceFile("emulator.lock", QByteArray()));
-        if (!AsNobody::GiveToNobody(device.DevicePath("emulator.lock"))) {
-            QSKIP("only root can hand a file to another user");
-        }
-        const QProcessEnvironment env = WithoutAFolderOfItsOwn(device);
-        QVERIFY(!env.isEmpty());
-        EmulatorProcess first(device);
-        first.SetEnvironment(env);
-        QVERIFY(first.StartWithEngine());
-        QVERIFY(device.WaitForEngineState("RUNNING", kComesWithinMs));
-        {
-            Start second(device, env);
-            QVERIFY(second.WaitForRefusal());
-            QVERIFY(second.Interrupt());
-            QCOMPARE(second.ExitCode(), 2);
-        }
-        QCOMPARE(device.EngineEvents("start").size(), 1);
-        // No channel without a folder of its own: a signal stops it.
-        QCOMPARE(::kill(static_cast<pid_t>(first.Pid()), SIGTERM), 0);
-        QVERIFY(first.WaitForFinished(kComesWithinMs));
-        QCOMPARE(first.ExitCode(), 0);
     }
 
     // Neither start has claimed anything when the other begins: one goes on,

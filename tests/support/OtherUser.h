@@ -3,7 +3,8 @@
 // test skips. The real and effective ids change for every thread of the
 // process (root stays the saved user) and come back when the object goes, so
 // what is made meanwhile (files, a listening socket) is nobody's, and what the
-// process may do (access(2) included) is what nobody may.
+// process may do (access(2) included) is what nobody may. NobodysLock holds a
+// lock as nobody in a child process, which the test's own thread starts.
 #pragma once
 
 #include <QFile>
@@ -12,9 +13,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace TestSupport {
@@ -77,6 +81,77 @@ private:
     std::vector<gid_t> groups_;
     bool changed_ = false;
     bool active_ = false;
+};
+
+// A lock on a file or a folder that a process of nobody holds from the
+// object's start until it goes: another user's front end, as the kernel's
+// table of locks shows it. This process opens the path, so nobody need not
+// reach it; the child takes the lock as nobody and waits for the end.
+class NobodysLock {
+public:
+    explicit NobodysLock(const QString& path)
+    {
+        const passwd* entry = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !entry) {
+            return;
+        }
+        uid_ = entry->pw_uid;
+        const gid_t gid = entry->pw_gid;
+        const int opened = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        int ready[2] = {-1, -1};
+        if (opened < 0 || ::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0) {
+            ::close(opened);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only calls that are safe between fork and exec: the test
+            // process may have threads.
+            ::close(release_[1]);
+            ::close(ready[0]);
+            const char taken = ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+                                       ::setresuid(uid_, uid_, uid_) == 0 &&
+                                       ::flock(opened, LOCK_EX | LOCK_NB) == 0
+                                   ? '1'
+                                   : '0';
+            if (::write(ready[1], &taken, 1) != 1) {
+                ::_exit(1);
+            }
+            char end = 0;
+            while (::read(release_[0], &end, 1) > 0) {}
+            ::_exit(0);
+        }
+        // The child holds the open and its lock; this process must not.
+        ::close(opened);
+        ::close(ready[1]);
+        ::close(release_[0]);
+        release_[0] = -1;
+        char taken = 0;
+        held_ = pid_ > 0 && ::read(ready[0], &taken, 1) == 1 && taken == '1';
+        ::close(ready[0]);
+    }
+    ~NobodysLock()
+    {
+        if (release_[1] >= 0) {
+            ::close(release_[1]);
+        }
+        if (pid_ > 0) {
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    NobodysLock(const NobodysLock&) = delete;
+    NobodysLock& operator=(const NobodysLock&) = delete;
+
+    bool IsHeld() const { return held_; }
+    qint64 Pid() const { return pid_; }
+    uid_t Uid() const { return uid_; }
+
+private:
+    uid_t uid_ = 0;
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool held_ = false;
 };
 
 }  // namespace TestSupport
