@@ -21,6 +21,10 @@ public:
     // long, while its process stays, is taken for frozen. A saving engine
     // answers well within it.
     static constexpr int kSilentLimitMs = 60000;
+    // Polls that go unanswered for this long are a silence: one call's
+    // deadline, longer than an engine that has saved takes to go once it has
+    // closed its service.
+    static constexpr int kSilenceNoticeMs = 3000;
 
     enum class Event {
         StopAsked,           // the command, a signal or the window asks for a stop
@@ -30,7 +34,7 @@ public:
         ShutdownUnanswered,  // its shutdown got no answer within kShutdownAnswerMs
         ChannelUnanswered,   // its control channel did not come up within kStopConnectWaitMs
         NotListening,        // it has not listened on its port: it has nothing to save
-        Silent,              // after it accepted, it stopped answering; its process stays
+        Silent,              // after it accepted, it has not answered for kSilenceNoticeMs
         Answering,           // it answers again
         SilentTooLong,       // it has been silent for kSilentLimitMs
         ProcessError,        // a process error that does not end it

@@ -52,6 +52,9 @@ InThread::InThread(EmulatorClient* client, SnapshotTimer* snapshotWait, QString 
     connect(this, &InThread::OnGrpcInit, SignalStation::GetInstance(), &SignalStation::OnGrpcInit);
     connect(this, &InThread::EngineEnded, SignalStation::GetInstance(),
             &SignalStation::EngineEnded);
+    unanswered.setSingleShot(true);
+    unanswered.setInterval(EngineEnd::kSilenceNoticeMs);
+    connect(&unanswered, &QTimer::timeout, this, [this] { Feed(EngineEnd::Event::Silent); });
     silence.setSingleShot(true);
     silence.setInterval(EngineEnd::kSilentLimitMs);
     connect(&silence, &QTimer::timeout, this, [this] { Feed(EngineEnd::Event::SilentTooLong); });
@@ -277,7 +280,11 @@ void InThread::Feed(EngineEnd::Event event, const QString& detail)
             qInfo().noquote() << next.note;
         }
     }
-    // The bound of a silence runs from its first sign until it answers again.
+    // The bound of a silence runs from the moment it counts as one until the
+    // engine answers again.
+    if (end.Ended()) {
+        unanswered.stop();
+    }
     if (!end.SilentDuringSave()) {
         silence.stop();
     } else if (!silence.isActive()) {
@@ -305,11 +312,7 @@ void InThread::Feed(EngineEnd::Event event, const QString& detail)
                 }
                 lastPollAnswered = answered;
                 QMetaObject::invokeMethod(
-                    this,
-                    [this, answered] {
-                        Feed(answered ? EngineEnd::Event::Answering : EngineEnd::Event::Silent);
-                    },
-                    Qt::QueuedConnection);
+                    this, [this, answered] { OnSnapshotPoll(answered); }, Qt::QueuedConnection);
             });
     }
     if (!next.failure.isEmpty()) {
@@ -323,6 +326,18 @@ void InThread::Feed(EngineEnd::Event event, const QString& detail)
     // Last: the box holds this call until it is closed.
     if (next.showBox) {
         OnErrorOccurred();
+    }
+}
+
+void InThread::OnSnapshotPoll(bool answered)
+{
+    if (answered) {
+        unanswered.stop();
+        Feed(EngineEnd::Event::Answering);
+    } else if (!end.Ended() && !unanswered.isActive()) {
+        // An engine that has saved closes its service a moment before its
+        // process goes: that is no silence yet.
+        unanswered.start();
     }
 }
 
@@ -352,6 +367,7 @@ void InThread::EndEngine()
     }
     // Nobody is left to read an error box at this point.
     process->disconnect(this);
+    unanswered.stop();
     silence.stop();
     if (process->state() != QProcess::NotRunning) {
         process->terminate();

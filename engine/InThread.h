@@ -94,6 +94,8 @@ private:
     // Tells the end what happened and carries out what follows. GUI thread.
     void Feed(EngineEnd::Event event, const QString& detail = QString());
     void StartStopThread();
+    // What a poll of the snapshot wait heard, when it changed.
+    void OnSnapshotPoll(bool answered);
     // Gives up the port's reservation and the channel, copies the end of the
     // engine's log when asked, and removes a run file the engine left.
     void CleanUpAfterEngine(bool copyLogTail);
@@ -117,7 +119,9 @@ private:
     // GUI thread only.
     EngineEnd end;
     std::unique_ptr<QThread> stopThread;
-    // Runs while the engine is silent during its save.
+    // From the first unanswered poll of the snapshot wait until it counts as
+    // a silence; then the bound of that silence.
+    QTimer unanswered;
     QTimer silence;
     // Set by the stop's thread the moment the engine accepts the shutdown (or
     // says it saves already), before that answer reaches the GUI thread.
