@@ -157,27 +157,16 @@ bool OpenToNobody(const SampleDevice& device)
 // be started so or does not end in time.
 RunResult RunAsNobody(const SampleDevice& device, const QProcessEnvironment& env)
 {
-    RunResult result;
     const passwd* nobody = ::getpwnam("nobody");
     if (!nobody || ::geteuid() != 0) {
-        return result;
+        return RunResult();
     }
-    QProcess process;
-    process.setProcessEnvironment(env);
-    const StopSignalsAtDefault signalsAtDefault;
-    process.start("setpriv", QStringList{"--reuid=" + QString::number(nobody->pw_uid),
-                                         "--regid=" + QString::number(nobody->pw_gid),
-                                         "--clear-groups", EmulatorPath()} +
-                                 device.LaunchArguments());
-    result.finished = process.waitForFinished(kComesWithinMs);
-    if (!result.finished) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return RunProgram("setpriv",
+                      QStringList{"--reuid=" + QString::number(nobody->pw_uid),
+                                  "--regid=" + QString::number(nobody->pw_gid), "--clear-groups",
+                                  EmulatorPath()} +
+                          device.LaunchArguments(),
+                      env, kComesWithinMs);
 }
 
 QVariant StoredWindowId(const SampleDevice& device)

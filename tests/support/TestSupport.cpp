@@ -407,12 +407,16 @@ bool IsProcessAlive(qint64 pid)
            line.at(close + 2) != 'X';
 }
 
-RunResult RunEmulator(const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs)
+RunResult RunProgram(const QString& program, const QStringList& arguments,
+                     const QProcessEnvironment& env, int timeoutMs)
 {
     RunResult result;
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(EmulatorPath(), arguments);
+    {
+        const StopSignalsAtDefault signalsAtDefault;
+        process.start(program, arguments);
+    }
     if (!process.waitForStarted(10000)) {
         return result;
     }
@@ -425,6 +429,11 @@ RunResult RunEmulator(const QStringList& arguments, const QProcessEnvironment& e
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+RunResult RunEmulator(const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs)
+{
+    return RunProgram(EmulatorPath(), arguments, env, timeoutMs);
 }
 
 EmulatorProcess::EmulatorProcess(const SampleDevice& device)

@@ -186,8 +186,12 @@ struct RunResult {
     QByteArray err;
 };
 
-// Runs the emulator binary with these arguments and waits for it to end; kills
-// it when it does not end in time.
+// Runs program with these arguments and waits for it to end; kills it when it
+// does not end in time. Not finished when it could not be started. The stop
+// signals are at their default in the program, whoever started the tests.
+RunResult RunProgram(const QString& program, const QStringList& arguments,
+                     const QProcessEnvironment& env, int timeoutMs);
+// RunProgram with the emulator binary.
 RunResult RunEmulator(const QStringList& arguments, const QProcessEnvironment& env,
                       int timeoutMs = 30000);
 
