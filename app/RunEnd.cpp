@@ -28,11 +28,6 @@ void Fail(const QString& what)
         QStringLiteral("%1; the device log has the details: %2").arg(what, LogUtil::LogPath()));
 }
 
-bool HasFailed()
-{
-    return g_runFailed;
-}
-
 void Quit()
 {
     g_endAsked = true;

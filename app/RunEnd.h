@@ -15,7 +15,6 @@ namespace RunEnd {
 // was ended without its snapshot): logged and told once on standard error,
 // naming the device log. The run then ends with kCommandFailed, whoever ends it.
 void Fail(const QString& what);
-bool HasFailed();
 
 // Ends the event loop: queued to the GUI thread, which runs it once it has
 // handled what came before. Also ends a box's loop that is open meanwhile.

@@ -64,7 +64,6 @@ public:
 
     Actions On(Event event, const QString& detail = QString());
 
-    bool Stopping() const { return stopping; }
     bool Ended() const { return ended; }
     // It accepted the shutdown (or was saving already): it is waited for.
     bool Accepted() const { return accepted; }

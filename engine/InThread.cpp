@@ -386,17 +386,12 @@ void InThread::EndEngine()
 void InThread::QemuQuit(int exitCode, QProcess::ExitStatus exitStatus)
 {
     qInfo() << "qemu stopped, exit code is" << exitCode;
-    state = QProcess::NotRunning;
-    // An acceptance that the stop's thread saw but whose answer has not come
-    // yet is one all the same.
-    if (acceptedSeen && !end.Accepted()) {
-        Feed(EngineEnd::Event::Accepted);
-    }
     if (exitStatus == QProcess::CrashExit) {
-        Feed(EngineEnd::Event::Crashed);
+        FeedProcessEnd(EngineEnd::Event::Crashed);
     } else {
-        Feed(exitCode == 0 ? EngineEnd::Event::ExitedClean : EngineEnd::Event::ExitedFailed,
-             QString::number(exitCode));
+        FeedProcessEnd(
+            exitCode == 0 ? EngineEnd::Event::ExitedClean : EngineEnd::Event::ExitedFailed,
+            QString::number(exitCode));
     }
 }
 
@@ -407,19 +402,26 @@ void InThread::OnProcessError(QProcess::ProcessError error)
     case QProcess::Crashed:
         // Reported while the process still says Running; it has ended, and
         // the heartbeat must see that while the error box is open.
-        state = QProcess::NotRunning;
-        if (acceptedSeen && !end.Accepted()) {
-            Feed(EngineEnd::Event::Accepted);
-        }
-        Feed(EngineEnd::Event::Crashed);
+        FeedProcessEnd(EngineEnd::Event::Crashed);
         break;
     case QProcess::FailedToStart:
-        Feed(EngineEnd::Event::FailedToStart, process->errorString());
+        FeedProcessEnd(EngineEnd::Event::FailedToStart, process->errorString());
         break;
     default:
         Feed(EngineEnd::Event::ProcessError);
         break;
     }
+}
+
+void InThread::FeedProcessEnd(EngineEnd::Event event, const QString& detail)
+{
+    state = QProcess::NotRunning;
+    // An acceptance that the stop's thread saw but whose answer has not come
+    // yet is one all the same.
+    if (acceptedSeen && !end.Accepted()) {
+        Feed(EngineEnd::Event::Accepted);
+    }
+    Feed(event, detail);
 }
 
 void InThread::CleanUpAfterEngine(bool copyLogTail)

@@ -93,6 +93,9 @@ private:
     void OnProcessError(QProcess::ProcessError error);
     // Tells the end what happened and carries out what follows. GUI thread.
     void Feed(EngineEnd::Event event, const QString& detail = QString());
+    // The process has ended (or never started): what other threads see of it
+    // first, then an acceptance the stop's thread saw, then how it ended.
+    void FeedProcessEnd(EngineEnd::Event event, const QString& detail = QString());
     void StartStopThread();
     // What a poll of the snapshot wait heard, when it changed.
     void OnSnapshotPoll(bool answered);

@@ -37,6 +37,13 @@ void SetupBoxLook(QApplication& app)
                             QLatin1String(chinese ? kChinese : kEnglish));
 }
 
+// A refusal's line, in the device log and on standard error.
+void TellRefusal(const QString& what)
+{
+    qCritical().noquote() << what;
+    PrintFailure(QString(), what);
+}
+
 // "user nobody (uid 65534, process 4242)", with what is known of the holder.
 QString HolderText(const FileLock::Holder& holder)
 {
@@ -63,8 +70,7 @@ bool ClaimDevice(QApplication& app, const QString& deviceName)
                                  "the device \"%1\" cannot be locked against a second start: %2; "
                                  "remove %3 or make it a plain file of this user, then start again")
                                  .arg(deviceName, claim.error, DeviceLock::LockFilePath(deviceDir));
-        qCritical().noquote() << what;
-        PrintFailure(QString(), what);
+        TellRefusal(what);
         return false;
     }
     case DeviceLock::Result::OtherUser: {
@@ -75,8 +81,7 @@ bool ClaimDevice(QApplication& app, const QString& deviceName)
                 "the device \"%1\" is in use by another user: %2 is locked by %3; stop the "
                 "emulator there as that user (\"emulator stop %1\"), then start again")
                 .arg(deviceName, claim.heldPath, HolderText(claim.holder));
-        qCritical().noquote() << what;
-        PrintFailure(QString(), what);
+        TellRefusal(what);
         return false;
     }
     case DeviceLock::Result::Running:
@@ -108,8 +113,7 @@ void ReportNoPort(const QString& range, bool searched)
                                         "no port can be reserved for the engine (%1): "
                                         "the socket cannot be made")
                                         .arg(range);
-    qCritical().noquote() << what;
-    PrintFailure(QString(), what);
+    TellRefusal(what);
     ErrorHandler::GetInstance()->Handle(QLatin1String(NO_FREE_PORT), range);
 }
 

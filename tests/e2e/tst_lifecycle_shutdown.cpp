@@ -37,19 +37,6 @@ void ExpectSavedOnce(EmulatorProcess& emulator, const SampleDevice& device, int 
     QVERIFY(!device.LogContains("without saving its snapshot"));
 }
 
-// An engine that outlived the test's expectations is not left running, nor
-// left stopped.
-struct EngineReaper {
-    qint64 pid = 0;
-    ~EngineReaper()
-    {
-        if (IsProcessAlive(pid)) {
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-            ::kill(static_cast<pid_t>(pid), SIGCONT);
-        }
-    }
-};
-
 // A running device whose engine, once asked to shut down, saves until the test
 // releases it, however long what the test does meanwhile takes on a loaded
 // machine.

@@ -12,19 +12,6 @@
 
 using namespace TestSupport;
 
-namespace {
-// An engine that outlived the test's expectations is not left running.
-struct EngineReaper {
-    qint64 pid = 0;
-    ~EngineReaper()
-    {
-        if (IsProcessAlive(pid)) {
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-        }
-    }
-};
-}  // namespace
-
 class TestLifecycleSignals : public QObject {
     Q_OBJECT
 

@@ -113,27 +113,14 @@ private slots:
             << "stop, notListening, crashed"
             << QStringList{"ask", "kill",
                            "cleanup fail(the engine was still starting" + kWithout + ") quit"};
+        const QString frozen = "the engine stopped answering during its save" + kWithout;
         QTest::newRow("frozen during its save, then a further stop")
             << "stop, accepted, silent, stop, stop, crashed"
-            << QStringList{
-                   "ask",
-                   "wait",
-                   "",
-                   "kill",
-                   "",
-                   "cleanup fail(the engine stopped answering during its save" + kWithout + ") quit"};
+            << QStringList{"ask", "wait", "", "kill", "", "cleanup fail(" + frozen + ") quit"};
+        const QString bound = "the engine did not answer for 60000 ms during its save" + kWithout;
         QTest::newRow("frozen during its save for the bound")
-            << "stop, accepted, silent, "
-               "silentTooLong, stop, crashed"
-            << QStringList{"ask",
-                           "wait",
-                           "",
-                           "kill",
-                           "",
-                           "cleanup fail(the engine did "
-                           "not answer for 60000 ms "
-                           "during its save" +
-                               kWithout + ") quit"};
+            << "stop, accepted, silent, silentTooLong, stop, crashed"
+            << QStringList{"ask", "wait", "", "kill", "", "cleanup fail(" + bound + ") quit"};
         QTest::newRow("process error while a stop's kill ends it")
             << "stop, refused, processError, crashed"
             << QStringList{"ask", "kill", "",

@@ -407,6 +407,14 @@ bool IsProcessAlive(qint64 pid)
            line.at(close + 2) != 'X';
 }
 
+EngineReaper::~EngineReaper()
+{
+    if (IsProcessAlive(pid)) {
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        ::kill(static_cast<pid_t>(pid), SIGCONT);
+    }
+}
+
 RunResult RunProgram(const QString& program, const QStringList& arguments,
                      const QProcessEnvironment& env, int timeoutMs)
 {

@@ -179,6 +179,13 @@ private:
 // The process exists and has not ended (a zombie counts as ended).
 bool IsProcessAlive(qint64 pid);
 
+// An engine that outlived the test's expectations is not left running, nor
+// left stopped.
+struct EngineReaper {
+    qint64 pid = 0;
+    ~EngineReaper();
+};
+
 struct RunResult {
     bool finished = false;
     int exitCode = -1;
