@@ -6,13 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QTest>
 #include <QTextStream>
 
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "engine/SubWindMemory.h"
 #include "platform/SharedSegment.h"
@@ -137,19 +142,54 @@ constexpr int kPortBlock = 100;
 // Below 32768, where Linux hands out the ports of outgoing connections.
 constexpr int kPortBlocks = 127;
 
-// A block of ports that no other device of any test process holds: a lock
-// file claims it for the device's life, and the claim of a process that died
-// is taken over. Null when every block is held.
-std::unique_ptr<QLockFile> ClaimPortBlock(int* firstPort)
+}  // namespace
+
+// A block of ports held by one device of one test process: a name in the
+// abstract socket namespace, the same for every test run whatever its temp
+// folder, and gone with the process however it ends.
+class PortBlockClaim {
+public:
+    explicit PortBlockClaim(int block)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = "orvane-test-ports-" + QByteArray::number(block);
+        // sun_path[0] stays 0: the abstract namespace.
+        std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+        const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~PortBlockClaim()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    PortBlockClaim(const PortBlockClaim&) = delete;
+    PortBlockClaim& operator=(const PortBlockClaim&) = delete;
+
+    bool IsHeld() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+namespace {
+
+// A block of ports that no other device of any test process holds. Null when
+// every block is held.
+std::unique_ptr<PortBlockClaim> ClaimPortBlock(int* firstPort)
 {
     const int start = int(QCoreApplication::applicationPid() % kPortBlocks);
     for (int i = 0; i < kPortBlocks; ++i) {
         const int block = (start + i) % kPortBlocks;
-        auto claim = std::make_unique<QLockFile>(
-            QDir::tempPath() + QStringLiteral("/orvane-test-ports-%1.lock").arg(block));
         // Held as long as the device lives, which may be minutes.
-        claim->setStaleLockTime(0);
-        if (claim->tryLock(0)) {
+        auto claim = std::make_unique<PortBlockClaim>(block);
+        if (claim->IsHeld()) {
             *firstPort = kFirstTestPort + block * kPortBlock;
             return claim;
         }

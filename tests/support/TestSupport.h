@@ -17,9 +17,9 @@
 #include <functional>
 #include <memory>
 
-class QLockFile;
-
 namespace TestSupport {
+
+class PortBlockClaim;
 
 QString AppDir();
 QString SourceDir();
@@ -173,7 +173,7 @@ private:
     bool valid_ = false;
     QProcessEnvironment env_;
     int firstPort_ = 0;
-    std::unique_ptr<QLockFile> portClaim_;
+    std::unique_ptr<PortBlockClaim> portClaim_;
 };
 
 // The process exists and has not ended (a zombie counts as ended).
