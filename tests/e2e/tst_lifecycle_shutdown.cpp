@@ -35,6 +35,7 @@ void ExpectSavedOnce(EmulatorProcess& emulator, const SampleDevice& device, int 
     QVERIFY(QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
     QCOMPARE(device.LogLines().filter("Succeeded in saving snapshot!").size(), 1);
     QVERIFY(!device.LogContains("without saving its snapshot"));
+    QVERIFY(!device.LogContains("does not answer during its save"));
 }
 
 // A running device whose engine, once asked to shut down, saves until the test

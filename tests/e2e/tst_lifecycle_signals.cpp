@@ -1,8 +1,8 @@
 // The front end ended from outside: the signals of a terminal or a service
-// manager run the same stop as "emulator stop", with the engine's snapshot,
-// also when the start is held by the box of an engine that cannot start, and
-// a front end that is killed outright leaves no engine behind, even one that
-// does not watch its parent itself.
+// manager run the same stop as "emulator stop", with the engine's snapshot;
+// a signal or "emulator stop" also ends a start held by the box of an engine
+// that cannot start; and a front end that is killed outright leaves no engine
+// behind, even one that does not watch its parent itself.
 #include <QDir>
 #include <QTest>
 
@@ -52,11 +52,19 @@ private slots:
         QVERIFY(WaitFor([&] { return !IsProcessAlive(engine.pid); }, TestSupport::kComesWithinMs));
     }
 
-    // The engine's output cannot go to "qemu.log", so it cannot be started:
-    // its box opens within the start, before the event loop runs. One signal
-    // closes it and ends the program, as a failed run.
-    void signalEndsAStartWhoseEngineCannotStart()
+    void stopEndsAStartWhoseEngineCannotStart_data()
     {
+        QTest::addColumn<bool>("bySignal");  // else "emulator stop"
+        QTest::newRow("SIGTERM") << true;
+        QTest::newRow("emulator stop") << false;
+    }
+
+    // The engine's output cannot go to "qemu.log", so it cannot be started:
+    // its box opens within the start, before the event loop runs. One stop
+    // closes it and ends the program, as a failed run.
+    void stopEndsAStartWhoseEngineCannotStart()
+    {
+        QFETCH(bool, bySignal);
         SampleDevice device;
         QVERIFY(device.IsValid());
         QVERIFY(QDir().mkdir(device.DevicePath("qemu.log")));
@@ -64,7 +72,11 @@ private slots:
         QVERIFY(emulator.Start());
         QVERIFY(emulator.WaitForLog("showing the box EMULATOR_START_ERR", kComesWithinMs));
 
-        QCOMPARE(::kill(static_cast<pid_t>(emulator.Pid()), SIGTERM), 0);
+        if (bySignal) {
+            QCOMPARE(::kill(static_cast<pid_t>(emulator.Pid()), SIGTERM), 0);
+        } else {
+            QCOMPARE(RunEmulator({"stop", device.Name()}, device.Environment()).exitCode, 0);
+        }
         QVERIFY(emulator.WaitForFinished(kComesWithinMs));
         QCOMPARE(emulator.ExitCode(), 2);
         const QString errors = emulator.Errors();

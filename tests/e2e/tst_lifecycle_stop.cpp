@@ -83,6 +83,9 @@ private slots:
         QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
         QVERIFY(device.LogContains("Wait for saving snapshot.."));
         QVERIFY(device.LogContains("Succeeded in saving snapshot!"));
+        // The moment between the end of its service and the end of its
+        // process is no silence.
+        QVERIFY(!device.LogContains("does not answer during its save"));
         QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, TestSupport::kComesWithinMs));
         QSettings config(device.DevicePath("config.ini"), QSettings::IniFormat);
         QCOMPARE(config.value("hw.layout").toString(), QStringLiteral("portrait"));
