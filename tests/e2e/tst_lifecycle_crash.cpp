@@ -1,12 +1,14 @@
 // The engine going away under the front end: a crash is noticed by the
-// heartbeat, which quits after its rechecks and ends the run as a failure; an
-// engine that fails at start shows one box, the engine's own, and the window
-// stays until it is closed;
-// while an engine that still runs but fails the heartbeat is left alone; a
-// shutdown the engine refuses or never answers ends in the engine being
-// killed and the front end ending by itself as a failure, without a box. An
-// engine that ends without its own clean-up leaves no run file, and one that
-// fails leaves its reason in the device log.
+// heartbeat, which quits after its rechecks and ends the run as a failure,
+// and whatever takes the engine's port then is never reached; an engine that
+// fails at start shows one box, the engine's own, and the window stays until
+// it is closed; an engine that still runs but fails the heartbeat is left
+// alone; a shutdown the engine refuses or never answers ends in the engine
+// being killed and the front end ending by itself as a failure, without a
+// box. An engine that ends without its own clean-up leaves no run file, and
+// one that fails leaves its reason in the device log.
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTest>
 
 #include <csignal>
@@ -47,12 +49,21 @@ private slots:
         EmulatorProcess emulator(device);
         QVERIFY(StartRunning(emulator, device, env));
         const qint64 enginePid = device.EnginePid();
+        const int port = device.LastRunEvents("listening").first().value("port").toInt();
         QVERIFY(WaitFor([&] { return !device.EngineEvents("crash").isEmpty(); },
                         TestSupport::kComesWithinMs));
+        // Whatever takes the port once the front end has seen its engine end
+        // (its last output is copied then) is never reached: not by the
+        // heartbeat's rechecks, nor by anything else.
+        QVERIFY(emulator.WaitForLog("the engine's last output in", TestSupport::kComesWithinMs));
+        QTcpServer taker;
+        QVERIFY2(taker.listen(QHostAddress::LocalHost, quint16(port)),
+                 qPrintable(taker.errorString()));
 
         // The error box of the crash is open meanwhile; the heartbeat's quit
         // ends it, and the run has failed.
         QVERIFY(emulator.WaitForFinished(30000));
+        QVERIFY(!taker.hasPendingConnections());
         QCOMPARE(emulator.ExitCode(), 2);
         QVERIFY(emulator.Errors().startsWith("emulator: the engine failed (it crashed); "));
         QCOMPARE(emulator.Errors().count('\n'), 1);
