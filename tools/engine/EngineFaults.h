@@ -29,8 +29,11 @@ struct EngineFaults {
     int guestBootMs = 0;  // from RUNNING until the guest reports booted
     bool screenOnAtBoot = true;
     Shutdown shutdown = Shutdown::Normal;
-    int saveMs = 100;       // saving the snapshot takes this long
-    QString saveWhile;      // and goes on while this file exists
+    int saveMs = 100;   // saving the snapshot takes this long
+    QString saveWhile;  // and goes on while this file exists
+    // Once it has stopped serving, its process stays while this file exists,
+    // as a real engine's does while it frees its memory and flushes its disks.
+    QString exitWhile;
     int crashAfterMs = -1;  // abort() this long after start
     QString crashOnCall;    // abort() on the first call of this method
     int exitAfterMs = -1;   // end by itself this long after start

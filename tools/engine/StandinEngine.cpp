@@ -217,8 +217,18 @@ void StandinEngine::RequestEnd(End reason)
         if (end == End::TimedOut) {
             end = reason;
         }
+        terminated = terminated || reason == End::Terminated;
     }
     changed.notify_all();
+}
+
+void StandinEngine::HoldExitWhile(const QString& path)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!terminated && !path.isEmpty() && QFile::exists(path)) {
+        changed.wait_for(lock, std::chrono::milliseconds(kHoldPollMs),
+                         [this] { return terminated; });
+    }
 }
 
 StandinEngine::End StandinEngine::WaitForEnd(int timeoutMs)

@@ -53,6 +53,9 @@ public:
     End WaitForEnd(int timeoutMs = -1);
     // Ends WaitForEnd from any thread (a termination signal).
     void RequestEnd(End reason);
+    // After Finish: until the file at path is gone or a termination signal
+    // has come.
+    void HoldExitWhile(const QString& path);
 
     // For tests: frames rendered so far, and rounds of the frame feed that
     // have looked for a change (each one looks once).
@@ -105,10 +108,11 @@ private:
     std::thread frameThread;
     std::unique_ptr<FrameMapping> frameBlock;  // the frame thread's
 
-    std::mutex mutex;  // guards end, bootEnded and stopping
+    std::mutex mutex;  // guards end, bootEnded, stopping and terminated
     std::condition_variable changed;
     End end = End::TimedOut;  // TimedOut: no end requested yet
     bool stopping = false;
+    bool terminated = false;  // a termination signal has come
     bool bootEnded = false;
     std::atomic_int framesRendered{0};
     std::atomic_int feedRounds{0};

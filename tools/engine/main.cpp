@@ -244,6 +244,9 @@ int main(int argc, char** argv)
     // Asked to shut down, the engine saves its quick-boot snapshot; ending by
     // itself or on a signal, it does not.
     engine.Finish(end == StandinEngine::End::ShutdownRequested);
+    if (end == StandinEngine::End::ShutdownRequested) {
+        engine.HoldExitWhile(faults.exitWhile);
+    }
     const int exitCode = end == StandinEngine::End::Terminated ? 0 : faults.exitCode;
     record.Write(QStringLiteral("exit"), {{QStringLiteral("code"), exitCode},
                                           {QStringLiteral("reason"), QLatin1String(EndName(end))}});
