@@ -243,8 +243,18 @@ int EmulatorClient::DisableWASDInputHandler()
 
 int EmulatorClient::GetVmState(int& state)
 {
+    return GetVmState(state, kCallDeadlineMs);
+}
+
+int EmulatorClient::GetVmState(int& state, int deadlineMs, bool* answered)
+{
     ctl::VmRunState reply;
-    if (!Call(CurrentConnection(), &Stub::getVmState, Empty(), reply)) {
+    const grpc::Status status =
+        CallWithin(deadlineMs, CurrentConnection(), &Stub::getVmState, Empty(), reply);
+    if (answered) {
+        *answered = Replied(status);
+    }
+    if (!status.ok()) {
         return kFailed;
     }
     state = reply.state();

@@ -67,6 +67,8 @@ public:
     int EmulatorRefreshSubWind();
     int Repaint();
     int GetVmState(int& state);
+    // The same within deadlineMs; *answered (when given) as for ShutDownQemu.
+    int GetVmState(int& state, int deadlineMs, bool* answered = nullptr);
     int SetVmState(const int& state);
     int SendMouse(int x, int y, int buttons);
     int SendKey(const KeyboardEventClient& event);

@@ -2,6 +2,7 @@
 
 namespace {
 const QString kWithoutSnapshot = QStringLiteral(" and was ended without saving its snapshot");
+const QString kStoppedAnswering = QStringLiteral("the engine stopped answering during its save");
 }  // namespace
 
 EngineEnd::Actions EngineEnd::On(Event event, const QString& detail)
@@ -10,9 +11,15 @@ EngineEnd::Actions EngineEnd::On(Event event, const QString& detail)
     case Event::StopAsked:
         return OnStop();
     case Event::Accepted:
-        return OnAccepted(false);
+        return OnAccepted(QString(), Save::Saving);
     case Event::RefusedSaving:
-        return OnAccepted(true);
+        return OnAccepted(
+            QStringLiteral("the engine is saving its snapshot already: waiting for its end"),
+            Save::Saving);
+    case Event::Closed:
+        return OnAccepted(QStringLiteral("the engine has closed its control service, its save is "
+                                         "over: waiting for its process to end"),
+                          Save::Closed);
     case Event::Refused:
         return Kill(QStringLiteral("the engine refused to shut down"));
     case Event::ShutdownUnanswered:
@@ -23,28 +30,6 @@ EngineEnd::Actions EngineEnd::On(Event event, const QString& detail)
                         .arg(kStopConnectWaitMs));
     case Event::NotListening:
         return Kill(QStringLiteral("the engine was still starting"));
-    case Event::Silent: {
-        Actions next;
-        if (accepted && !ended && !silent) {
-            silent = true;
-            next.note = QStringLiteral("the engine does not answer during its save");
-        }
-        return next;
-    }
-    case Event::Answering: {
-        Actions next;
-        if (silent && !ended) {
-            next.note = QStringLiteral("the engine answers again during its save");
-        }
-        silent = false;
-        return next;
-    }
-    case Event::SilentTooLong:
-        if (!silent) {
-            return Actions();
-        }
-        return Kill(QStringLiteral("the engine did not answer for %1 ms during its save")
-                        .arg(kSilentLimitMs));
     case Event::ProcessError: {
         Actions next;
         if (!stopping && !ended && !boxShown) {
@@ -62,6 +47,66 @@ EngineEnd::Actions EngineEnd::On(Event event, const QString& detail)
     return Actions();
 }
 
+EngineEnd::Actions EngineEnd::OnPoll(Heard heard, qint64 ms)
+{
+    Actions next;
+    // Before an acceptance there is no save to judge; after the end, or a
+    // kill, nothing is left to decide.
+    if (!accepted || ended || !killReason.isEmpty()) {
+        return next;
+    }
+    switch (heard) {
+    case Heard::Answer:
+        if (save == Save::Silent) {
+            next.note = QStringLiteral("the engine answers again during its save");
+            save = Save::Saving;
+        }
+        return next;
+    case Heard::ServiceClosed:
+        if (save != Save::Closed) {
+            save = Save::Closed;
+            next.note = QStringLiteral(
+                "the engine has closed its control service after its "
+                "save: waiting for its process to end");
+        }
+        if (ms >= kClosedEndLimitMs) {
+            const QString reason =
+                QStringLiteral(
+                    "the engine closed its control service but did not end within "
+                    "%1 ms")
+                    .arg(kClosedEndLimitMs);
+            return Kill(reason, reason + QStringLiteral(" and was killed"));
+        }
+        return next;
+    case Heard::NoAnswer:
+        // Its socket has gone before: nothing is asked of it any more.
+        if (save == Save::Closed) {
+            return next;
+        }
+        if (ms >= kSilentLimitMs) {
+            return Kill(QStringLiteral("the engine did not answer for %1 ms during its save")
+                            .arg(kSilentLimitMs));
+        }
+        if (ms >= kSaveAnswerMs && save == Save::Saving) {
+            return OnSilence();
+        }
+        return next;
+    }
+    return next;
+}
+
+EngineEnd::Actions EngineEnd::OnSilence()
+{
+    save = Save::Silent;
+    // The user asked for the end while it still answered: now it comes.
+    if (furtherStop) {
+        return Kill(kStoppedAnswering);
+    }
+    Actions next;
+    next.note = QStringLiteral("the engine does not answer during its save");
+    return next;
+}
+
 EngineEnd::Actions EngineEnd::OnStop()
 {
     Actions next;
@@ -73,10 +118,26 @@ EngineEnd::Actions EngineEnd::OnStop()
         next.askShutdown = true;
         return next;
     }
-    // A frozen engine saves nothing more: a further stop is the user's word
-    // that the wait is over.
-    if (accepted && silent && killReason.isEmpty()) {
-        return Kill(QStringLiteral("the engine stopped answering during its save"));
+    if (accepted && killReason.isEmpty()) {
+        switch (save) {
+        case Save::Silent:
+            // A frozen engine saves nothing more: a further stop is the
+            // user's word that the wait is over.
+            return Kill(kStoppedAnswering);
+        case Save::Closed:
+            next.note = QStringLiteral(
+                "the engine has closed its control service after its "
+                "save and is ending: waiting for it");
+            return next;
+        case Save::Saving:
+            // An engine that answers, however slowly, is saving: it is ended
+            // only if it falls silent.
+            furtherStop = true;
+            next.note = QStringLiteral(
+                "the engine is being stopped already: it saves its "
+                "snapshot and is waited for while it answers");
+            return next;
+        }
     }
     // A second shutdown would be refused by an engine that is saving, and a
     // refusal must not end it in the middle of its snapshot.
@@ -84,7 +145,7 @@ EngineEnd::Actions EngineEnd::OnStop()
     return next;
 }
 
-EngineEnd::Actions EngineEnd::OnAccepted(bool savingAlready)
+EngineEnd::Actions EngineEnd::OnAccepted(const QString& note, Save from)
 {
     Actions next;
     // An answer after the end comes too late: the end has been told for what
@@ -93,23 +154,24 @@ EngineEnd::Actions EngineEnd::OnAccepted(bool savingAlready)
         return next;
     }
     accepted = true;
-    if (savingAlready) {
-        next.note =
-            QStringLiteral("the engine is saving its snapshot already: waiting for its end");
-    }
+    save = from;
+    next.note = note;
     next.waitForSnapshot = true;
     return next;
 }
 
-EngineEnd::Actions EngineEnd::Kill(const QString& reason)
+EngineEnd::Actions EngineEnd::Kill(const QString& reason, const QString& failure)
 {
     Actions next;
     if (ended || !killReason.isEmpty()) {
         return next;
     }
     killReason = reason;
+    killFailure = failure.isEmpty() ? reason + kWithoutSnapshot : failure;
     next.kill = true;
-    next.note = reason + QStringLiteral(": ending it without saving its snapshot");
+    next.note = failure.isEmpty()
+                    ? reason + QStringLiteral(": ending it without saving its snapshot")
+                    : reason + QStringLiteral(": ending it");
     return next;
 }
 
@@ -127,7 +189,7 @@ EngineEnd::Actions EngineEnd::OnEnded(Event event, const QString& detail)
     const QString how = event == Event::Crashed ? QStringLiteral("it crashed")
                                                 : QStringLiteral("exit code %1").arg(detail);
     if (!killReason.isEmpty()) {
-        next.failure = killReason + kWithoutSnapshot;
+        next.failure = killFailure;
         next.quit = true;
     } else if (accepted) {
         if (failed) {

@@ -1,12 +1,14 @@
 // What the front end does about the end of its engine, in one place: from what
-// has happened (a stop asked, what the engine answered it, how its process
-// ended) to what follows (ask for the shutdown, wait for the snapshot, kill,
-// show the start-error box, end the run, and the line a failed run ends with).
-// Plain state, no threads and no calls; the engine's owner feeds it on the
-// GUI thread, in the order things happened, and carries out what it says.
+// has happened (a stop asked, what the engine answered it, what the wait after
+// the shutdown hears, how its process ended) to what follows (ask for the
+// shutdown, wait for the snapshot, kill, show the start-error box, end the
+// run, and the line a failed run ends with). Plain state, no threads and no
+// calls; the engine's owner feeds it on the GUI thread, in the order things
+// happened, and carries out what it says.
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class EngineEnd {
 public:
@@ -17,31 +19,38 @@ public:
     // late on a loaded machine still saves its snapshot; only one that does
     // not answer at all is ended without.
     static constexpr int kShutdownAnswerMs = 15000;
-    // An engine that accepted its shutdown and then does not answer for this
-    // long, while its process stays, is taken for frozen. A saving engine
-    // answers well within it.
+    // How long a poll of the wait after the shutdown waits for its answer. A
+    // saving engine is busy and may answer late, but within this; an engine
+    // that does not answer for this long is silent.
+    static constexpr int kSaveAnswerMs = 15000;
+    // An engine that gives no answer at all for this long, while its socket
+    // still listens, is frozen.
     static constexpr int kSilentLimitMs = 60000;
-    // Polls that go unanswered for this long are a silence: one call's
-    // deadline, longer than an engine that has saved takes to go once it has
-    // closed its service.
-    static constexpr int kSilenceNoticeMs = 3000;
+    // An engine that has closed its control service after its save frees its
+    // memory and flushes its disks before its process goes: within this.
+    static constexpr int kClosedEndLimitMs = 30000;
 
     enum class Event {
         StopAsked,           // the command, a signal or the window asks for a stop
         Accepted,            // the engine accepted its shutdown
         RefusedSaving,       // it refused, saying it is saving or shutting down already
+        Closed,              // the stop found its control service closed: its save is over
         Refused,             // it refused and runs on
         ShutdownUnanswered,  // its shutdown got no answer within kShutdownAnswerMs
         ChannelUnanswered,   // its control channel did not come up within kStopConnectWaitMs
         NotListening,        // it has not listened on its port: it has nothing to save
-        Silent,              // after it accepted, it has not answered for kSilenceNoticeMs
-        Answering,           // it answers again
-        SilentTooLong,       // it has been silent for kSilentLimitMs
         ProcessError,        // a process error that does not end it
         FailedToStart,       // the process could not be started (detail: why)
         Crashed,             // the process ended by a signal, or was killed
         ExitedClean,         // it ended with exit code 0
         ExitedFailed,        // it ended with another code (detail: the code)
+    };
+
+    // What one poll of the wait after the shutdown heard of the engine.
+    enum class Heard {
+        Answer,         // an answer, however late
+        ServiceClosed,  // no answer, and none of its sockets listens on its port any more
+        NoAnswer,       // no answer, while its socket still listens
     };
 
     struct Actions {
@@ -64,23 +73,39 @@ public:
 
     Actions On(Event event, const QString& detail = QString());
 
+    // The time after the shutdown. An answer, however late, means the engine
+    // is saving: it is waited for without a limit. A connection refused with
+    // none of its sockets listening means its service has closed and its
+    // save is over: its process is waited for, kClosedEndLimitMs at most.
+    // No answer while its socket listens, for kSaveAnswerMs, is a silence;
+    // for kSilentLimitMs, a freeze. ms: how long it has not answered
+    // (NoAnswer), or since its service closed (ServiceClosed).
+    Actions OnPoll(Heard heard, qint64 ms);
+
     bool Ended() const { return ended; }
     // It accepted the shutdown (or was saving already): it is waited for.
     bool Accepted() const { return accepted; }
-    // It has been silent since it accepted, and nothing has ended it yet.
-    bool SilentDuringSave() const { return silent && !ended && killReason.isEmpty(); }
 
 private:
+    enum class Save { Saving, Silent, Closed };
+
     Actions OnStop();
-    Actions OnAccepted(bool savingAlready);
-    Actions Kill(const QString& reason);
+    Actions OnAccepted(const QString& note, Save from);
+    Actions OnSilence();
+    // Ends the engine for reason; the run's line is failure, by default the
+    // reason and that the snapshot was not saved.
+    Actions Kill(const QString& reason, const QString& failure = QString());
     Actions OnEnded(Event event, const QString& detail);
 
     bool stopping = false;
     bool accepted = false;
-    bool silent = false;
+    Save save = Save::Saving;
+    // A stop came while the engine saved and answered: a silence ends it.
+    bool furtherStop = false;
     bool ended = false;
     bool boxShown = false;
-    // Why the front end ended the engine itself; empty while it has not.
+    // Why the front end ended the engine itself, and the run's line for it;
+    // empty while it has not.
     QString killReason;
+    QString killFailure;
 };

@@ -9,12 +9,17 @@ namespace ctl = android::emulation::control;
 
 namespace HeartBeatCheck {
 namespace {
+bool Serves(const Engine& engine)
+{
+    return !engine.serves || engine.serves();
+}
+
 bool SendFailed(const Engine& engine)
 {
     ctl::EmulatorState state;
     state.set_emulatorstatus(ctl::EmulatorState::IsConnected);
     int qemuStatus = 0;
-    const bool sent = engine.client->SendEmulatorState(state, qemuStatus) == 0;
+    const bool sent = Serves(engine) && engine.client->SendEmulatorState(state, qemuStatus) == 0;
     return !sent && !engine.isRunning();
 }
 }  // namespace
@@ -22,7 +27,7 @@ bool SendFailed(const Engine& engine)
 bool Contact(const Engine& engine)
 {
     int vmState = 0;
-    return engine.client->GetVmState(vmState) == 0;
+    return Serves(engine) && engine.client->GetVmState(vmState) == 0;
 }
 
 bool Lost(const Engine& engine)

@@ -13,11 +13,14 @@ namespace HeartBeatCheck {
 constexpr int kRechecks = 2;
 constexpr int kRecheckSleepMs = 1000;
 
-// The engine a watch looks at: its control service, and whether its process
-// still runs. Handed by the watch's owner, which keeps both alive.
+// The engine a watch looks at: its control service, whether its process
+// still runs, and whether its own socket still listens on its port (nothing
+// is sent once it does not; without the function, it does). Handed by the
+// watch's owner, which keeps them alive.
 struct Engine {
     EmulatorClient* client = nullptr;
     std::function<bool()> isRunning;
+    std::function<bool()> serves;
 };
 
 // The engine's control service answered getVmState, whatever the state.

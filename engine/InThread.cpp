@@ -52,12 +52,6 @@ InThread::InThread(EmulatorClient* client, SnapshotTimer* snapshotWait, QString 
     connect(this, &InThread::OnGrpcInit, SignalStation::GetInstance(), &SignalStation::OnGrpcInit);
     connect(this, &InThread::EngineEnded, SignalStation::GetInstance(),
             &SignalStation::EngineEnded);
-    unanswered.setSingleShot(true);
-    unanswered.setInterval(EngineEnd::kSilenceNoticeMs);
-    connect(&unanswered, &QTimer::timeout, this, [this] { Feed(EngineEnd::Event::Silent); });
-    silence.setSingleShot(true);
-    silence.setInterval(EngineEnd::kSilentLimitMs);
-    connect(&silence, &QTimer::timeout, this, [this] { Feed(EngineEnd::Event::SilentTooLong); });
 }
 
 InThread::~InThread()
@@ -130,12 +124,36 @@ bool InThread::ConfirmEngineListens(qint64* otherUid)
     QMetaObject::invokeMethod(
         this, [] { ReleasePortReservation(); }, Qt::QueuedConnection);
     client->SetChannel(EmulatorClient::CreateChannel(grpcPort));
-    // Ended meanwhile: its clean-up may have dropped the channel before it
+    // Ended or closed meanwhile: the channel may have been dropped before it
     // was set, and whatever takes the port now is not our engine.
-    if (state == QProcess::NotRunning) {
+    if (state == QProcess::NotRunning || serviceClosed) {
         client->SetChannel(nullptr);
     }
     return true;
+}
+
+bool InThread::EngineServes()
+{
+    if (serviceClosed) {
+        return false;
+    }
+    // No channel is made before: there is nothing to close.
+    if (!engineListens) {
+        return true;
+    }
+    if (EngineOwnsPort()) {
+        return true;
+    }
+    // Its socket does not come back: the channel goes now, so that no call,
+    // whoever makes it, reaches whatever takes the port from here on.
+    if (!serviceClosed.exchange(true)) {
+        client->SetChannel(nullptr);
+        qInfo().noquote() << QStringLiteral(
+                                 "the engine's socket no longer listens on port %1: "
+                                 "nothing more is sent there")
+                                 .arg(grpcPort);
+    }
+    return false;
 }
 
 bool InThread::WaitUntilEngineListens()
@@ -234,11 +252,24 @@ std::optional<EngineEnd::Event> InThread::AskForShutdown()
     if (!ConfirmEngineListens(nullptr)) {
         return engineGone() ? kGone : std::make_optional(EngineEnd::Event::NotListening);
     }
+    // Its socket has gone since it listened: its service has closed, as an
+    // engine's does once it has saved on another client's word. Nothing is
+    // sent to whatever listens there now.
+    const auto closed = [this] {
+        acceptedSeen = true;
+        return EngineEnd::Event::Closed;
+    };
     // Until the channel reaches the engine, a call fails without reaching it.
     const QDeadlineTimer bound(EngineEnd::kStopConnectWaitMs);
-    while (!client->WaitForConnected(kStopConnectSliceMs)) {
+    for (;;) {
         if (engineGone()) {
             return kGone;
+        }
+        if (!EngineServes()) {
+            return closed();
+        }
+        if (client->WaitForConnected(kStopConnectSliceMs)) {
+            break;
         }
         if (bound.hasExpired()) {
             return EngineEnd::Event::ChannelUnanswered;
@@ -254,6 +285,10 @@ std::optional<EngineEnd::Event> InThread::AskForShutdown()
     }
     if (engineGone()) {
         return kGone;
+    }
+    // Refused for want of a listener: it closed while the call was made.
+    if (!EngineServes()) {
+        return closed();
     }
     if (!answered) {
         return EngineEnd::Event::ShutdownUnanswered;
@@ -272,23 +307,17 @@ std::optional<EngineEnd::Event> InThread::AskForShutdown()
 
 void InThread::Feed(EngineEnd::Event event, const QString& detail)
 {
-    const EngineEnd::Actions next = end.On(event, detail);
+    Carry(end.On(event, detail));
+}
+
+void InThread::Carry(const EngineEnd::Actions& next)
+{
     if (!next.note.isEmpty()) {
         if (next.kill) {
             qWarning().noquote() << next.note;
         } else {
             qInfo().noquote() << next.note;
         }
-    }
-    // The bound of a silence runs from the moment it counts as one until the
-    // engine answers again.
-    if (end.Ended()) {
-        unanswered.stop();
-    }
-    if (!end.SilentDuringSave()) {
-        silence.stop();
-    } else if (!silence.isActive()) {
-        silence.start();
     }
     if (next.askShutdown) {
         StartStopThread();
@@ -303,17 +332,14 @@ void InThread::Feed(EngineEnd::Event event, const QString& detail)
         endedAfterShutdown = true;
     }
     if (next.waitForSnapshot) {
-        snapshotWait->WaitForSnapshotSaved(
-            client, [this] { return endedAfterShutdown.load(); },
-            [this](bool answered) {
-                // Only a change goes to the GUI thread.
-                if (answered == lastPollAnswered) {
-                    return;
-                }
-                lastPollAnswered = answered;
-                QMetaObject::invokeMethod(
-                    this, [this, answered] { OnSnapshotPoll(answered); }, Qt::QueuedConnection);
-            });
+        SnapshotTimer::Watch watch;
+        watch.ended = [this] { return endedAfterShutdown.load(); };
+        watch.serves = [this] { return EngineServes(); };
+        watch.heard = [this](EngineEnd::Heard heard, qint64 ms) {
+            QMetaObject::invokeMethod(
+                this, [this, heard, ms] { Carry(end.OnPoll(heard, ms)); }, Qt::QueuedConnection);
+        };
+        snapshotWait->WaitForSnapshotSaved(client, std::move(watch));
     }
     if (!next.failure.isEmpty()) {
         RunEnd::Fail(next.failure);
@@ -326,18 +352,6 @@ void InThread::Feed(EngineEnd::Event event, const QString& detail)
     // Last: the box holds this call until it is closed.
     if (next.showBox) {
         OnErrorOccurred();
-    }
-}
-
-void InThread::OnSnapshotPoll(bool answered)
-{
-    if (answered) {
-        unanswered.stop();
-        Feed(EngineEnd::Event::Answering);
-    } else if (!end.Ended() && !unanswered.isActive()) {
-        // An engine that has saved closes its service a moment before its
-        // process goes: that is no silence yet.
-        unanswered.start();
     }
 }
 
@@ -367,8 +381,6 @@ void InThread::EndEngine()
     }
     // Nobody is left to read an error box at this point.
     process->disconnect(this);
-    unanswered.stop();
-    silence.stop();
     if (process->state() != QProcess::NotRunning) {
         process->terminate();
         if (!process->waitForFinished(kTerminateWaitMs)) {

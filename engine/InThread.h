@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -55,6 +54,11 @@ public:
     void StopQemu();
     // The engine process is in the Running state. Any thread.
     bool IsRunning() const;
+    // Once the engine's own socket has listened on its port: it still does.
+    // The first time it does not, its service has closed for good, and the
+    // channel is dropped so that no call reaches whatever takes the port
+    // then. True before it has listened. Any thread.
+    bool EngineServes();
     qint64 Pid() const { return pid; }
 
     // Teardown: ends the status thread's polling and joins it, and joins a
@@ -93,12 +97,11 @@ private:
     void OnProcessError(QProcess::ProcessError error);
     // Tells the end what happened and carries out what follows. GUI thread.
     void Feed(EngineEnd::Event event, const QString& detail = QString());
+    void Carry(const EngineEnd::Actions& next);
     // The process has ended (or never started): what other threads see of it
     // first, then an acceptance the stop's thread saw, then how it ended.
     void FeedProcessEnd(EngineEnd::Event event, const QString& detail = QString());
     void StartStopThread();
-    // What a poll of the snapshot wait heard, when it changed.
-    void OnSnapshotPoll(bool answered);
     // Gives up the port's reservation and the channel, copies the end of the
     // engine's log when asked, and removes a run file the engine left.
     void CleanUpAfterEngine(bool copyLogTail);
@@ -116,22 +119,18 @@ private:
     // threads see of it.
     std::atomic_int state{QProcess::NotRunning};
     std::unique_ptr<QThread> statusThread;
-    // The engine's own socket has been seen listening on the port.
+    // The engine's own socket has been seen listening on the port; and, since,
+    // no longer.
     std::atomic_bool engineListens{false};
+    std::atomic_bool serviceClosed{false};
 
     // GUI thread only.
     EngineEnd end;
     std::unique_ptr<QThread> stopThread;
-    // From the first unanswered poll of the snapshot wait until it counts as
-    // a silence; then the bound of that silence.
-    QTimer unanswered;
-    QTimer silence;
     // Set by the stop's thread the moment the engine accepts the shutdown (or
     // says it saves already), before that answer reaches the GUI thread.
     std::atomic_bool acceptedSeen{false};
     // Read by the snapshot wait; set once the engine has ended by itself after
     // it accepted.
     std::atomic_bool endedAfterShutdown{false};
-    // What the snapshot wait last heard: the engine answered. Its thread only.
-    bool lastPollAnswered = true;
 };

@@ -91,6 +91,7 @@ void QemuManager::OnGrpcInit(bool isConnected)
         return;
     }
     heartBeat = std::make_unique<HeartBeatThread>(
-        HeartBeatCheck::Engine{client, [this] { return IsRunning(); }});
+        HeartBeatCheck::Engine{client, [this] { return IsRunning(); },
+                               [this] { return !inThread || inThread->EngineServes(); }});
     heartBeat->start();
 }

@@ -8,6 +8,8 @@
 #include "app/StopOrder.h"
 #include "engine/EmulatorClient.h"
 
+using Heard = EngineEnd::Heard;
+
 SnapshotTimer* SnapshotTimer::GetInstance()
 {
     static SnapshotTimer instance;
@@ -31,16 +33,13 @@ SnapshotTimer::~SnapshotTimer()
     worker.reset();
 }
 
-void SnapshotTimer::WaitForSnapshotSaved(EmulatorClient* client,
-                                         std::function<bool()> endedAfterShutdown,
-                                         std::function<void(bool)> answered)
+void SnapshotTimer::WaitForSnapshotSaved(EmulatorClient* client, Watch watch)
 {
     if (IsWaiting()) {
         return;
     }
     this->client = client;
-    this->endedAfterShutdown = std::move(endedAfterShutdown);
-    this->answered = std::move(answered);
+    this->watch = std::move(watch);
     StartSaveSnapShotThread();
 }
 
@@ -64,28 +63,58 @@ void SnapshotTimer::StartSaveSnapShotThread()
     emit StartLoading();
     qInfo() << "Wait for saving snapshot..";
     announced = false;
+    sinceAnswer.start();
+    sinceClosed.invalidate();
     worker = std::make_unique<LambdaRepeatWorker>([this] { CheckEngineGone(); }, kPollIntervalMs);
     worker->start();
 }
 
+bool SnapshotTimer::Serves() const
+{
+    return !watch.serves || watch.serves();
+}
+
+void SnapshotTimer::Tell(Heard heard, qint64 ms) const
+{
+    if (watch.heard) {
+        watch.heard(heard, ms);
+    }
+}
+
 void SnapshotTimer::CheckEngineGone()
 {
-    int state = 0;
-    const bool answer = client->GetVmState(state) == 0;
-    // A call that misses its deadline while the engine still writes its
-    // snapshot is no end, nor is an engine that was ended without one: it
-    // has saved only once it has ended by itself.
-    if (answer || !endedAfterShutdown()) {
-        if (answered) {
-            answered(answer);
+    // It has saved only once it has ended by itself: an engine that was ended
+    // without its snapshot gets no announcement.
+    if (watch.ended && watch.ended()) {
+        // Until the queued stop of the worker comes, later polls see it too.
+        if (announced.exchange(true)) {
+            return;
         }
+        qInfo() << "Succeeded in saving snapshot!";
+        emit StopQemuIsFinished();
+        RunEnd::Quit();
         return;
     }
-    // Until the queued stop of the worker comes, later polls fail as well.
-    if (announced.exchange(true)) {
+    if (!sinceClosed.isValid() && !Serves()) {
+        sinceClosed.start();
+    }
+    if (sinceClosed.isValid()) {
+        Tell(Heard::ServiceClosed, sinceClosed.elapsed());
         return;
     }
-    qInfo() << "Succeeded in saving snapshot!";
-    emit StopQemuIsFinished();
-    RunEnd::Quit();
+    int state = 0;
+    bool answered = false;
+    client->GetVmState(state, EngineEnd::kSaveAnswerMs, &answered);
+    if (answered) {
+        sinceAnswer.start();
+        Tell(Heard::Answer, 0);
+        return;
+    }
+    // The connection was refused because its service closed meanwhile.
+    if (!Serves()) {
+        sinceClosed.start();
+        Tell(Heard::ServiceClosed, 0);
+        return;
+    }
+    Tell(Heard::NoAnswer, sinceAnswer.elapsed());
 }

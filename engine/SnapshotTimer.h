@@ -1,15 +1,19 @@
 // The wait after the engine has accepted the shutdown: polls the engine every
-// kPollIntervalMs until it no longer answers and has ended by itself (it has
-// saved its snapshot), then announces the end and quits the application,
-// once. Process-wide; lives on the GUI thread, the polling runs on a worker
-// thread.
+// kPollIntervalMs, and tells its owner what each poll heard, until the engine
+// has ended by itself (it has saved its snapshot); then announces the end and
+// quits the application, once. Once the engine's socket no longer listens,
+// nothing more is sent: whatever takes the port then is not the engine.
+// Process-wide; lives on the GUI thread, the polling runs on a worker thread.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+
+#include "engine/EngineEnd.h"
 
 class EmulatorClient;
 class LambdaRepeatWorker;
@@ -20,16 +24,24 @@ class SnapshotTimer : public QObject {
 public:
     static constexpr int kPollIntervalMs = 100;
 
+    // The engine as its owner sees it; each function is called on the worker
+    // thread, and the owner keeps them valid until the wait has been stopped.
+    struct Watch {
+        // It has ended by itself since it accepted the shutdown.
+        std::function<bool()> ended;
+        // Its own socket still listens on its port. Without it, it does.
+        std::function<bool()> serves;
+        // What a poll that did not end the wait heard, and for how long the
+        // engine has not answered (NoAnswer) or since its service closed
+        // (ServiceClosed); 0 with an answer.
+        std::function<void(EngineEnd::Heard, qint64)> heard;
+    };
+
     static SnapshotTimer* GetInstance();
 
     // Starts the wait on the engine behind client, unless one runs already.
-    // endedAfterShutdown tells, on the worker thread, that the engine has
-    // ended by itself since it accepted the shutdown; answered, when given,
-    // hears on the worker thread after each poll that did not end the wait
-    // whether the engine answered it. The engine's owner hands them and keeps
-    // them until the wait has been stopped. GUI thread.
-    void WaitForSnapshotSaved(EmulatorClient* client, std::function<bool()> endedAfterShutdown,
-                              std::function<void(bool)> answered = nullptr);
+    // GUI thread.
+    void WaitForSnapshotSaved(EmulatorClient* client, Watch watch);
     bool IsWaiting() const;
 
 signals:
@@ -50,11 +62,16 @@ private:
     void StartSaveSnapShotThread();
     // One poll; runs on the worker thread.
     void CheckEngineGone();
+    bool Serves() const;
+    void Tell(EngineEnd::Heard heard, qint64 ms) const;
 
     // Set before the worker starts, read by it.
     EmulatorClient* client = nullptr;
-    std::function<bool()> endedAfterShutdown;
-    std::function<void(bool)> answered;
+    Watch watch;
     std::atomic_bool announced{false};
+    // The worker's own: since the last answer, and since the service closed
+    // (invalid while it serves).
+    QElapsedTimer sinceAnswer;
+    QElapsedTimer sinceClosed;
     std::unique_ptr<LambdaRepeatWorker> worker;
 };

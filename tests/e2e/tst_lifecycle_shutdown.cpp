@@ -1,14 +1,16 @@
 // Stops that are not the plain road: an engine that never reached RUNNING, an
 // engine that saves slowly while its answers come too late for the call
 // deadline, a second stop while it saves, a stop before the front end's
-// channel has reached the engine, a shutdown answered late, and a stop while
-// the engine saves on another client's word. In all of them the engine saves
-// its snapshot and the front end waits for its end. An engine that freezes
-// during its save is ended, at a further stop or after a bound, and the run
-// fails.
+// channel has reached the engine, a shutdown answered late, a stop while the
+// engine saves on another client's word, and an engine whose process stays a
+// while after it has closed its service. In all of them the engine saves its
+// snapshot and the front end waits for its end. An engine that freezes during
+// its save is ended, at a further stop or after a bound, and the run fails.
 #include <QTest>
 
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
 
 #include <csignal>
 
@@ -38,31 +40,52 @@ void ExpectSavedOnce(EmulatorProcess& emulator, const SampleDevice& device, int 
     QVERIFY(!device.LogContains("does not answer during its save"));
 }
 
-// A running device whose engine, once asked to shut down, saves until the test
-// releases it, however long what the test does meanwhile takes on a loaded
-// machine.
+// The steps of an engine's shutdown that a test can hold.
+constexpr char kHoldSave[] = "STANDIN_ENGINE_SAVE_WHILE";
+constexpr char kHoldExit[] = "STANDIN_ENGINE_EXIT_WHILE";
+
+// A running device whose engine, once asked to shut down, saves (or, once it
+// has saved and closed its service, stays) until the test releases it,
+// however long what the test does meanwhile takes on a loaded machine.
 class HeldSave {
 public:
-    HeldSave() : saving_(device_.DevicePath("saving")), emulator_(device_) {}
+    // hold: kHoldSave or kHoldExit; the engine's other switches as
+    // "VARIABLE=value".
+    explicit HeldSave(const char* hold = kHoldSave, const QStringList& switches = {})
+        : hold_(QString::fromLatin1(hold)),
+          switches_(switches),
+          saving_(device_.DevicePath("held")),
+          emulator_(device_)
+    {}
 
-    // Starts the front end and waits until its heartbeat reaches the engine.
-    bool Start()
+    // Starts the front end and waits until the engine has had a call of
+    // method (by default the heartbeat's).
+    bool Start(const QString& method = QStringLiteral("sendEmulatorState"))
     {
         if (!device_.IsValid() || !saving_.IsHeld()) {
             return false;
         }
-        env_ = device_.Environment("STANDIN_ENGINE_SAVE_WHILE", saving_.Path());
+        env_ = device_.Environment(hold_, saving_.Path());
+        for (const QString& setting : switches_) {
+            env_.insert(setting.section('=', 0, 0), setting.section('=', 1));
+        }
         emulator_.SetEnvironment(env_);
-        return emulator_.StartWithEngine() &&
-               device_.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs);
+        return emulator_.StartWithEngine() && device_.WaitForEngineCalls(method, 1, kComesWithinMs);
     }
     bool Release() { return saving_.Release(); }
+    int Port() const
+    {
+        const QList<QJsonObject> listening = device_.LastRunEvents("listening");
+        return listening.isEmpty() ? 0 : listening.first().value("port").toInt();
+    }
 
     SampleDevice& Device() { return device_; }
     EmulatorProcess& Emulator() { return emulator_; }
     const QProcessEnvironment& Env() const { return env_; }
 
 private:
+    const QString hold_;
+    const QStringList switches_;
     SampleDevice device_;
     EngineHold saving_;
     EmulatorProcess emulator_;
@@ -79,6 +102,21 @@ void SendStop(const QString& how, EmulatorProcess& emulator, const SampleDevice&
         const int number = how == QLatin1String("SIGINT") ? SIGINT : SIGHUP;
         QCOMPARE(::kill(static_cast<pid_t>(emulator.Pid()), number), 0);
     }
+}
+
+// The engine's calls of method that came after its first shutDownQemu.
+int CallsAfterShutdown(const SampleDevice& device, const QString& method)
+{
+    const QList<QJsonObject> shutdowns = device.EngineCalls("shutDownQemu");
+    if (shutdowns.isEmpty()) {
+        return 0;
+    }
+    const double asked = shutdowns.first().value("elapsedMs").toDouble();
+    int count = 0;
+    for (const QJsonObject& call : device.EngineCalls(method)) {
+        count += call.value("elapsedMs").toDouble() > asked ? 1 : 0;
+    }
+    return count;
 }
 }  // namespace
 
@@ -132,6 +170,28 @@ private slots:
         QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
         QVERIFY(device.LogContains("Succeeded in saving snapshot!"));
         QVERIFY(WaitFor([&] { return !IsProcessAlive(enginePid); }, TestSupport::kComesWithinMs));
+    }
+
+    // Every poll of the save is answered after a call's deadline: a late
+    // answer is an answer, and an engine that answers, however slowly, is
+    // saving. A further stop meanwhile ends nothing.
+    void slowAnswersWithAFurtherStopKeepTheSnapshot()
+    {
+        HeldSave run(kHoldSave, {"STANDIN_ENGINE_DELAY=getVmState:4000"});
+        // Its state comes too late for the connection's polls: no heartbeat.
+        QVERIFY(run.Start("getVmState"));
+        SampleDevice& device = run.Device();
+        EmulatorProcess& emulator = run.Emulator();
+
+        SendStop("stop", emulator, device, run.Env());
+        QVERIFY(device.WaitForEngineState("SAVE_VM", kComesWithinMs));
+        // Several slow answers: well past the time a call waits by default.
+        QVERIFY(
+            WaitFor([&] { return CallsAfterShutdown(device, "getVmState") >= 4; }, kComesWithinMs));
+        SendStop("SIGHUP", emulator, device, run.Env());
+        QVERIFY(emulator.WaitForLog("the engine is being stopped already", kComesWithinMs));
+        QVERIFY(run.Release());
+        ExpectSavedOnce(emulator, device);
     }
 
     void secondStopWhileSavingStartsNothing_data()
@@ -189,22 +249,24 @@ private slots:
 
     void frozenSaveEndsTheRun_data()
     {
-        QTest::addColumn<bool>("furtherStop");
+        QTest::addColumn<QString>("furtherStop");  // "after" its silence shows, "before", "none"
         QTest::addColumn<QString>("reason");
-        QTest::newRow("at a further stop")
-            << true << "the engine stopped answering during its save";
+        const QString stopped = "the engine stopped answering during its save";
+        QTest::newRow("at a further stop") << "after" << stopped;
+        QTest::newRow("at its silence, after a further stop") << "before" << stopped;
         QTest::newRow("by itself, after the bound")
-            << false
+            << "none"
             << QStringLiteral("the engine did not answer for %1 ms during its save")
                    .arg(EngineEnd::kSilentLimitMs);
     }
 
     // The engine accepted the shutdown and froze while it saved: a further
-    // stop ends it at once, and without one it is ended after the bound. The
-    // run fails with its line either way.
+    // stop ends it once its silence shows (at once when it shows already),
+    // and without one it is ended after the bound. The run fails with its
+    // line either way.
     void frozenSaveEndsTheRun()
     {
-        QFETCH(bool, furtherStop);
+        QFETCH(QString, furtherStop);
         QFETCH(QString, reason);
         HeldSave run;
         QVERIFY(run.Start());
@@ -216,17 +278,24 @@ private slots:
         SendStop("stop", emulator, device, env);
         QVERIFY(device.WaitForEngineState("SAVE_VM", kComesWithinMs));
         QCOMPARE(::kill(static_cast<pid_t>(engine.pid), SIGSTOP), 0);
-        QVERIFY(emulator.WaitForLog("the engine does not answer during its save", kComesWithinMs));
+        if (furtherStop == QLatin1String("before")) {
+            SendStop("SIGHUP", emulator, device, env);
+            QVERIFY(emulator.WaitForLog("it saves its snapshot and is waited for while it answers",
+                                        kComesWithinMs));
+        } else {
+            QVERIFY(
+                emulator.WaitForLog("the engine does not answer during its save", kComesWithinMs));
+        }
         QElapsedTimer silent;
         silent.start();
-        if (furtherStop) {
+        if (furtherStop == QLatin1String("after")) {
             SendStop("SIGHUP", emulator, device, env);
         }
         QVERIFY(emulator.WaitForFinished(EngineEnd::kSilentLimitMs + kComesWithinMs));
         // Not before the bound (the test sees the silence a little after the
         // front end has).
-        if (!furtherStop) {
-            QVERIFY2(silent.elapsed() >= EngineEnd::kSilentLimitMs / 2,
+        if (furtherStop == QLatin1String("none")) {
+            QVERIFY2(silent.elapsed() >= EngineEnd::kSilentLimitMs - 2 * EngineEnd::kSaveAnswerMs,
                      qPrintable(QString::number(silent.elapsed())));
         }
         QCOMPARE(emulator.ExitCode(), 2);
@@ -237,6 +306,67 @@ private slots:
         QCOMPARE(errors.count('\n'), 1);
         QVERIFY(WaitFor([&] { return !IsProcessAlive(engine.pid); }, kComesWithinMs));
         QVERIFY(!device.LogContains("Succeeded in saving snapshot!"));
+    }
+
+    void closedServiceIsWaitedFor_data()
+    {
+        QTest::addColumn<bool>("anotherAsks");  // another client asks for the shutdown first
+        QTest::addColumn<bool>("furtherStop");  // a stop while the process stays
+        QTest::addColumn<bool>("portTaken");    // another listener takes the port meanwhile
+        QTest::newRow("its process goes a while after") << false << false << false;
+        QTest::newRow("a further stop meanwhile") << false << true << false;
+        QTest::newRow("another listener takes the port") << false << true << true;
+        QTest::newRow("another client's shutdown, then a stop") << true << false << true;
+    }
+
+    // Once the engine has saved and closed its control service, its process
+    // may take a while to go, as a real engine's does while it frees its
+    // memory and flushes its disks. Its save is over: it is no frozen
+    // engine, nothing kills it, and nothing more is sent to its port, where
+    // another process may listen by then. Its stop, a further one, or one
+    // that comes only after another client's shutdown: the snapshot is
+    // saved and the run ends with 0.
+    void closedServiceIsWaitedFor()
+    {
+        QFETCH(bool, anotherAsks);
+        QFETCH(bool, furtherStop);
+        QFETCH(bool, portTaken);
+        HeldSave run(kHoldExit);
+        QVERIFY(run.Start());
+        SampleDevice& device = run.Device();
+        EmulatorProcess& emulator = run.Emulator();
+        const QProcessEnvironment& env = run.Env();
+        EngineReaper engine{device.EnginePid()};
+        const int port = run.Port();
+        QVERIFY(port > 0);
+
+        if (anotherAsks) {
+            EmulatorClient other;
+            other.SetChannel(EmulatorClient::CreateChannel(port));
+            QCOMPARE(other.ShutDownQemu(kComesWithinMs), 0);
+        } else {
+            SendStop("stop", emulator, device, env);
+        }
+        // Taken the moment the engine lets it go.
+        QTcpServer taker;
+        if (portTaken) {
+            QVERIFY(WaitFor([&] { return taker.listen(QHostAddress::LocalHost, quint16(port)); },
+                            kComesWithinMs));
+        }
+        if (anotherAsks) {
+            // Its heartbeat sees the closed service first, and sends nothing more.
+            QVERIFY(emulator.WaitForLog("no longer listens on port", kComesWithinMs));
+            SendStop("stop", emulator, device, env);
+        }
+        QVERIFY(emulator.WaitForLog("closed its control service", kComesWithinMs));
+        if (furtherStop) {
+            SendStop("SIGHUP", emulator, device, env);
+            QVERIFY(emulator.WaitForLog("is ending: waiting for it", kComesWithinMs));
+        }
+        QVERIFY(IsProcessAlive(engine.pid));
+        QVERIFY(run.Release());
+        ExpectSavedOnce(emulator, device);
+        QVERIFY(!taker.hasPendingConnections());
     }
 
     void stopThatMustWaitSaves_data()

@@ -2,8 +2,10 @@
 // first stop or the engine's own end to the run's exit, each step with what
 // the front end does next (ask, wait, kill, box, quit) and the line a failed
 // run ends with. One box per failure, none for a stop's end; a refusal of a
-// saving engine is waited for; a frozen save ends at a further stop or at the
-// bound.
+// saving engine is waited for. After the shutdown an answer, however late,
+// is a save going on; a closed service is a save that is over; only an engine
+// that does not answer while its socket listens is frozen, and it ends at a
+// further stop, one that came before its silence included, or at the bound.
 #include <QMap>
 #include <QStringList>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include "engine/EngineEnd.h"
 
 using Event = EngineEnd::Event;
+using Heard = EngineEnd::Heard;
 
 namespace {
 // The words of a story.
@@ -20,18 +23,28 @@ const QMap<QString, Event>& Words()
         {"stop", Event::StopAsked},
         {"accepted", Event::Accepted},
         {"refusedSaving", Event::RefusedSaving},
+        {"closedAtStop", Event::Closed},
         {"refused", Event::Refused},
         {"shutdownUnanswered", Event::ShutdownUnanswered},
         {"channelUnanswered", Event::ChannelUnanswered},
         {"notListening", Event::NotListening},
-        {"silent", Event::Silent},
-        {"answering", Event::Answering},
-        {"silentTooLong", Event::SilentTooLong},
         {"processError", Event::ProcessError},
         {"failedToStart", Event::FailedToStart},
         {"crashed", Event::Crashed},
         {"exitedClean", Event::ExitedClean},
         {"exitedFailed", Event::ExitedFailed},
+    };
+    return words;
+}
+
+// What a poll of the wait after the shutdown heard; the detail is how long,
+// in ms.
+const QMap<QString, Heard>& PollWords()
+{
+    static const QMap<QString, Heard> words{
+        {"answer", Heard::Answer},
+        {"closed", Heard::ServiceClosed},
+        {"unanswered", Heard::NoAnswer},
     };
     return words;
 }
@@ -87,11 +100,24 @@ private slots:
         QTest::newRow("another client asked first: refused while saving")
             << "stop, refusedSaving, exitedClean" << QStringList{"ask", "wait", "cleanup saved"};
         QTest::newRow("a further stop while it saves and answers")
-            << "stop, accepted, stop, stop, exitedClean"
-            << QStringList{"ask", "wait", "", "", "cleanup saved"};
-        QTest::newRow("silent a while, then answering: a further stop waits")
-            << "stop, accepted, silent, answering, stop, silentTooLong, exitedClean"
+            << "stop, accepted, answer, stop, stop, answer, exitedClean"
             << QStringList{"ask", "wait", "", "", "", "", "cleanup saved"};
+        QTest::newRow("answers late, a further stop meanwhile: still saving")
+            << "stop, accepted, unanswered:14999, answer, stop, unanswered:14999, answer, "
+               "exitedClean"
+            << QStringList{"ask", "wait", "", "", "", "", "", "cleanup saved"};
+        QTest::newRow("silent a while, then answering: a further stop waits")
+            << "stop, accepted, unanswered:15000, answer, stop, unanswered:14999, exitedClean"
+            << QStringList{"ask", "wait", "", "", "", "", "cleanup saved"};
+        QTest::newRow("its service closed after its save, then it ends")
+            << "stop, accepted, answer, closed:0, stop, closed:29999, exitedClean"
+            << QStringList{"ask", "wait", "", "", "", "", "cleanup saved"};
+        QTest::newRow("a closed service is no silence")
+            << "stop, accepted, unanswered:15000, closed:0, unanswered:60000, stop, exitedClean"
+            << QStringList{"ask", "wait", "", "", "", "", "cleanup saved"};
+        QTest::newRow("another client's shutdown closed it before the stop's own")
+            << "stop, closedAtStop, closed:10, stop, exitedClean"
+            << QStringList{"ask", "wait", "", "", "cleanup saved"};
 
         // Stops that end the engine without its snapshot, without a box.
         const QString refused = "the engine refused to shut down" + kWithout;
@@ -115,12 +141,23 @@ private slots:
                            "cleanup fail(the engine was still starting" + kWithout + ") quit"};
         const QString frozen = "the engine stopped answering during its save" + kWithout;
         QTest::newRow("frozen during its save, then a further stop")
-            << "stop, accepted, silent, stop, stop, crashed"
+            << "stop, accepted, unanswered:15000, stop, stop, crashed"
             << QStringList{"ask", "wait", "", "kill", "", "cleanup fail(" + frozen + ") quit"};
+        QTest::newRow("a further stop, then frozen: ended once its silence shows")
+            << "stop, accepted, stop, unanswered:3000, unanswered:15000, crashed"
+            << QStringList{"ask", "wait", "", "", "kill", "cleanup fail(" + frozen + ") quit"};
+        QTest::newRow("answering again, then frozen after a further stop")
+            << "stop, accepted, unanswered:15000, answer, stop, unanswered:15000, crashed"
+            << QStringList{"ask", "wait", "", "", "", "kill", "cleanup fail(" + frozen + ") quit"};
         const QString bound = "the engine did not answer for 60000 ms during its save" + kWithout;
         QTest::newRow("frozen during its save for the bound")
-            << "stop, accepted, silent, silentTooLong, stop, crashed"
+            << "stop, accepted, unanswered:15000, unanswered:60000, stop, crashed"
             << QStringList{"ask", "wait", "", "kill", "", "cleanup fail(" + bound + ") quit"};
+        QTest::newRow("its service closed, but its process stays beyond the bound")
+            << "stop, accepted, closed:0, closed:30000, crashed"
+            << QStringList{"ask", "wait", "", "kill",
+                           "cleanup fail(the engine closed its control service but did not end "
+                           "within 30000 ms and was killed) quit"};
         QTest::newRow("process error while a stop's kill ends it")
             << "stop, refused, processError, crashed"
             << QStringList{"ask", "kill", "",
@@ -160,10 +197,10 @@ private slots:
 
         // What does not apply any more changes nothing.
         QTest::newRow("an answer after the end")
-            << "stop, exitedClean, refused, silent, silentTooLong"
+            << "stop, exitedClean, refused, unanswered:60000, closed:30000"
             << QStringList{"ask", "cleanup quit", "", "", ""};
         QTest::newRow("silence before any acceptance")
-            << "silent, silentTooLong, stop" << QStringList{"", "", "ask"};
+            << "unanswered:60000, closed:30000, stop" << QStringList{"", "", "ask"};
     }
 
     void stories()
@@ -176,27 +213,46 @@ private slots:
         for (int i = 0; i < words.size(); ++i) {
             const QString word = words.at(i).section(':', 0, 0);
             const QString detail = words.at(i).section(':', 1);
-            QVERIFY2(Words().contains(word), qPrintable(word));
-            QCOMPARE(Describe(end.On(Words().value(word), detail)), steps.at(i));
+            QVERIFY2(Words().contains(word) || PollWords().contains(word), qPrintable(word));
+            const EngineEnd::Actions next =
+                Words().contains(word) ? end.On(Words().value(word), detail)
+                                       : end.OnPoll(PollWords().value(word), detail.toLongLong());
+            QCOMPARE(Describe(next), steps.at(i));
         }
     }
 
-    // The words that go to the log: the kill's reason, a further stop that
-    // changes nothing, a saving engine that is waited for.
+    // The words that go to the log, each once: a saving engine that is
+    // waited for, a further stop, a silence and its end, a closed service.
     void notes()
     {
         EngineEnd saving;
         saving.On(Event::StopAsked);
+        QCOMPARE(saving.On(Event::StopAsked).note, QString("the engine is being stopped already"));
         QCOMPARE(saving.On(Event::RefusedSaving).note,
                  QString("the engine is saving its snapshot already: waiting for its end"));
-        QCOMPARE(saving.On(Event::StopAsked).note, QString("the engine is being stopped already"));
-        QCOMPARE(saving.On(Event::Silent).note,
+        QCOMPARE(saving.OnPoll(Heard::NoAnswer, EngineEnd::kSaveAnswerMs).note,
                  QString("the engine does not answer during its save"));
-        QVERIFY(saving.SilentDuringSave());
+        QCOMPARE(saving.OnPoll(Heard::NoAnswer, EngineEnd::kSaveAnswerMs).note, QString());
+        QCOMPARE(saving.OnPoll(Heard::Answer, 0).note,
+                 QString("the engine answers again during its save"));
         QCOMPARE(saving.On(Event::StopAsked).note,
+                 QString("the engine is being stopped already: it saves its snapshot and is "
+                         "waited for while it answers"));
+        QCOMPARE(saving.OnPoll(Heard::ServiceClosed, 0).note,
+                 QString("the engine has closed its control service after its save: waiting "
+                         "for its process to end"));
+        QCOMPARE(saving.OnPoll(Heard::ServiceClosed, 100).note, QString());
+        QCOMPARE(saving.On(Event::StopAsked).note,
+                 QString("the engine has closed its control service after its save and is "
+                         "ending: waiting for it"));
+
+        EngineEnd frozen;
+        frozen.On(Event::StopAsked);
+        frozen.On(Event::Accepted);
+        frozen.OnPoll(Heard::NoAnswer, EngineEnd::kSaveAnswerMs);
+        QCOMPARE(frozen.On(Event::StopAsked).note,
                  QString("the engine stopped answering during its save: ending it without "
                          "saving its snapshot"));
-        QVERIFY(!saving.SilentDuringSave());
     }
 };
 

@@ -12,8 +12,8 @@
 #include <QThread>
 
 #include <atomic>
-
 #include <functional>
+#include <mutex>
 
 #include "app/SignalStation.h"
 #include "engine/EmulatorClient.h"
@@ -52,10 +52,11 @@ int ExecFor(int ms, const std::function<bool()>& done = {})
     return QCoreApplication::exec();
 }
 
-// The engine served in process: there is no engine process that could run.
+// The engine served in process: there is no engine process that could run,
+// nor a socket of its own to look at.
 HeartBeatCheck::Engine EngineWithoutProcess(EmulatorClient* client)
 {
-    return {client, [] { return false; }};
+    return {client, [] { return false; }, nullptr};
 }
 
 // The methods of the engine's calls, in the order they arrived.
@@ -212,13 +213,18 @@ private slots:
         QSignalSpy finished(SignalStation::GetInstance(), &SignalStation::StopQemuIsFinished);
         TestSupport::LogCapture log;
 
-        const auto hasEnded = [&] { return ended.load(); };
-        // What each poll that did not end the wait heard.
+        // What each poll that did not end the wait heard. The engine served
+        // in process has no socket of its own to look at: it serves while it
+        // is there.
         std::atomic_int answers{0};
         std::atomic_int silences{0};
-        const auto heard = [&](bool answered) { ++(answered ? answers : silences); };
-        timer->WaitForSnapshotSaved(&client, hasEnded, heard);
-        timer->WaitForSnapshotSaved(&client, hasEnded, heard);
+        SnapshotTimer::Watch watch;
+        watch.ended = [&] { return ended.load(); };
+        watch.heard = [&](EngineEnd::Heard heard, qint64) {
+            ++(heard == EngineEnd::Heard::Answer ? answers : silences);
+        };
+        timer->WaitForSnapshotSaved(&client, watch);
+        timer->WaitForSnapshotSaved(&client, watch);
         QCOMPARE(loading.size(), 1);
         QVERIFY(timer->IsWaiting());
         QCOMPARE(ExecFor(TestSupport::kComesWithinMs,
@@ -248,6 +254,65 @@ private slots:
             QVERIFY(silences >= 1);
             timer->StopRepeatWork();
         }
+    }
+
+    void snapshotWaitTellsWhatItHears_data()
+    {
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("answers after a call's usual deadline") << false;
+        QTest::newRow("then its socket no longer listens") << true;
+    }
+
+    // A saving engine is busy: an answer that comes after a call's usual
+    // deadline is still an answer. Once the engine's socket no longer
+    // listens, nothing more is sent to its port, and the wait tells for how
+    // long its service has been closed.
+    void snapshotWaitTellsWhatItHears()
+    {
+        QFETCH(bool, closes);
+        EngineFaults faults = InProcessEngine::QuickBoot();
+        faults.delayCalls.insert("getVmState", EmulatorClient::kCallDeadlineMs + 500);
+        InProcessEngine engine(faults);
+        QVERIFY(engine.IsStarted());
+        EmulatorClient client;
+        client.SetChannel(EmulatorClient::CreateChannel(engine.Engine().Port()));
+
+        std::mutex mutex;  // guards heard
+        QList<QPair<EngineEnd::Heard, qint64>> heard;
+        const auto count = [&](EngineEnd::Heard what, qint64 atLeastMs = 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            int found = 0;
+            for (const auto& poll : heard) {
+                found += poll.first == what && poll.second >= atLeastMs ? 1 : 0;
+            }
+            return found;
+        };
+        std::atomic_bool serves{true};
+        SnapshotTimer::Watch watch;
+        watch.ended = [] { return false; };
+        watch.serves = [&] { return serves.load(); };
+        watch.heard = [&](EngineEnd::Heard what, qint64 ms) {
+            std::lock_guard<std::mutex> lock(mutex);
+            heard.append({what, ms});
+        };
+        SnapshotTimer* timer = SnapshotTimer::GetInstance();
+        timer->WaitForSnapshotSaved(&client, watch);
+        QVERIFY(TestSupport::WaitFor([&] { return count(EngineEnd::Heard::Answer) >= 1; },
+                                     TestSupport::kComesWithinMs));
+        QCOMPARE(count(EngineEnd::Heard::NoAnswer), 0);
+        if (closes) {
+            serves = false;
+            QVERIFY(
+                TestSupport::WaitFor([&] { return count(EngineEnd::Heard::ServiceClosed) >= 1; },
+                                     TestSupport::kComesWithinMs));
+            const int calls = engine.Record().Calls("getVmState").size();
+            QVERIFY(TestSupport::WaitFor(
+                [&] { return count(EngineEnd::Heard::ServiceClosed, 500) >= 1; },
+                TestSupport::kComesWithinMs));
+            QCOMPARE(engine.Record().Calls("getVmState").size(), calls);
+            QCOMPARE(count(EngineEnd::Heard::NoAnswer), 0);
+        }
+        timer->StopRepeatWork();
     }
 };
 
