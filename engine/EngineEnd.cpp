@@ -140,7 +140,10 @@ EngineEnd::Actions EngineEnd::OnStop()
         }
     }
     // A second shutdown would be refused by an engine that is saving, and a
-    // refusal must not end it in the middle of its snapshot.
+    // refusal must not end it in the middle of its snapshot. Its answer to
+    // the first is still to come: should it accept and then fall silent,
+    // this stop ends it.
+    furtherStop = true;
     next.note = QStringLiteral("the engine is being stopped already");
     return next;
 }

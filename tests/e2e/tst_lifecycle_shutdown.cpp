@@ -280,8 +280,7 @@ private slots:
         QCOMPARE(::kill(static_cast<pid_t>(engine.pid), SIGSTOP), 0);
         if (furtherStop == QLatin1String("before")) {
             SendStop("SIGHUP", emulator, device, env);
-            QVERIFY(emulator.WaitForLog("it saves its snapshot and is waited for while it answers",
-                                        kComesWithinMs));
+            QVERIFY(emulator.WaitForLog("the engine is being stopped already", kComesWithinMs));
         } else {
             QVERIFY(
                 emulator.WaitForLog("the engine does not answer during its save", kComesWithinMs));

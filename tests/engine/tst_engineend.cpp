@@ -146,6 +146,9 @@ private slots:
         QTest::newRow("a further stop, then frozen: ended once its silence shows")
             << "stop, accepted, stop, unanswered:3000, unanswered:15000, crashed"
             << QStringList{"ask", "wait", "", "", "kill", "cleanup fail(" + frozen + ") quit"};
+        QTest::newRow("a further stop before the acceptance came, then frozen")
+            << "stop, stop, accepted, unanswered:15000, crashed"
+            << QStringList{"ask", "", "wait", "kill", "cleanup fail(" + frozen + ") quit"};
         QTest::newRow("answering again, then frozen after a further stop")
             << "stop, accepted, unanswered:15000, answer, stop, unanswered:15000, crashed"
             << QStringList{"ask", "wait", "", "", "", "kill", "cleanup fail(" + frozen + ") quit"};
@@ -227,7 +230,6 @@ private slots:
     {
         EngineEnd saving;
         saving.On(Event::StopAsked);
-        QCOMPARE(saving.On(Event::StopAsked).note, QString("the engine is being stopped already"));
         QCOMPARE(saving.On(Event::RefusedSaving).note,
                  QString("the engine is saving its snapshot already: waiting for its end"));
         QCOMPARE(saving.OnPoll(Heard::NoAnswer, EngineEnd::kSaveAnswerMs).note,
@@ -248,9 +250,9 @@ private slots:
 
         EngineEnd frozen;
         frozen.On(Event::StopAsked);
+        QCOMPARE(frozen.On(Event::StopAsked).note, QString("the engine is being stopped already"));
         frozen.On(Event::Accepted);
-        frozen.OnPoll(Heard::NoAnswer, EngineEnd::kSaveAnswerMs);
-        QCOMPARE(frozen.On(Event::StopAsked).note,
+        QCOMPARE(frozen.OnPoll(Heard::NoAnswer, EngineEnd::kSaveAnswerMs).note,
                  QString("the engine stopped answering during its save: ending it without "
                          "saving its snapshot"));
     }
