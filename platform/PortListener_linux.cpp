@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,8 @@
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include "platform/ListenerDiag.h"
 
 namespace {
 constexpr char kListenTable4[] = "/proc/net/tcp";
@@ -30,6 +33,8 @@ constexpr int kInodeField = 9;
 struct ListeningSocket {
     quint64 inode = 0;
     qint64 uid = -1;
+    // Bound to "::", which takes IPv4 connections unless it is IPv6-only.
+    bool anyV6 = false;
 };
 
 // Exactly `digits` hex digits at `from`: no sign, prefix or blank, which a
@@ -79,10 +84,9 @@ bool ParseListenDecimal(const char* text, int size, quint64* value)
     return true;
 }
 
-// Whether a socket bound to this address takes a connection to 127.0.0.1: the
-// address itself or the any-address, also in their IPv4-mapped IPv6 forms. An
-// IPv6-only socket on "::" would not, but the table does not say which ones
-// are: it is counted, which can only turn an answer into Other.
+// Whether a socket bound to this address may take a connection to 127.0.0.1:
+// the address itself or the any-address, also in their IPv4-mapped IPv6
+// forms. An IPv6-only socket on "::" does not, which the table does not say.
 bool TakesLoopbackConnection(const unsigned char* address, int size)
 {
     static const unsigned char kAny[16] = {};
@@ -147,8 +151,10 @@ bool ParseListenLine(const QByteArray& line, int addressBytes, int port, Listeni
         !ParseListenDecimal(inodeText.constData(), inodeText.size(), &inode)) {
         return false;
     }
+    static const unsigned char kAny6[16] = {};
     socket->uid = qint64(uid);
     socket->inode = inode;
+    socket->anyV6 = addressBytes == 16 && std::memcmp(address, kAny6, 16) == 0;
     return true;
 }
 
@@ -261,6 +267,19 @@ Platform::PortListener FindPortListener(int port, qint64 pid, qint64* otherUid)
     if (!CollectListeners(kListenTable4, 4, false, port, &listeners) ||
         !CollectListeners(kListenTable6, 16, true, port, &listeners)) {
         return PortListener::Other;
+    }
+    // Only the kernel's diagnostics tell an IPv6-only socket on "::" (a
+    // service of IPv6 alone), which takes no connection to 127.0.0.1; without
+    // them it counts.
+    const auto isAnyV6 = [](const ListeningSocket& listener) { return listener.anyV6; };
+    std::unordered_set<quint64> v6Only;
+    if (std::any_of(listeners.begin(), listeners.end(), isAnyV6) &&
+        Platform::V6OnlyListeners(port, &v6Only)) {
+        const auto takesNone = [&v6Only](const ListeningSocket& listener) {
+            return listener.anyV6 && v6Only.count(listener.inode) > 0;
+        };
+        listeners.erase(std::remove_if(listeners.begin(), listeners.end(), takesNone),
+                        listeners.end());
     }
     if (listeners.empty()) {
         return PortListener::Nobody;
