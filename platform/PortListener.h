@@ -1,5 +1,6 @@
 // Who listens on a loopback TCP port, so that the front end talks to its own
-// engine and not to whatever took the port first. Any thread.
+// engine and not to whatever took the port first, and whether anything else
+// listens on a port it reserves. Any thread.
 #pragma once
 
 #include <QtGlobal>
@@ -19,5 +20,11 @@ enum class PortListener { Nobody, Process, Other };
 // (also -1 when the sockets could not be read, which is Other). Reads /proc
 // and the socket diagnostics, never connects, never throws.
 PortListener ListenerOf(int port, qint64 pid, qint64* uid = nullptr);
+
+// Whether a TCP socket other than the one whose inode is ownSocket listens on
+// port, at any address of either family (an IPv6-only "::" or 192.168.1.2 may
+// share a port with 127.0.0.1). False also when the tables cannot be read.
+// Reads /proc, never throws.
+bool OtherListenerOn(int port, quint64 ownSocket);
 
 }  // namespace Platform

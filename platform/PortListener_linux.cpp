@@ -37,6 +37,12 @@ struct ListeningSocket {
     bool anyV6 = false;
 };
 
+// Which listeners of a port a table is read for.
+enum class Reach {
+    Loopback,    // those that take connections to 127.0.0.1
+    AnyAddress,  // all of them
+};
+
 // Exactly `digits` hex digits at `from`: no sign, prefix or blank, which a
 // number parser would let through.
 bool ParseListenHex(const QByteArray& text, int from, int digits, quint64* value)
@@ -106,10 +112,11 @@ bool TakesLoopbackConnection(const unsigned char* address, int size)
     return std::memcmp(v4, kAny, 4) == 0 || std::memcmp(v4, kLoopback4, 4) == 0;
 }
 
-// A listening socket on port that takes connections to 127.0.0.1, from one
-// line of the table whose addresses have addressBytes bytes; false for any
-// other line, malformed ones included.
-bool ParseListenLine(const QByteArray& line, int addressBytes, int port, ListeningSocket* socket)
+// A listening socket on port that reach takes in, from one line of the table
+// whose addresses have addressBytes bytes; false for any other line,
+// malformed ones included.
+bool ParseListenLine(const QByteArray& line, int addressBytes, int port, Reach reach,
+                     ListeningSocket* socket)
 {
     const QList<QByteArray> fields = line.simplified().split(' ');
     if (fields.size() <= kInodeField) {
@@ -139,7 +146,7 @@ bool ParseListenLine(const QByteArray& line, int addressBytes, int port, Listeni
         const quint32 word32 = quint32(value);
         std::memcpy(address + word * 4, &word32, 4);
     }
-    if (!TakesLoopbackConnection(address, addressBytes)) {
+    if (reach == Reach::Loopback && !TakesLoopbackConnection(address, addressBytes)) {
         return false;
     }
     quint64 uid = 0;
@@ -189,7 +196,7 @@ bool ReadListenTable(const char* path, QByteArray* text, bool* missing)
 }
 
 // False when the table could not be read; a missing one may count as empty.
-bool CollectListeners(const char* path, int addressBytes, bool mayBeMissing, int port,
+bool CollectListeners(const char* path, int addressBytes, bool mayBeMissing, int port, Reach reach,
                       std::vector<ListeningSocket>* listeners)
 {
     QByteArray text;
@@ -199,7 +206,7 @@ bool CollectListeners(const char* path, int addressBytes, bool mayBeMissing, int
     }
     for (const QByteArray& line : text.split('\n')) {
         ListeningSocket socket;
-        if (ParseListenLine(line, addressBytes, port, &socket)) {
+        if (ParseListenLine(line, addressBytes, port, reach, &socket)) {
             listeners->push_back(socket);
         }
     }
@@ -264,8 +271,8 @@ Platform::PortListener FindPortListener(int port, qint64 pid, qint64* otherUid)
         return PortListener::Nobody;
     }
     std::vector<ListeningSocket> listeners;
-    if (!CollectListeners(kListenTable4, 4, false, port, &listeners) ||
-        !CollectListeners(kListenTable6, 16, true, port, &listeners)) {
+    if (!CollectListeners(kListenTable4, 4, false, port, Reach::Loopback, &listeners) ||
+        !CollectListeners(kListenTable6, 16, true, port, Reach::Loopback, &listeners)) {
         return PortListener::Other;
     }
     // Only the kernel's diagnostics tell an IPv6-only socket on "::" (a
@@ -320,6 +327,25 @@ PortListener ListenerOf(int port, qint64 pid, qint64* uid)
         *uid = listener == PortListener::Other ? otherUid : -1;
     }
     return listener;
+}
+
+bool OtherListenerOn(int port, quint64 ownSocket)
+{
+    if (port < 1 || port > 65535) {
+        return false;
+    }
+    try {
+        std::vector<ListeningSocket> listeners;
+        if (!CollectListeners(kListenTable4, 4, false, port, Reach::AnyAddress, &listeners) ||
+            !CollectListeners(kListenTable6, 16, true, port, Reach::AnyAddress, &listeners)) {
+            return false;
+        }
+        return std::any_of(
+            listeners.begin(), listeners.end(),
+            [ownSocket](const ListeningSocket& listener) { return listener.inode != ownSocket; });
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace Platform
