@@ -2,8 +2,9 @@
 // own, also while another one's engine has been started and not yet bound its
 // port, and every device boots. A front end that does not see the others'
 // port locks may take the port of an engine that has not bound it yet: the
-// first front end then talks to nothing but its own engine. With every port
-// of the range taken the start fails: it says so and ends with 2.
+// first front end then talks to nothing but its own engine, and says once on
+// standard error why it cannot reach it. With every port of the range taken
+// the start fails: it says so and ends with 2.
 #include <QHostAddress>
 #include <QSet>
 #include <QTcpServer>
@@ -12,6 +13,8 @@
 #include <csignal>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 #include "tests/support/TestSupport.h"
 
@@ -102,6 +105,17 @@ private slots:
         QCOMPARE(second.EngineEvents("listening").first().value("port").toInt(), port);
         QVERIFY(a.WaitForLog(QStringLiteral("port %1 is held by another process").arg(port),
                              kComesWithinMs));
+        // No box says it: standard error does, once.
+        const QString unreachable =
+            QStringLiteral(
+                "emulator: the engine of device \"%1\" cannot be reached: port %2 is "
+                "held by another process (user %3), not the engine; nothing is sent "
+                "there until the engine listens\n")
+                .arg(first.Name())
+                .arg(port)
+                .arg(::geteuid());
+        QVERIFY2(WaitFor([&] { return a.Errors().contains(unreachable); }, kComesWithinMs),
+                 qPrintable(a.Errors()));
         // The second's own front end is connected: the first had every chance
         // to take its engine for its own by now.
         QVERIFY(second.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
@@ -109,9 +123,12 @@ private slots:
         QCOMPARE(RunEmulator({"stop", first.Name()}, firstEnv).exitCode, 0);
         QVERIFY(a.WaitForFinished(kComesWithinMs));
         QCOMPARE(a.ExitCode(), 2);
-        QVERIFY2(a.Errors().startsWith("emulator: the engine was still starting and was ended "
+        QVERIFY2(a.Errors().startsWith(unreachable +
+                                       "emulator: the engine was still starting and was ended "
                                        "without saving its snapshot"),
                  qPrintable(a.Errors()));
+        QCOMPARE(a.Errors().count(unreachable), 1);
+        QCOMPARE(first.LogLines().filter("is held by another process").size(), 1);
         QVERIFY(WaitFor([&] { return !IsProcessAlive(firstEngine); }, kComesWithinMs));
         QVERIFY(b.IsRunning());
         QVERIFY(IsProcessAlive(second.EnginePid()));
