@@ -13,6 +13,7 @@
 #include "app/LogUtil.h"
 #include "app/RunEnd.h"
 #include "app/SignalStation.h"
+#include "app/SubCommands.h"
 #include "engine/EmulatorClient.h"
 #include "engine/InitEmulatorEnv.h"
 #include "engine/PortReservation.h"
@@ -171,6 +172,15 @@ bool InThread::WaitUntilEngineListens()
                                         "engine: nothing is sent there until the engine listens")
                                         .arg(grpcPort)
                                         .arg(uid);
+            // No box comes of it, and the run has not failed: the caller
+            // learns why the device does not come up yet.
+            PrintFailure(QString(),
+                         QStringLiteral("the engine of device \"%1\" cannot be reached: port %2 "
+                                        "is held by another process (user %3), not the engine; "
+                                        "nothing is sent there until the engine listens")
+                             .arg(ovmName)
+                             .arg(grpcPort)
+                             .arg(uid));
         }
         QThread::msleep(kSleepSliceMs);
     }

@@ -1,8 +1,9 @@
-// Reservation of the engine's gRPC port: the first free port from 8554 on is
-// bound exclusively on 127.0.0.1 and held by a listening socket until the engine
-// starts, and by a lock file of the port until the engine listens on it, so
-// that front ends started together never hand one port to two engines. Free
-// functions over process-wide state; GUI thread only.
+// Reservation of the engine's gRPC port: the first free port from 8554 on (one
+// on which nothing listens at any address) is bound exclusively on 127.0.0.1
+// and held by a listening socket until the engine starts, and by a lock file
+// of the port until the engine listens on it, so that front ends started
+// together never hand one port to two engines. Free functions over
+// process-wide state; GUI thread only.
 #pragma once
 
 #include <QString>

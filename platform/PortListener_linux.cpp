@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,8 @@
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include "platform/ListenerDiag.h"
 
 namespace {
 constexpr char kListenTable4[] = "/proc/net/tcp";
@@ -30,6 +33,14 @@ constexpr int kInodeField = 9;
 struct ListeningSocket {
     quint64 inode = 0;
     qint64 uid = -1;
+    // Bound to "::", which takes IPv4 connections unless it is IPv6-only.
+    bool anyV6 = false;
+};
+
+// Which listeners of a port a table is read for.
+enum class Reach {
+    Loopback,    // those that take connections to 127.0.0.1
+    AnyAddress,  // all of them
 };
 
 // Exactly `digits` hex digits at `from`: no sign, prefix or blank, which a
@@ -79,10 +90,9 @@ bool ParseListenDecimal(const char* text, int size, quint64* value)
     return true;
 }
 
-// Whether a socket bound to this address takes a connection to 127.0.0.1: the
-// address itself or the any-address, also in their IPv4-mapped IPv6 forms. An
-// IPv6-only socket on "::" would not, but the table does not say which ones
-// are: it is counted, which can only turn an answer into Other.
+// Whether a socket bound to this address may take a connection to 127.0.0.1:
+// the address itself or the any-address, also in their IPv4-mapped IPv6
+// forms. An IPv6-only socket on "::" does not, which the table does not say.
 bool TakesLoopbackConnection(const unsigned char* address, int size)
 {
     static const unsigned char kAny[16] = {};
@@ -102,10 +112,11 @@ bool TakesLoopbackConnection(const unsigned char* address, int size)
     return std::memcmp(v4, kAny, 4) == 0 || std::memcmp(v4, kLoopback4, 4) == 0;
 }
 
-// A listening socket on port that takes connections to 127.0.0.1, from one
-// line of the table whose addresses have addressBytes bytes; false for any
-// other line, malformed ones included.
-bool ParseListenLine(const QByteArray& line, int addressBytes, int port, ListeningSocket* socket)
+// A listening socket on port that reach takes in, from one line of the table
+// whose addresses have addressBytes bytes; false for any other line,
+// malformed ones included.
+bool ParseListenLine(const QByteArray& line, int addressBytes, int port, Reach reach,
+                     ListeningSocket* socket)
 {
     const QList<QByteArray> fields = line.simplified().split(' ');
     if (fields.size() <= kInodeField) {
@@ -135,7 +146,7 @@ bool ParseListenLine(const QByteArray& line, int addressBytes, int port, Listeni
         const quint32 word32 = quint32(value);
         std::memcpy(address + word * 4, &word32, 4);
     }
-    if (!TakesLoopbackConnection(address, addressBytes)) {
+    if (reach == Reach::Loopback && !TakesLoopbackConnection(address, addressBytes)) {
         return false;
     }
     quint64 uid = 0;
@@ -147,8 +158,10 @@ bool ParseListenLine(const QByteArray& line, int addressBytes, int port, Listeni
         !ParseListenDecimal(inodeText.constData(), inodeText.size(), &inode)) {
         return false;
     }
+    static const unsigned char kAny6[16] = {};
     socket->uid = qint64(uid);
     socket->inode = inode;
+    socket->anyV6 = addressBytes == 16 && std::memcmp(address, kAny6, 16) == 0;
     return true;
 }
 
@@ -183,7 +196,7 @@ bool ReadListenTable(const char* path, QByteArray* text, bool* missing)
 }
 
 // False when the table could not be read; a missing one may count as empty.
-bool CollectListeners(const char* path, int addressBytes, bool mayBeMissing, int port,
+bool CollectListeners(const char* path, int addressBytes, bool mayBeMissing, int port, Reach reach,
                       std::vector<ListeningSocket>* listeners)
 {
     QByteArray text;
@@ -193,7 +206,7 @@ bool CollectListeners(const char* path, int addressBytes, bool mayBeMissing, int
     }
     for (const QByteArray& line : text.split('\n')) {
         ListeningSocket socket;
-        if (ParseListenLine(line, addressBytes, port, &socket)) {
+        if (ParseListenLine(line, addressBytes, port, reach, &socket)) {
             listeners->push_back(socket);
         }
     }
@@ -258,9 +271,22 @@ Platform::PortListener FindPortListener(int port, qint64 pid, qint64* otherUid)
         return PortListener::Nobody;
     }
     std::vector<ListeningSocket> listeners;
-    if (!CollectListeners(kListenTable4, 4, false, port, &listeners) ||
-        !CollectListeners(kListenTable6, 16, true, port, &listeners)) {
+    if (!CollectListeners(kListenTable4, 4, false, port, Reach::Loopback, &listeners) ||
+        !CollectListeners(kListenTable6, 16, true, port, Reach::Loopback, &listeners)) {
         return PortListener::Other;
+    }
+    // Only the kernel's diagnostics tell an IPv6-only socket on "::" (a
+    // service of IPv6 alone), which takes no connection to 127.0.0.1; without
+    // them it counts.
+    const auto isAnyV6 = [](const ListeningSocket& listener) { return listener.anyV6; };
+    std::unordered_set<quint64> v6Only;
+    if (std::any_of(listeners.begin(), listeners.end(), isAnyV6) &&
+        Platform::V6OnlyListeners(port, &v6Only)) {
+        const auto takesNone = [&v6Only](const ListeningSocket& listener) {
+            return listener.anyV6 && v6Only.count(listener.inode) > 0;
+        };
+        listeners.erase(std::remove_if(listeners.begin(), listeners.end(), takesNone),
+                        listeners.end());
     }
     if (listeners.empty()) {
         return PortListener::Nobody;
@@ -301,6 +327,25 @@ PortListener ListenerOf(int port, qint64 pid, qint64* uid)
         *uid = listener == PortListener::Other ? otherUid : -1;
     }
     return listener;
+}
+
+bool OtherListenerOn(int port, quint64 ownSocket)
+{
+    if (port < 1 || port > 65535) {
+        return false;
+    }
+    try {
+        std::vector<ListeningSocket> listeners;
+        if (!CollectListeners(kListenTable4, 4, false, port, Reach::AnyAddress, &listeners) ||
+            !CollectListeners(kListenTable6, 16, true, port, Reach::AnyAddress, &listeners)) {
+            return false;
+        }
+        return std::any_of(
+            listeners.begin(), listeners.end(),
+            [ownSocket](const ListeningSocket& listener) { return listener.inode != ownSocket; });
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace Platform

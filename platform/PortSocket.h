@@ -21,6 +21,8 @@ public:
     virtual int SetExclusive() = 0;
     // Binds to 127.0.0.1:port; a port outside 1 .. 65535 is an invalid argument.
     virtual int Bind(int port) = 0;
+    // The port is in use also when another socket listens on it at any other
+    // address, of either family.
     virtual int Listen(int backlog) = 0;
     // Closes the socket when open; safe to call again.
     virtual void Close() = 0;

@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/PortListener.h"
 
 namespace {
 constexpr char kLoopbackAddress[] = "127.0.0.1";
@@ -47,10 +50,26 @@ public:
         if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
             return errno;
         }
+        boundPort = port;
         return 0;
     }
 
-    int Listen(int backlog) override { return ::listen(fd, backlog) != 0 ? errno : 0; }
+    int Listen(int backlog) override
+    {
+        if (::listen(fd, backlog) != 0) {
+            return errno;
+        }
+        // The bind meets only the sockets that 127.0.0.1:port clashes with;
+        // one on an IPv6-only "::" or another address of the host lets it
+        // through, yet the port is that program's: a client of "localhost"
+        // over IPv6, or of the host's address, reaches it, not the engine.
+        // Tables that cannot be read leave it to the bind.
+        struct stat own = {};
+        if (::fstat(fd, &own) == 0 && Platform::OtherListenerOn(boundPort, quint64(own.st_ino))) {
+            return EADDRINUSE;
+        }
+        return 0;
+    }
 
     void Close() override
     {
@@ -58,12 +77,14 @@ public:
             ::close(fd);
             fd = -1;
         }
+        boundPort = 0;
     }
 
     bool IsAddressInUse(int error) const override { return error == EADDRINUSE; }
 
 private:
     int fd = -1;
+    int boundPort = 0;
 };
 }  // namespace
 

@@ -2,8 +2,10 @@
 // own, also while another one's engine has been started and not yet bound its
 // port, and every device boots. A front end that does not see the others'
 // port locks may take the port of an engine that has not bound it yet: the
-// first front end then talks to nothing but its own engine. With every port
-// of the range taken the start fails: it says so and ends with 2.
+// first front end then talks to nothing but its own engine, and says once on
+// standard error why it cannot reach it. A service of IPv6 alone on the port
+// keeps no device from coming up. With every port of the range taken the
+// start fails: it says so and ends with 2.
 #include <QHostAddress>
 #include <QSet>
 #include <QTcpServer>
@@ -13,9 +15,30 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/PortSocket.h"
 #include "tests/support/TestSupport.h"
 
 using namespace TestSupport;
+
+namespace {
+
+// The port of the device's block that a start would reserve now, as its
+// socket binds: a connection that an earlier engine of the block closed may
+// hold a port a while longer (TIME_WAIT). -1 when none is free.
+int PortTheSearchTakes(const SampleDevice& device)
+{
+    for (int port = device.FirstPort(); port < device.FirstPort() + 100; ++port) {
+        std::unique_ptr<PortSocket> socket = CreateHostPortSocket();
+        if (socket->Create() == 0 && socket->SetExclusive() == 0 && socket->Bind(port) == 0) {
+            return port;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
 
 class TestLifecyclePorts : public QObject {
     Q_OBJECT
@@ -102,6 +125,17 @@ private slots:
         QCOMPARE(second.EngineEvents("listening").first().value("port").toInt(), port);
         QVERIFY(a.WaitForLog(QStringLiteral("port %1 is held by another process").arg(port),
                              kComesWithinMs));
+        // No box says it: standard error does, once.
+        const QString unreachable =
+            QStringLiteral(
+                "emulator: the engine of device \"%1\" cannot be reached: port %2 is "
+                "held by another process (user %3), not the engine; nothing is sent "
+                "there until the engine listens\n")
+                .arg(first.Name())
+                .arg(port)
+                .arg(::geteuid());
+        QVERIFY2(WaitFor([&] { return a.Errors().contains(unreachable); }, kComesWithinMs),
+                 qPrintable(a.Errors()));
         // The second's own front end is connected: the first had every chance
         // to take its engine for its own by now.
         QVERIFY(second.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
@@ -109,9 +143,12 @@ private slots:
         QCOMPARE(RunEmulator({"stop", first.Name()}, firstEnv).exitCode, 0);
         QVERIFY(a.WaitForFinished(kComesWithinMs));
         QCOMPARE(a.ExitCode(), 2);
-        QVERIFY2(a.Errors().startsWith("emulator: the engine was still starting and was ended "
+        QVERIFY2(a.Errors().startsWith(unreachable +
+                                       "emulator: the engine was still starting and was ended "
                                        "without saving its snapshot"),
                  qPrintable(a.Errors()));
+        QCOMPARE(a.Errors().count(unreachable), 1);
+        QCOMPARE(first.LogLines().filter("is held by another process").size(), 1);
         QVERIFY(WaitFor([&] { return !IsProcessAlive(firstEngine); }, kComesWithinMs));
         QVERIFY(b.IsRunning());
         QVERIFY(IsProcessAlive(second.EnginePid()));
@@ -120,6 +157,63 @@ private slots:
         QCOMPARE(RunEmulator({"stop", second.Name()}, second.Environment()).exitCode, 0);
         QVERIFY(b.WaitForFinished(kComesWithinMs));
         QCOMPARE(b.ExitCode(), 0);
+    }
+
+    // A service of IPv6 alone (a v6-only socket on [::]) on the port the
+    // engine would get takes no connection to 127.0.0.1: the device comes up,
+    // the listener there before the start (the search passes the port over)
+    // or taken between the reservation and the engine's listening (the engine
+    // is reached beside it).
+    void ipv6OnlyListenerLeavesTheDeviceUp_data()
+    {
+        QTest::addColumn<bool>("beforeStart");
+        QTest::newRow("there before the start") << true;
+        QTest::newRow("taken before the engine listens") << false;
+    }
+
+    void ipv6OnlyListenerLeavesTheDeviceUp()
+    {
+        QFETCH(bool, beforeStart);
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        // Qt makes a socket on AnyIPv6 IPv6-only.
+        QTcpServer v6Only;
+        const int taken = beforeStart ? PortTheSearchTakes(device) : 0;
+        QVERIFY(taken >= 0);
+        if (beforeStart && !v6Only.listen(QHostAddress::AnyIPv6, quint16(taken))) {
+            QSKIP(qPrintable("no IPv6-only listener here: " + v6Only.errorString()));
+        }
+        EngineHold unbound(device.DevicePath("unbound"));
+        QVERIFY(unbound.IsHeld());
+        const QProcessEnvironment env =
+            device.Environment("STANDIN_ENGINE_LISTEN_WHILE", unbound.Path());
+        EmulatorProcess emulator(device);
+        emulator.SetEnvironment(env);
+        QVERIFY(emulator.Start());
+        QVERIFY(WaitFor([&] { return !device.EngineEvents("start").isEmpty(); }, kComesWithinMs));
+        const int port = device.EngineEvents("start").first().value("port").toInt();
+        if (beforeStart) {
+            QVERIFY2(port > taken, qPrintable(QString::number(port)));
+            QVERIFY(device.LogContains(
+                QStringLiteral("port %1 is being used, find another free port.").arg(taken)));
+        } else if (!v6Only.listen(QHostAddress::AnyIPv6, quint16(port))) {
+            QSKIP(qPrintable("no IPv6-only listener here: " + v6Only.errorString()));
+        }
+        QVERIFY(unbound.Release());
+
+        // Its heartbeat reaches the engine, and nothing says it cannot.
+        QVERIFY(WaitFor(
+            [&] {
+                return !device.EngineCalls("sendEmulatorState").isEmpty() ||
+                       emulator.Errors().contains("cannot be reached");
+            },
+            kComesWithinMs));
+        QCOMPARE(emulator.Errors(), QString());
+        QVERIFY(!device.EngineCalls("sendEmulatorState").isEmpty());
+        QCOMPARE(RunEmulator({"stop", device.Name()}, env).exitCode, 0);
+        QVERIFY(emulator.WaitForFinished(kComesWithinMs));
+        QCOMPARE(emulator.ExitCode(), 0);
+        QCOMPARE(emulator.Errors(), QString());
     }
 
     // Another program holds every port the search would take: the start ends

@@ -1,10 +1,12 @@
-// Reservation of the engine's port: in-use ports are skipped, any other error
-// ends the search, a failed attempt never poisons the next one, the chosen
+// Reservation of the engine's port: in-use ports are skipped (also those on
+// which something listens at another address only), any other error ends the
+// search, a failed attempt never poisons the next one, the chosen
 // port is held exclusively until it is released, and its lock keeps other
 // front ends off it until the engine listens.
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -82,6 +84,18 @@ bool CanListen(const QHostAddress& address, int port)
 {
     QTcpServer server;
     return server.listen(address, quint16(port));
+}
+
+// An IPv4 address of this host's own beside the loopback ones; null when it
+// has none.
+QHostAddress OtherHostAddress()
+{
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
+            return address;
+        }
+    }
+    return QHostAddress();
 }
 
 // Collects the warnings of the code under test.
@@ -202,6 +216,8 @@ private slots:
 
     void inUsePortsAreSkipped_data();
     void inUsePortsAreSkipped();
+    void listenerAtAnotherAddressIsSkipped_data();
+    void listenerAtAnotherAddressIsSkipped();
     void allHundredInUse();
     void chosenPortIsExclusiveUntilClosed();
     void childProcessDoesNotInheritThePort();
@@ -267,6 +283,43 @@ void TestPortReservation::inUsePortsAreSkipped()
         expected << InUse(start + i);
     }
     QCOMPARE(log.lines, expected);
+}
+
+void TestPortReservation::listenerAtAnotherAddressIsSkipped_data()
+{
+    // Empty: the host has no such address.
+    QTest::addColumn<QString>("address");
+    // Qt makes a socket on "::" IPv6-only, one on "any" takes IPv4 too.
+    QTest::newRow("IPv6-only on ::") << QStringLiteral("::");
+    QTest::newRow("dual-stack on ::") << QStringLiteral("any");
+    QTest::newRow("127.0.0.2") << QStringLiteral("127.0.0.2");
+    QTest::newRow("another address of the host") << OtherHostAddress().toString();
+}
+
+void TestPortReservation::listenerAtAnotherAddressIsSkipped()
+{
+    // The port is some other program's: a client of another address of the
+    // host, or of "localhost" over IPv6, would reach it instead of the engine.
+    QFETCH(QString, address);
+    if (address.isEmpty()) {
+        QSKIP("no address of this host beside the loopback ones");
+    }
+    const QHostAddress host =
+        address == QLatin1String("any") ? QHostAddress(QHostAddress::Any) : QHostAddress(address);
+    PortBlock block(2);
+    QVERIFY(block.Start() > 0);
+    block.ReleaseFrom(0);
+    const int start = block.Start();
+    QTcpServer other;
+    if (!other.listen(host, quint16(start))) {
+        QSKIP(qPrintable(
+            QStringLiteral("cannot listen on %1: %2").arg(address, other.errorString())));
+    }
+
+    QCOMPARE(InitSocket(CreateHostPortSocket, locks->path()), 0);
+    WarningLog log;
+    QCOMPARE(FindFreePort(start), start + 1);
+    QCOMPARE(log.lines, QStringList({InUse(start)}));
 }
 
 void TestPortReservation::allHundredInUse()

@@ -1,31 +1,50 @@
 // Who listens on a loopback port: a socket that takes connections to 127.0.0.1
 // is pid's only when it is among pid's descriptors, one more beside it (or on
-// the other address family) makes the port another's, other addresses and
-// sockets that do not listen are nobody, a process whose descriptors are closed
-// to this one is taken to hold this user's listeners only, and numbers that
-// name no process or port are never read as one. Sockets are made by hand so
-// that a forked child can hold one too.
+// the other address family) makes the port another's, other addresses,
+// IPv6-only sockets on "::" and sockets that do not listen are nobody (the
+// IPv6-only ones only while the kernel's socket diagnostics say so, whole), a
+// process whose descriptors are closed to this one is taken to hold this
+// user's listeners only, and numbers that name no process or port are never
+// read as one. Sockets are made by hand so that a forked child can hold one
+// too.
 #include <QByteArray>
 #include <QDir>
+#include <QList>
 #include <QString>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <thread>
+#include <unordered_set>
 
 #include <arpa/inet.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/seccomp.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/ListenerDiag.h"
 #include "platform/PortListener.h"
 #include "tests/support/OtherUser.h"
 
+using Platform::DiagReply;
 using Platform::PortListener;
 
 Q_DECLARE_METATYPE(Platform::PortListener)
+Q_DECLARE_METATYPE(Platform::DiagReply)
 
 namespace {
 
@@ -35,10 +54,16 @@ struct Endpoint {
     sockaddr_storage address = {};
     socklen_t size = 0;
     int family = AF_UNSPEC;
+    bool v6Only = false;
 };
 
-bool ToEndpoint(const QString& text, int port, Endpoint* endpoint)
+// An IPv6 address followed by this takes IPv6 connections only.
+constexpr char kV6OnlySuffix[] = " v6-only";
+
+bool ToEndpoint(QString text, int port, Endpoint* endpoint)
 {
+    endpoint->v6Only = text.endsWith(QLatin1String(kV6OnlySuffix));
+    text.chop(endpoint->v6Only ? int(sizeof(kV6OnlySuffix)) - 1 : 0);
     const QByteArray host = text.toLatin1();
     auto* v4 = reinterpret_cast<sockaddr_in*>(&endpoint->address);
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&endpoint->address);
@@ -58,7 +83,8 @@ bool ToEndpoint(const QString& text, int port, Endpoint* endpoint)
 }
 
 // A bound TCP socket, listening when asked, or -errno. Every one shares its
-// port with the others of this user (SO_REUSEPORT); IPv6 ones take IPv4 too.
+// port with the others of this user (SO_REUSEPORT); IPv6 ones take IPv4 too
+// unless they are IPv6-only.
 int BindSocket(const Endpoint& endpoint, bool listen)
 {
     const int fd = ::socket(endpoint.family, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -66,10 +92,10 @@ int BindSocket(const Endpoint& endpoint, bool listen)
         return -errno;
     }
     const int on = 1;
-    const int off = 0;
+    const int v6Only = endpoint.v6Only ? 1 : 0;
     if (::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof(on)) != 0 ||
         (endpoint.family == AF_INET6 &&
-         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off)) != 0) ||
+         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6Only, sizeof(v6Only)) != 0) ||
         ::bind(fd, reinterpret_cast<const sockaddr*>(&endpoint.address), endpoint.size) != 0 ||
         (listen && ::listen(fd, 4) != 0)) {
         const int error = errno;
@@ -193,6 +219,102 @@ const char* ErrorText(int error)
     return std::strerror(error);
 }
 
+// Netlink messages as the kernel would send them in answer to a dump.
+constexpr quint32 kSeq = 7;
+constexpr int kDiagPort = 8554;
+
+QByteArray NetlinkMessage(quint16 type, const QByteArray& payload, quint32 seq = kSeq)
+{
+    nlmsghdr header = {};
+    header.nlmsg_len = quint32(NLMSG_HDRLEN + payload.size());
+    header.nlmsg_type = type;
+    header.nlmsg_flags = NLM_F_MULTI;
+    header.nlmsg_seq = seq;
+    QByteArray message(reinterpret_cast<const char*>(&header), sizeof(header));
+    message += payload;
+    message.append(int(NLMSG_ALIGN(message.size())) - message.size(), '\0');
+    return message;
+}
+
+QByteArray Attribute(quint16 type, const QByteArray& value, int claimedExtra = 0)
+{
+    nlattr header = {};
+    header.nla_len = quint16(NLA_HDRLEN + value.size() + claimedExtra);
+    header.nla_type = type;
+    QByteArray attribute(reinterpret_cast<const char*>(&header), sizeof(header));
+    attribute += value;
+    attribute.append(int(NLA_ALIGN(attribute.size())) - attribute.size(), '\0');
+    return attribute;
+}
+
+QByteArray V6OnlyAttribute(bool v6Only)
+{
+    return Attribute(INET_DIAG_SKV6ONLY, QByteArray(1, v6Only ? '\1' : '\0'));
+}
+
+// An IPv6 TCP socket of the dump with these attributes.
+QByteArray Listener(quint32 inode, const QByteArray& attributes, int port = kDiagPort,
+                    quint32 seq = kSeq, quint8 state = TCP_LISTEN)
+{
+    inet_diag_msg body = {};
+    body.idiag_family = AF_INET6;
+    body.idiag_state = state;
+    body.id.idiag_sport = htons(quint16(port));
+    body.idiag_inode = inode;
+    QByteArray payload(reinterpret_cast<const char*>(&body), sizeof(body));
+    return NetlinkMessage(SOCK_DIAG_BY_FAMILY, payload + attributes, seq);
+}
+
+QByteArray Done(int error = 0, quint32 seq = kSeq)
+{
+    return NetlinkMessage(NLMSG_DONE, QByteArray(reinterpret_cast<const char*>(&error), 4), seq);
+}
+
+QByteArray Error(int error)
+{
+    nlmsgerr body = {};
+    body.error = error;
+    return NetlinkMessage(NLMSG_ERROR,
+                          QByteArray(reinterpret_cast<const char*>(&body), sizeof(body)));
+}
+
+// From now on the calling thread, not the others, is refused netlink sockets,
+// as a sandbox that allows no socket diagnostics refuses them.
+class NetlinkRefused {
+public:
+    NetlinkRefused()
+    {
+#if defined(__x86_64__)
+        constexpr quint32 kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+        constexpr quint32 kArch = AUDIT_ARCH_AARCH64;
+#else
+        constexpr quint32 kArch = 0;
+        return;
+#endif
+        sock_filter program[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 0, 5),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socket, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_NETLINK, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EACCES & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog filter = {sizeof(program) / sizeof(program[0]), program};
+        active_ = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                  ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+    }
+    bool IsActive() const
+    {
+        return active_;
+    }
+
+private:
+    bool active_ = false;
+};
+
 }  // namespace
 
 class TestPortListener : public QObject {
@@ -214,6 +336,7 @@ private slots:
         const QString any = QStringLiteral("0.0.0.0");
         const QString any6 = QStringLiteral("::");
         const QString mapped = QStringLiteral("::ffff:127.0.0.1");
+        const QString any6Only = any6 + QLatin1String(kV6OnlySuffix);
         QTest::newRow("ours on 127.0.0.1") << loopback << none << process << other;
         QTest::newRow("ours on 0.0.0.0") << any << none << process << other;
         QTest::newRow("ours on ::") << any6 << none << process << other;
@@ -226,6 +349,14 @@ private slots:
         QTest::newRow("ours and the child's on 127.0.0.1")
             << loopback << loopback << other << other;
         QTest::newRow("ours on 0.0.0.0, the child's on ::") << any << any6 << other << other;
+        // A service of IPv6 alone on the port takes nothing meant for 127.0.0.1.
+        QTest::newRow("ours on :: v6-only") << any6Only << none << nobody << nobody;
+        QTest::newRow("ours on :: v6-only, the child's on 127.0.0.1")
+            << any6Only << loopback << other << process;
+        QTest::newRow("the child's on :: v6-only, ours on 127.0.0.1")
+            << loopback << any6Only << process << other;
+        QTest::newRow("ours on :: dual-stack, the child's on 127.0.0.1")
+            << any6 << loopback << other << other;
         QTest::newRow("bound, listening nowhere") << none << none << nobody << nobody;
     }
 
@@ -330,6 +461,124 @@ private slots:
         const qint64 pid = QCoreApplication::applicationPid();
         QCOMPARE(Platform::ListenerOf(port, pid), PortListener::Process);
         QCOMPARE(Platform::ListenerOf(port * factor + shift, pid), PortListener::Nobody);
+    }
+
+    // Only the kernel's socket diagnostics tell an IPv6-only socket: where they
+    // are refused, one on "::" counts as taking connections to 127.0.0.1.
+    void v6OnlyCountsWithoutDiagnostics_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<PortListener>("expected");
+        QTest::newRow("diagnostics at hand") << false << PortListener::Nobody;
+        QTest::newRow("netlink refused") << true << PortListener::Process;
+    }
+
+    void v6OnlyCountsWithoutDiagnostics()
+    {
+        QFETCH(bool, refused);
+        QFETCH(PortListener, expected);
+        if (!HasIpv6()) {
+            QSKIP("no IPv6 on this host");
+        }
+        Endpoint endpoint;
+        QVERIFY(ToEndpoint(QStringLiteral("::") + QLatin1String(kV6OnlySuffix), 0, &endpoint));
+        Socket ours(BindSocket(endpoint, true));
+        QVERIFY2(ours.Fd() >= 0, ErrorText(-ours.Fd()));
+        const int port = BoundPort(ours.Fd());
+        const qint64 pid = QCoreApplication::applicationPid();
+        // The refusal lasts as long as its thread.
+        bool filtered = false;
+        PortListener listener = PortListener::Other;
+        std::thread look([&] {
+            if (refused) {
+                NetlinkRefused refusal;
+                filtered = refusal.IsActive();
+                if (!filtered) {
+                    return;
+                }
+            }
+            listener = Platform::ListenerOf(port, pid);
+        });
+        look.join();
+        if (refused && !filtered) {
+            QSKIP("no seccomp filter may be set here");
+        }
+        QCOMPARE(listener, expected);
+    }
+
+    // The diagnostics' answer counts only when it is whole: an error, a
+    // message cut short or malformed leaves the listeners on "::" counted.
+    void diagnosticsAreTakenWholeOnly_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("datagrams");
+        // The reply to the last datagram; those before it go on.
+        QTest::addColumn<DiagReply>("reply");
+        QTest::addColumn<QList<qulonglong>>("v6Only");
+        const QByteArray v6 = V6OnlyAttribute(true);
+        const QByteArray dual = V6OnlyAttribute(false);
+        const QByteArray shutdown = Attribute(INET_DIAG_SHUTDOWN, QByteArray(1, '\0'));
+        const DiagReply done = DiagReply::Done;
+        const DiagReply failed = DiagReply::Failed;
+        QTest::newRow("one datagram")
+            << QList<QByteArray>{Listener(11, shutdown + v6) + Listener(12, dual + shutdown) +
+                                 Listener(13, shutdown) + Listener(14, v6, kDiagPort + 1) +
+                                 Listener(15, v6, kDiagPort, kSeq, TCP_ESTABLISHED) + Done()}
+            << done << QList<qulonglong>{11};
+        QTest::newRow("over two datagrams")
+            << QList<QByteArray>{Listener(11, v6), Listener(12, v6) + Done()} << done
+            << QList<qulonglong>{11, 12};
+        QTest::newRow("another request's answer passed over")
+            << QList<QByteArray>{Listener(11, v6, kDiagPort, kSeq + 1) + Done(0, kSeq + 1),
+                                 Listener(12, v6) + Done()}
+            << done << QList<qulonglong>{12};
+        QTest::newRow("refused") << QList<QByteArray>{Error(-EPERM)} << failed
+                                 << QList<qulonglong>{};
+        QTest::newRow("the dump failed on the way")
+            << QList<QByteArray>{Listener(11, v6), Done(-EINTR)} << failed << QList<qulonglong>{};
+        QTest::newRow("an overrun") << QList<QByteArray>{NetlinkMessage(NLMSG_OVERRUN, {})}
+                                    << failed << QList<qulonglong>{};
+        QTest::newRow("an empty datagram")
+            << QList<QByteArray>{QByteArray()} << failed << QList<qulonglong>{};
+        QByteArray cut = Listener(11, v6) + Done();
+        cut.chop(NLMSG_ALIGN(NLMSG_HDRLEN + 4) + 4);
+        QTest::newRow("a message cut short")
+            << QList<QByteArray>{cut} << failed << QList<qulonglong>{};
+        QTest::newRow("a datagram ending inside a header")
+            << QList<QByteArray>{Listener(11, v6) + QByteArray(8, '\0')} << failed
+            << QList<qulonglong>{};
+        QByteArray tiny = Listener(11, v6);
+        const quint32 tinyLength = 8;
+        std::memcpy(tiny.data(), &tinyLength, sizeof(tinyLength));
+        QTest::newRow("a length shorter than its header")
+            << QList<QByteArray>{tiny + Done()} << failed << QList<qulonglong>{};
+        QTest::newRow("a socket's message too short")
+            << QList<QByteArray>{NetlinkMessage(SOCK_DIAG_BY_FAMILY, QByteArray(10, '\0')) + Done()}
+            << failed << QList<qulonglong>{};
+        QTest::newRow("an attribute past its message")
+            << QList<QByteArray>{Listener(11, Attribute(INET_DIAG_SKV6ONLY, "\1", 64)) + Done()}
+            << failed << QList<qulonglong>{};
+        QTest::newRow("an attribute without its value")
+            << QList<QByteArray>{Listener(11, Attribute(INET_DIAG_SKV6ONLY, QByteArray())) + Done()}
+            << failed << QList<qulonglong>{};
+    }
+
+    void diagnosticsAreTakenWholeOnly()
+    {
+        QFETCH(QList<QByteArray>, datagrams);
+        QFETCH(DiagReply, reply);
+        QFETCH(QList<qulonglong>, v6Only);
+        std::unordered_set<quint64> found;
+        for (int i = 0; i < datagrams.size(); ++i) {
+            const QByteArray& datagram = datagrams.at(i);
+            QCOMPARE(Platform::ReadListenerDiag(datagram.constData(), datagram.size(), kSeq,
+                                                kDiagPort, &found),
+                     i + 1 < datagrams.size() ? DiagReply::More : reply);
+        }
+        if (reply == DiagReply::Done) {
+            QList<qulonglong> inodes(found.begin(), found.end());
+            std::sort(inodes.begin(), inodes.end());
+            QCOMPARE(inodes, v6Only);
+        }
     }
 
     // Another user's process: its descriptors are closed to this one, so
