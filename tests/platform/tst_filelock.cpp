@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 #include "platform/FileLock.h"
+#include "tests/support/SystemText.h"
 
 class TestFileLock : public QObject {
     Q_OBJECT
@@ -25,7 +28,7 @@ private slots:
             << "link" << FileLock::Result::Failed << "a symbolic link";
         QTest::newRow("a plain file") << "file" << FileLock::Result::Failed << "not a folder";
         QTest::newRow("nothing") << "" << FileLock::Result::Failed
-                                 << "open: No such file or directory";
+                                 << "open: " + TestSupport::SystemText(ENOENT);
     }
 
     void folderLock()
