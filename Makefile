@@ -23,8 +23,10 @@ DEPS := cmake ninja-build g++ pkg-config \
         xvfb xauth zip unzip fonts-wqy-microhei clang-format jq
 # Only for the tests that check the look does not change with the fonts a
 # machine has instead: make test and make test-sanitize install them, make run
-# and make build do not.
-TEST_DEPS := fonts-droid-fallback fonts-noto-cjk fonts-dejavu-core
+# and make build do not. locales and libc-l10n: the sources of the German
+# locale that the tests make for their run in another language, and the C
+# library's German messages.
+TEST_DEPS := fonts-droid-fallback fonts-noto-cjk fonts-dejavu-core locales libc-l10n
 
 .PHONY: all deps test-deps build test test-sanitize run bench clean
 

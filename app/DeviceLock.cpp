@@ -36,6 +36,13 @@ FileLock::Result LockDeviceFile(FileLock& lock, const QString& path, QString* er
     return readable;
 }
 
+// A device folder reached through a link is locked where it is.
+QString LockedFolderPath(const QString& deviceDir)
+{
+    const QString canonical = QFileInfo(deviceDir).canonicalFilePath();
+    return canonical.isEmpty() ? deviceDir : canonical;
+}
+
 DeviceLock::Claim HeldBy(const FileLock& lock, const QString& path)
 {
     DeviceLock::Claim claim;
@@ -74,11 +81,7 @@ Claim Take(const QString& deviceDir)
     if (device == FileLock::Result::HeldElsewhere) {
         return HeldBy(file, lockPath);
     }
-    // A device folder reached through a link is locked where it is.
-    QString folderPath = QFileInfo(deviceDir).canonicalFilePath();
-    if (folderPath.isEmpty()) {
-        folderPath = deviceDir;
-    }
+    const QString folderPath = LockedFolderPath(deviceDir);
     const FileLock::Result guarded = folder.TryLock(folderPath, FileLock::Open::Folder);
     if (guarded == FileLock::Result::HeldElsewhere) {
         file.Unlock();
@@ -91,6 +94,18 @@ Claim Take(const QString& deviceDir)
     claim.error =
         QStringLiteral("%1: %2; %3: %4").arg(lockPath, fileError, folderPath, folder.ErrorString());
     return claim;
+}
+
+FileLock::Holder FindHolder(const QString& deviceDir, QString* heldPath)
+{
+    for (const QString& path : {LockFilePath(deviceDir), LockedFolderPath(deviceDir)}) {
+        const FileLock::Holder holder = FileLock::FindHolderOf(path);
+        if (holder.pid > 0) {
+            *heldPath = path;
+            return holder;
+        }
+    }
+    return FileLock::Holder();
 }
 
 }  // namespace DeviceLock

@@ -39,4 +39,9 @@ QString LockFilePath(const QString& deviceDir);
 // without a look at the folder; Taken when at least one is held.
 Claim Take(const QString& deviceDir);
 
+// The process that holds either lock of the device, "emulator.lock" first,
+// and in *heldPath what it holds; found without taking or opening either, so
+// a start meanwhile is never refused for it. pid 0 when nobody holds them.
+FileLock::Holder FindHolder(const QString& deviceDir, QString* heldPath);
+
 }  // namespace DeviceLock

@@ -13,11 +13,13 @@
 #include <memory>
 
 #include "app/Common.h"
+#include "app/DeviceLock.h"
 #include "app/DevicePaths.h"
 #include "app/LogArchive.h"
 #include "app/Minizip.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceClient.h"
+#include "platform/ProcessInfo.h"
 
 namespace {
 constexpr int kStopArgumentCount = 3;
@@ -46,6 +48,36 @@ QString ArchivePath(const QString& given)
 QString NoInstance(const QString& name)
 {
     return QStringLiteral("no emulator is running for device \"%1\"").arg(name);
+}
+
+// A front end whose start is held up before its channel listens (a box of a
+// failed host check, or of no free port) holds the device all the same: its
+// stop signal ends that start, as it ends a start from a terminal. Only a run
+// of this program by this user is sent it.
+bool StopFrontEndWithoutChannel(const QString& name)
+{
+    QString heldPath;
+    const FileLock::Holder holder = DeviceLock::FindHolder(GetDeviceDir(), &heldPath);
+    if (holder.pid <= 0 || holder.otherUser) {
+        return false;
+    }
+    QString why;
+    if (!Platform::StopOtherRunOfThisProgram(holder.pid, &why)) {
+        qInfo().noquote() << QStringLiteral(
+                                 "%1 is held by process %2, which is no front end of "
+                                 "this user (%3): it is sent nothing")
+                                 .arg(heldPath)
+                                 .arg(holder.pid)
+                                 .arg(why);
+        return false;
+    }
+    qInfo().noquote() << QStringLiteral(
+                             "no channel of device \"%1\" answers; its front end, "
+                             "process %2, holds %3: sent it SIGTERM")
+                             .arg(name)
+                             .arg(holder.pid)
+                             .arg(heldPath);
+    return true;
 }
 
 // A file made beside the archive's target under a name of its own, removed
@@ -209,6 +241,9 @@ int ExecuteStopCommand(const QStringList& arguments)
     const QVariantMap message{{QLatin1String(KEY_TYPE), SingleInstance::kRequestStop}};
     SingleInstanceClient client(g_ovmName);
     if (!client.Connect()) {
+        if (StopFrontEndWithoutChannel(g_ovmName)) {
+            return kCommandDone;
+        }
         PrintFailure(QStringLiteral("stop"), NoInstance(g_ovmName));
         return kCommandFailed;
     }

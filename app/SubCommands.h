@@ -32,7 +32,9 @@ bool CheckLogzipCommand(const QStringList& arguments);
 // "exit" and nothing else.
 bool CheckExitCommand(const QStringList& arguments);
 
-// 0 on success, 2 on failure.
+// 0 on success, 2 on failure. The stop goes through the device's channel; a
+// front end of this program and user that holds the device's lock while no
+// channel of it answers (a box holds its start up) is sent SIGTERM instead.
 int ExecuteStopCommand(const QStringList& arguments);
 int ExecuteLogzipCommand(const QStringList& arguments);
 int ExecuteExitCommand(const QStringList& arguments);

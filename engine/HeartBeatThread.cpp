@@ -32,7 +32,11 @@ void HeartBeatThread::CheckConnect()
 {
     if (!connected) {
         connected = HeartBeatCheck::Contact(engine);
-        return;
+        // A busy engine answers later; one whose process has gone, never:
+        // it is checked as a lost one is.
+        if (connected || engine.isRunning()) {
+            return;
+        }
     }
     if (!HeartBeatCheck::Lost(engine)) {
         return;

@@ -1,7 +1,9 @@
 // Watches the running engine: once the control service has answered, sends the
 // front end's state every kIntervalMs and quits the application when the calls
-// fail and the engine process has ended. Its own thread runs every step; the
-// owner starts, quits and joins it on the GUI thread.
+// fail and the engine process has ended; before that first answer, a failed
+// contact of an engine whose process has ended is checked the same way. Its
+// own thread runs every step; the owner starts, quits and joins it on the GUI
+// thread.
 #pragma once
 
 #include <QThread>

@@ -87,6 +87,11 @@ bool InThread::StartQemu()
     InitEmulatorEnv::SetLogFile(process.get(), GetQemuLogPath());
     // The engine binds the port itself; it is unguarded only from here on.
     CloseSocket();
+    const QString logProblem = InitEmulatorEnv::LogFileProblem(GetQemuLogPath());
+    if (!logProblem.isEmpty()) {
+        FeedProcessEnd(EngineEnd::Event::FailedToStart, logProblem);
+        return true;
+    }
     // Not on PATH by its bare name on this host: started by its full path.
     process->start(GetAppDir() + QLatin1Char('/') + Platform::EngineRelativePath(), arguments);
     process->waitForStarted(kStartTimeoutMs);

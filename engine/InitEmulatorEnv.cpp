@@ -1,6 +1,7 @@
 #include "engine/InitEmulatorEnv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -81,4 +82,14 @@ void InitEmulatorEnv::SetLogFile(QProcess* process, const QString& path)
     // the start and overwrite each other's lines.
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardOutputFile(path, QIODevice::Truncate);
+}
+
+QString InitEmulatorEnv::LogFileProblem(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return QString();
+    }
+    return QStringLiteral("cannot write the engine's log %1: %2")
+        .arg(QDir::toNativeSeparators(path), file.errorString());
 }

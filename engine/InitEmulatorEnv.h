@@ -31,6 +31,11 @@ public:
     // Standard output and standard error go, merged, to the file at path,
     // which is emptied when the process starts.
     static void SetLogFile(QProcess* process, const QString& path);
+    // Why the file at path cannot take the engine's output ("cannot write the
+    // engine's log <path>: <reason>"); empty when it can. Qt's own text for a
+    // log it cannot open names neither the file nor the reason. A file that is
+    // there is left as it is; a missing one is made.
+    static QString LogFileProblem(const QString& path);
 
     // The folder holding the engine's executable.
     static QString EngineDir(const QString& appDir);

@@ -41,6 +41,7 @@ NoSleepThread::NoSleepThread(EmulatorClient* client, QObject* parent)
             &NoSleepThread::StopCheckWindowStatus);
     connect(this, &NoSleepThread::PublishChargingState, station,
             &SignalStation::PublishChargingState);
+    connect(station, &SignalStation::EngineEnded, this, &NoSleepThread::EndWithEngine);
     if (Skin::GetInstance()->IsWearable()) {
         connect(this, &NoSleepThread::CheckOsStatusIsFinished, this,
                 &NoSleepThread::CheckSettingStatus);
@@ -88,6 +89,22 @@ void NoSleepThread::Stop()
         if (thread) {
             thread->wait();
             delete thread.data();
+        }
+    }
+}
+
+void NoSleepThread::EndWithEngine()
+{
+    {
+        QMutexLocker locker(&oneShotMutex);
+        stopping = true;
+        stopWake.wakeAll();
+    }
+    for (LambdaRepeatWorker* worker : {osStatusWorker.get(), settingStatusWorker.get(),
+                                       screenStatusWorker.get(), setScreenStatusWorker.get()}) {
+        if (worker && worker->isRunning()) {
+            worker->Stop();
+            worker->quit();
         }
     }
 }
@@ -166,6 +183,10 @@ void NoSleepThread::StopSetScreenStatus()
 
 QString NoSleepThread::Shell(const QString& command) const
 {
+    // A run under way when the watch ends sends nothing more.
+    if (stopping) {
+        return QString();
+    }
     return KupClient::GetInstance()->ExecuteShell(command, kShellLimitMs).out;
 }
 

@@ -2,9 +2,9 @@
 // screen is awake and announces OsStartIsOk once; after a quick boot restarts
 // the launcher, replays the charging state and hands the screen window to the
 // engine again; on a wearable keeps the guest's automatic screen-off switched
-// off until the engine has stopped. Lives on the GUI thread, where its slots
-// run; the checks run on periodic workers, the quick-boot follow-up on two
-// one-shot threads.
+// off until the engine has stopped. Once the engine has ended, nothing more.
+// Lives on the GUI thread, where its slots run; the checks run on periodic
+// workers, the quick-boot follow-up on two one-shot threads.
 #pragma once
 
 #include <QList>
@@ -73,6 +73,11 @@ public:
     // are stopped and waited for (at most one guest command each). Called at
     // exit before the engine and connector clients go. GUI thread.
     void Stop();
+    // The engine has ended (SignalStation::EngineEnded): nothing of the guest
+    // answers any more, so no worker or thread runs again. Returns at once;
+    // Stop, which the destructor calls, joins what is still under way. GUI
+    // thread.
+    void EndWithEngine();
 
 signals:
     // None is emitted on the GUI thread: the automatic connections to this

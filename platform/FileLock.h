@@ -46,8 +46,15 @@ public:
     // Who holds the lock that the last TryLock found HeldElsewhere; a Holder
     // with pid 0 after any other result.
     Holder FindHolder() const;
+    // Who holds a lock on the file or folder at path (not followed when a
+    // link), found in the kernel's table by its device and inode: nothing is
+    // opened or locked, so a TryLock meanwhile never fails for it. A Holder
+    // with pid 0 when none holds one or nothing is there.
+    static Holder FindHolderOf(const QString& path);
 
 private:
+    static Holder FlockHolder(quint64 device, quint64 inode);
+
     int fd = -1;
     QString error;
     // The file the last TryLock found held elsewhere.

@@ -16,6 +16,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "platform/ProcessInfo.h"
+
 namespace {
 constexpr mode_t kLockFileMode = 0600;
 // The kernel's table of the locks held, one a line: "1: FLOCK  ADVISORY  WRITE
@@ -26,8 +28,6 @@ constexpr char kFlockType[] = "FLOCK";
 constexpr int kLocksFields = 8;
 constexpr int kLocksPidField = 4;
 constexpr int kLocksFileField = 5;
-// "Uid:" and the real, effective, saved and file-system uids, tab-separated.
-constexpr char kStatusUidKey[] = "Uid:";
 constexpr size_t kMinNameBuffer = 1024;
 constexpr size_t kMaxNameBuffer = 1 << 20;
 
@@ -40,31 +40,6 @@ QString ErrnoText(const char* what)
 QString ProcPath(qint64 pid, const char* entry)
 {
     return QStringLiteral("/proc/%1%2").arg(pid).arg(QLatin1String(entry));
-}
-
-// The effective uid in /proc/<pid>/status, which tells it whoever the process
-// became: the owner of /proc/<pid> is root for a process that changed its
-// user without an exec.
-bool StatusUid(qint64 pid, uid_t* uid)
-{
-    QFile status(ProcPath(pid, "/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (!line.startsWith(kStatusUidKey)) {
-            continue;
-        }
-        const QList<QByteArray> ids =
-            line.mid(int(sizeof(kStatusUidKey)) - 1).simplified().split(' ');
-        bool ok = false;
-        const uint effective = ids.value(1).toUInt(&ok);
-        if (ok) {
-            *uid = effective;
-        }
-        return ok;
-    }
-    return false;
 }
 
 QString UserName(uid_t uid)
@@ -170,9 +145,24 @@ void FileLock::Unlock()
 
 FileLock::Holder FileLock::FindHolder() const
 {
+    return foundHeld ? FlockHolder(heldDevice, heldInode) : Holder();
+}
+
+FileLock::Holder FileLock::FindHolderOf(const QString& path)
+{
+    // Only what TryLock opens carries a lock: a link is not followed.
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0) {
+        return Holder();
+    }
+    return FlockHolder(entry.st_dev, entry.st_ino);
+}
+
+FileLock::Holder FileLock::FlockHolder(quint64 device, quint64 inode)
+{
     Holder holder;
     QFile table(QString::fromLatin1(kLocksTable));
-    if (!foundHeld || !table.open(QIODevice::ReadOnly)) {
+    if (!table.open(QIODevice::ReadOnly)) {
         return holder;
     }
     for (const QByteArray& line : table.readAll().split('\n')) {
@@ -186,17 +176,17 @@ FileLock::Holder FileLock::FindHolder() const
         bool majorOk = false;
         bool minorOk = false;
         bool inodeOk = false;
-        if (id.size() != 3 || id.at(0).toUInt(&majorOk, 16) != major(heldDevice) ||
-            id.at(1).toUInt(&minorOk, 16) != minor(heldDevice) ||
-            id.at(2).toULongLong(&inodeOk) != heldInode || !majorOk || !minorOk || !inodeOk) {
+        if (id.size() != 3 || id.at(0).toUInt(&majorOk, 16) != major(device) ||
+            id.at(1).toUInt(&minorOk, 16) != minor(device) ||
+            id.at(2).toULongLong(&inodeOk) != inode || !majorOk || !minorOk || !inodeOk) {
             continue;
         }
         const qint64 pid = fields.at(kLocksPidField).toLongLong();
         if (pid <= 0) {
             continue;
         }
-        uid_t uid = 0;
-        bool known = StatusUid(pid, &uid);
+        uint uid = 0;
+        bool known = Platform::EffectiveUidOf(pid, &uid);
         if (!known) {
             // Under hidepid=1 the folder shows and its files do not.
             struct stat process {};

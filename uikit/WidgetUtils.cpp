@@ -182,8 +182,13 @@ void CloseModalBoxes()
         if (!box || box == last) {
             return;
         }
-        qInfo() << "closing the open box" << box->metaObject()->className();
-        box->close();
+        const char* name = box->metaObject()->className();
+        // A box that refuses (the saving box does) stays, and holds the ones under it.
+        if (!box->close()) {
+            qInfo() << "the open box" << name << "stays open";
+            return;
+        }
+        qInfo() << "closed the open box" << name;
         last = box;
     }
 }

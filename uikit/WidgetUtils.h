@@ -36,5 +36,6 @@ void OpenHelpAddress(const QString& address);
 
 // Closes the modal boxes that are open, innermost first, as a user would:
 // each runs an event loop of its own, which ends once control returns to
-// it. A box that will not close is left. Nothing without a widget application.
+// it. A box that will not close stays, and so do the ones under it. Nothing
+// without a widget application.
 void CloseModalBoxes();

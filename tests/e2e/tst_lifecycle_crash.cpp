@@ -6,8 +6,11 @@
 // alone; a shutdown the engine refuses or never answers ends in the engine
 // being killed and the front end ending by itself as a failure, without a
 // box. An engine that ends without its own clean-up leaves no run file, and
-// one that fails leaves its reason in the device log.
+// one that fails leaves its reason in the device log. An engine gone before
+// the heartbeat's first answer ends the run too, and the guest checks with it.
+#include <QDateTime>
 #include <QHostAddress>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTest>
 
@@ -70,6 +73,55 @@ private slots:
         QVERIFY(device.LogContains("the heartbeat fail, quit the application"));
         QVERIFY(!IsProcessAlive(enginePid));
         QCOMPARE(device.EngineCalls("shutDownQemu").size(), 0);
+    }
+
+    // An engine that crashes while the guest boots, before the heartbeat's
+    // first answer: its box, and the heartbeat ends the run all the same. The
+    // guest checks, which have nothing left to ask, send no command once the
+    // front end has seen the engine end.
+    void crashBeforeTheFirstHeartbeatEndsTheRun()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        const QProcessEnvironment env =
+            device.Environment("STANDIN_ENGINE_GUEST_BOOT_MS", "3600000");
+        EmulatorProcess emulator(device);
+        emulator.SetEnvironment(env);
+        QVERIFY(emulator.StartWithEngine());
+        // The guest checks have begun: the front end has seen its engine run,
+        // and the heartbeat's first step is two seconds away. The engine goes
+        // as a crash does, by a signal, here and not at a guess of the time.
+        QVERIFY(WaitFor([&] { return !ShellCommands(device.ConnectorCalls()).isEmpty(); },
+                        kComesWithinMs));
+        const qint64 enginePid = device.EnginePid();
+        QCOMPARE(::kill(static_cast<pid_t>(enginePid), SIGKILL), 0);
+
+        QVERIFY(emulator.WaitForFinished(kComesWithinMs));
+        QCOMPARE(emulator.ExitCode(), 2);
+        QVERIFY2(emulator.Errors().startsWith("emulator: the engine failed (it crashed); "),
+                 qPrintable(emulator.Errors()));
+        QCOMPARE(emulator.Errors().count('\n'), 1);
+        const QStringList lines = device.LogLines();
+        QCOMPARE(lines.filter("showing the box").size(), 1);
+        QVERIFY(
+            lines.filter("showing the box").first().endsWith("showing the box EMULATOR_START_ERR"));
+        QVERIFY(!lines.filter("the heartbeat fail, quit the application").isEmpty());
+
+        const QStringList ends = lines.filter("engine process error QProcess::Crashed");
+        QCOMPARE(ends.size(), 1);
+        const QDateTime endSeen =
+            QDateTime::fromString(ends.first().left(23), "yyyy-MM-dd hh:mm:ss.zzz");
+        QVERIFY(endSeen.isValid());
+        const QString record = env.value("STANDIN_STATE_DIR") + "/connector-record.jsonl";
+        QStringList late;
+        for (const QJsonObject& call : ReadJsonLines(record)) {
+            const QStringList argv = call.value("argv").toVariant().toStringList();
+            if (call.value("event") == "start" && argv.value(2) == "shell" &&
+                call.value("time").toVariant().toLongLong() > endSeen.toMSecsSinceEpoch()) {
+                late << argv.join(' ');
+            }
+        }
+        QVERIFY2(late.isEmpty(), qPrintable(late.join('\n')));
     }
 
     void engineFailingAtStartShowsOneBox_data()

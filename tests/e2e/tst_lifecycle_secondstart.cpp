@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "engine/SubWindMemory.h"
 #include "platform/PrivateFolder.h"
 #include "tests/support/OtherUser.h"
+#include "tests/support/SystemText.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowRecord.h"
 
@@ -416,14 +418,15 @@ private slots:
         const RunResult run = RunAsNobody(device, nobodysEnv);
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 2);
-        QCOMPARE(EmulatorLinesOf(QString::fromLocal8Bit(run.err)),
-                 QStringList{QStringLiteral(
-                                 "emulator: the device \"%1\" cannot be locked against a second "
-                                 "start: %2: open: Is a directory, and as a file to read: not a "
-                                 "plain file; %3: open: Permission denied; remove %2 or make it a "
-                                 "plain file of this user, then start again")
-                                 .arg(device.Name(), lockPath,
-                                      QFileInfo(device.DeviceDir()).canonicalFilePath())});
+        QCOMPARE(
+            EmulatorLinesOf(QString::fromLocal8Bit(run.err)),
+            QStringList{
+                QStringLiteral("emulator: the device \"%1\" cannot be locked against a second "
+                               "start: %2: open: %4, and as a file to read: not a plain file; "
+                               "%3: open: %5; remove %2 or make it a plain file of this user, "
+                               "then start again")
+                    .arg(device.Name(), lockPath, QFileInfo(device.DeviceDir()).canonicalFilePath(),
+                         SystemText(EISDIR), SystemText(EACCES))});
         const QString changed = ChangedSince(device, before);
         QVERIFY2(changed.isEmpty(), qPrintable(changed));
         QCOMPARE(device.ReadDeviceFile("marlek-settings.cfg"), settings);

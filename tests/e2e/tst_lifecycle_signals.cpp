@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 
+#include "tests/support/SystemText.h"
 #include "tests/support/TestSupport.h"
 
 using namespace TestSupport;
@@ -61,7 +63,8 @@ private slots:
 
     // The engine's output cannot go to "qemu.log", so it cannot be started:
     // its box opens within the start, before the event loop runs. One stop
-    // closes it and ends the program, as a failed run.
+    // closes it and ends the program, as a failed run. The line and the log
+    // name the file that cannot be written and why.
     void stopEndsAStartWhoseEngineCannotStart()
     {
         QFETCH(bool, bySignal);
@@ -80,9 +83,12 @@ private slots:
         QVERIFY(emulator.WaitForFinished(kComesWithinMs));
         QCOMPARE(emulator.ExitCode(), 2);
         const QString errors = emulator.Errors();
-        QVERIFY2(errors.startsWith("emulator: the engine could not be started: "),
-                 qPrintable(errors));
+        const QString cause = "the engine could not be started: cannot write the engine's log " +
+                              device.DevicePath("qemu.log") + ": " + SystemText(EISDIR);
+        QVERIFY2(errors.startsWith("emulator: " + cause + "; "), qPrintable(errors));
         QCOMPARE(errors.count('\n'), 1);
+        QVERIFY2(!device.LogLines().filter(cause).isEmpty(),
+                 qPrintable(device.LogLines().join('\n')));
         QVERIFY(device.EngineEvents("start").isEmpty());
     }
 

@@ -1,12 +1,22 @@
 // The main road of the real binary against the stand-in engine: the engine is
 // started with its command line, environment and log, the connection comes up,
 // the heartbeat ticks, and "stop" from a second process of the same device
-// ends both processes cleanly with the snapshot saved.
+// ends both processes cleanly with the snapshot saved. A start held by a box
+// before its channel is up is stopped too; nothing else is.
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/FileLock.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestSupport.h"
 
 using namespace TestSupport;
@@ -70,7 +80,10 @@ private slots:
 
         const qint64 enginePid = device.EnginePid();
         QVERIFY(IsProcessAlive(enginePid));
-        const RunResult stop = RunEmulator({"stop", device.Name()}, device.Environment());
+        // The stop has no "-path": it finds the device in the home the
+        // environment names.
+        const RunResult stop = RunEmulator({"stop", device.Name()},
+                                           device.Environment("OrvaneOS_OVM_HOME", device.Home()));
         QVERIFY(stop.finished);
         QCOMPARE(stop.exitCode, 0);
         QVERIFY(emulator.WaitForFinished(30000));
@@ -120,17 +133,114 @@ private slots:
         QCOMPARE(stopped, teardown);
     }
 
+    void stopWithoutInstance_data()
+    {
+        QTest::addColumn<QString>("holder");  // what holds the device's lock meanwhile
+        QTest::newRow("nothing") << "";
+        QTest::newRow("another program, emulator.lock") << "emulator.lock";
+        QTest::newRow("another program, the device folder") << ".";
+        QTest::newRow("this program's process of another user") << "nobody";
+    }
+
     // No instance of the device runs: the second process fails with 2 and
-    // says so on standard error.
+    // says so on standard error. Whatever else holds the device's lock is no
+    // instance, and is sent nothing.
     void stopWithoutInstance()
     {
+        QFETCH(QString, holder);
         SampleDevice device;
         QVERIFY(device.IsValid());
-        const RunResult stop = RunEmulator({"stop", device.Name()}, device.Environment());
+        QProcess program;
+        std::unique_ptr<NobodysLock> nobodys;
+        qint64 holderPid = 0;
+        if (holder == "nobody") {
+            if (::geteuid() != 0) {
+                QSKIP("only root can hold a lock as another user");
+            }
+            QVERIFY(device.WriteDeviceFile("emulator.lock", QByteArray()));
+            nobodys = std::make_unique<NobodysLock>(device.DevicePath("emulator.lock"));
+            QVERIFY(nobodys->IsHeld());
+            holderPid = nobodys->Pid();
+        } else if (!holder.isEmpty()) {
+            if (holder != ".") {
+                QVERIFY(device.WriteDeviceFile(holder, QByteArray()));
+            }
+            // flock(1) holds it from before it starts its command until it ends.
+            program.start("flock", {"--nonblock", device.DevicePath(holder), "sleep", "600"});
+            QVERIFY(program.waitForStarted(kComesWithinMs));
+            holderPid = program.processId();
+            QVERIFY(WaitFor(
+                [&] {
+                    return FileLock::FindHolderOf(
+                               QFileInfo(device.DevicePath(holder)).canonicalFilePath())
+                               .pid == holderPid;
+                },
+                kComesWithinMs));
+        }
+
+        const RunResult stop = RunEmulator({"stop", device.Name()},
+                                           device.Environment("OrvaneOS_OVM_HOME", device.Home()));
         QVERIFY(stop.finished);
         QCOMPARE(stop.exitCode, 2);
         QCOMPARE(stop.err, "emulator stop: no emulator is running for device \"" +
                                device.Name().toUtf8() + "\"\n");
+        if (holderPid > 0) {
+            QVERIFY(IsProcessAlive(holderPid));
+        }
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            QVERIFY(program.waitForFinished(kComesWithinMs));
+        }
+    }
+
+    void stopEndsAStartHeldByItsBox_data()
+    {
+        QTest::addColumn<bool>("noFreePort");  // else a host check fails
+        QTest::newRow("no free port") << true;
+        QTest::newRow("failed host check") << false;
+    }
+
+    // A start held up by its box before its command channel listens holds
+    // the device all the same: the stop finds it by the device's lock and
+    // sends it what a terminal's stop sends, and the start ends as it would
+    // at Ctrl+C.
+    void stopEndsAStartHeldByItsBox()
+    {
+        QFETCH(bool, noFreePort);
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        // QTcpServer reuses the address: an earlier test's engine may have
+        // left connections of these ports behind.
+        std::vector<std::unique_ptr<QTcpServer>> holders;
+        if (noFreePort) {
+            for (int port = device.FirstPort(); port < device.FirstPort() + 100; ++port) {
+                holders.push_back(std::make_unique<QTcpServer>());
+                QVERIFY2(holders.back()->listen(QHostAddress::LocalHost, quint16(port)),
+                         qPrintable(holders.back()->errorString()));
+            }
+        } else {
+            QVERIFY(
+                QFile::remove(device.SdkDir() + "/system-image/Phone_x86/2.0.0.0/kernel-ranchu"));
+        }
+        EmulatorProcess emulator(device);
+        QVERIFY(emulator.Start());
+        QVERIFY(emulator.WaitForLog("showing the box", kComesWithinMs));
+        const qint64 frontEnd = emulator.Pid();
+
+        // The stop has no "-path": it finds the device in the home the
+        // environment names.
+        const RunResult stop = RunEmulator({"stop", device.Name()},
+                                           device.Environment("OrvaneOS_OVM_HOME", device.Home()));
+        QVERIFY(stop.finished);
+        QCOMPARE(stop.exitCode, 0);
+        QCOMPARE(stop.err, QByteArray());
+        QVERIFY(emulator.WaitForFinished(kComesWithinMs));
+        QCOMPARE(emulator.ExitCode(), 2);
+        QVERIFY(
+            device.LogContains(QStringLiteral("its front end, process %1, holds ").arg(frontEnd)));
+        QVERIFY(device.LogContains("received signal 15 - stopping the emulator"));
+        QCOMPARE(emulator.Errors().count('\n'), 1);
+        QVERIFY(device.EngineEvents("start").isEmpty());
     }
 };
 

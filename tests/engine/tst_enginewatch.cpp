@@ -59,6 +59,12 @@ HeartBeatCheck::Engine EngineWithoutProcess(EmulatorClient* client)
     return {client, [] { return false; }, nullptr};
 }
 
+// The same, taken for one whose process runs: a busy engine.
+HeartBeatCheck::Engine EngineWithProcess(EmulatorClient* client)
+{
+    return {client, [] { return true; }};
+}
+
 // The methods of the engine's calls, in the order they arrived.
 QStringList CallOrder(const EngineRecord& record)
 {
@@ -79,7 +85,8 @@ private slots:
     void initTestCase() { SignalStation::GetInstance(); }
 
     // First contact needs a successful getVmState; only then is the state sent,
-    // as IsConnected; a busy first contact keeps the first phase.
+    // as IsConnected; a busy first contact (its process runs) keeps the first
+    // phase.
     void heartbeatContactThenState()
     {
         InProcessEngine engine;
@@ -88,7 +95,7 @@ private slots:
         client.SetChannel(EmulatorClient::CreateChannel(engine.Engine().Port()));
         engine.Service().SetCallFault("getVmState", kUnavailable);
 
-        HeartBeatThread heartBeat(EngineWithoutProcess(&client));
+        HeartBeatThread heartBeat(EngineWithProcess(&client));
         heartBeat.start();
         QTRY_COMPARE_WITH_TIMEOUT(engine.Record().Calls("getVmState").size(), 1,
                                   TestSupport::kComesWithinMs);
@@ -103,15 +110,26 @@ private slots:
         QVERIFY(heartBeat.wait(TestSupport::kComesWithinMs));
     }
 
+    void heartbeatQuitsWhenEngineGone_data()
+    {
+        QTest::addColumn<bool>("contactAnswered");
+        QTest::newRow("gone after its first answer") << true;
+        QTest::newRow("gone before its first answer") << false;
+    }
+
     // The state cannot be sent and no engine process runs: two rechecks one
-    // second apart, then the quit reaches the event loop.
+    // second apart, then the quit reaches the event loop. An engine gone
+    // before it answered the first contact is checked the same way.
     void heartbeatQuitsWhenEngineGone()
     {
+        QFETCH(bool, contactAnswered);
         InProcessEngine engine;
         QVERIFY(engine.IsStarted());
         EmulatorClient client;
         client.SetChannel(EmulatorClient::CreateChannel(engine.Engine().Port()));
         engine.Service().SetCallFault("sendEmulatorState", kUnavailable);
+        engine.Service().SetCallFault("getVmState", contactAnswered ? 0 : kUnavailable);
+        TestSupport::LogCapture log;
 
         HeartBeatThread heartBeat(EngineWithoutProcess(&client));
         heartBeat.start();
@@ -125,6 +143,7 @@ private slots:
         QVERIFY(time(2) - time(1) >= HeartBeatThread::kRecheckSleepMs - 50);
         QVERIFY(quitAt - time(0) >=
                 HeartBeatThread::kRechecks * HeartBeatThread::kRecheckSleepMs - 50);
+        QVERIFY(log.Count(QtWarningMsg, "the heartbeat fail, quit the application") >= 1);
         heartBeat.quit();
         QVERIFY(heartBeat.wait(TestSupport::kComesWithinMs));
         // A step that was under way asked to quit once more: no later test sees it.

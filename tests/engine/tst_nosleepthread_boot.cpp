@@ -1,9 +1,11 @@
 // The guest-status watcher on a phone booted without the quick-boot snapshot,
 // started by the screen widget on the engine connection as the engine manager
 // announces it: polls until the guest answers awake, announces the start once,
-// sends nothing else, and stops with the widget. Also what the connection
-// sends the engine, and a failed connection.
+// sends nothing else, and stops with the widget or once the engine has ended.
+// Also what the connection sends the engine, and a failed connection.
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -11,6 +13,7 @@
 #include "engine/NoSleepThread.h"
 #include "tests/support/FeatureDevice.h"
 #include "tests/support/ModalBoxCloser.h"
+#include "tests/support/TestSupport.h"
 #include "uikit/Skin.h"
 #include "window/EmulatorWindowEvent.h"
 
@@ -109,7 +112,41 @@ private slots:
         QVERIFY(!screen.Watcher());
     }
 
+    // Once the engine has ended nothing of the guest answers: a watcher still
+    // polling starts no command after it, while its widget stays. Last: the
+    // connector client takes the engine for gone from here on too.
+    void stopsWhenTheEngineEnds()
+    {
+        QVERIFY(device_.SetRules({Device::Answer(NoSleepThread::kAwakeCommand,
+                                                 "interactiveState=INTERACTIVE_STATE_SLEEP\n")}));
+        auto screen = std::make_unique<EmulatorWindowEvent>(device_.Client());
+        screen->Setup();
+        const int before = device_.ShellCommands().size();
+        QVERIFY(device_.Connect());
+        QVERIFY(QTest::qWaitFor([&] { return device_.ShellCommands().size() > before; },
+                                TestSupport::kComesWithinMs));
+        emit SignalStation::GetInstance()->EngineEnded();
+        const int started = StartedShellCommands();
+        // Two more polls, which must not come.
+        QTest::qWait(NoSleepThread::kOsStatusIntervalMs * 2 + 300);
+        QCOMPARE(StartedShellCommands(), started);
+        QVERIFY(screen->Watcher());
+    }
+
 private:
+    // The guest shell commands the connector has begun, ended or not.
+    int StartedShellCommands()
+    {
+        int count = 0;
+        for (const QJsonObject& call : TestSupport::ReadJsonLines(device_.Host().RecordPath())) {
+            count += call.value("event") == "start" &&
+                             call.value("argv").toArray().contains(QJsonValue("shell"))
+                         ? 1
+                         : 0;
+        }
+        return count;
+    }
+
     Device device_;
 };
 

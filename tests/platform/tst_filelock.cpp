@@ -1,12 +1,18 @@
 // The lock of a folder: taken on the folder itself, by whatever path reaches
 // it, and refused for a link or anything but a folder, whose lock would guard
-// something else than the path names.
+// something else than the path names. And the holder of a lock, looked up
+// without taking it.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 #include "platform/FileLock.h"
+#include "tests/support/SystemText.h"
 
 class TestFileLock : public QObject {
     Q_OBJECT
@@ -22,7 +28,7 @@ private slots:
             << "link" << FileLock::Result::Failed << "a symbolic link";
         QTest::newRow("a plain file") << "file" << FileLock::Result::Failed << "not a folder";
         QTest::newRow("nothing") << "" << FileLock::Result::Failed
-                                 << "open: No such file or directory";
+                                 << "open: " + TestSupport::SystemText(ENOENT);
     }
 
     void folderLock()
@@ -58,6 +64,65 @@ private slots:
                  FileLock::Result::HeldElsewhere);
         lock.Unlock();
         QCOMPARE(second.TryLock(path + "/.", FileLock::Open::Folder), FileLock::Result::Locked);
+    }
+
+    void holderOfAPath_data()
+    {
+        QTest::addColumn<QString>("held");    // what this process locks
+        QTest::addColumn<QString>("probed");  // the path looked at
+        QTest::addColumn<bool>("found");
+        QTest::newRow("a held file") << "file"
+                                     << "file" << true;
+        QTest::newRow("a held folder") << "folder"
+                                       << "folder" << true;
+        QTest::newRow("the same file by another path") << "file"
+                                                       << "folder/../file" << true;
+        QTest::newRow("a file nobody holds") << ""
+                                             << "file" << false;
+        // A lock is never taken through a link, so none is found through one.
+        QTest::newRow("a link to a held file") << "file"
+                                               << "link" << false;
+        QTest::newRow("nothing there") << ""
+                                       << "missing" << false;
+    }
+
+    // The holder of a path as the kernel's table names it, found without a
+    // lock or an open of its own: the lock stays where it is, and a path
+    // with nothing there is left so.
+    void holderOfAPath()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, probed);
+        QFETCH(bool, found);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QVERIFY(QDir().mkpath(root.path() + "/folder"));
+        {
+            QFile file(root.path() + "/file");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(root.path() + "/file", root.path() + "/link"));
+        FileLock lock;
+        if (held == "file") {
+            QCOMPARE(lock.TryLock(root.path() + "/file", FileLock::Open::ExistingFile),
+                     FileLock::Result::Locked);
+        } else if (held == "folder") {
+            QCOMPARE(lock.TryLock(root.path() + "/folder", FileLock::Open::Folder),
+                     FileLock::Result::Locked);
+        }
+
+        const FileLock::Holder holder = FileLock::FindHolderOf(root.path() + "/" + probed);
+        QCOMPARE(holder.pid, found ? QCoreApplication::applicationPid() : 0);
+        QCOMPARE(holder.otherUser, false);
+        QVERIFY(!QFileInfo::exists(root.path() + "/missing"));
+        QCOMPARE(lock.IsLocked(), !held.isEmpty());
+        if (found) {
+            FileLock second;
+            QCOMPARE(second.TryLock(root.path() + "/" + held, held == "folder"
+                                                                  ? FileLock::Open::Folder
+                                                                  : FileLock::Open::ExistingFile),
+                     FileLock::Result::HeldElsewhere);
+        }
     }
 };
 

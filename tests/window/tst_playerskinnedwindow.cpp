@@ -14,6 +14,7 @@
 #include "engine/SnapshotTimer.h"
 #include "tests/support/DeviceFolder.h"
 #include "tests/support/InProcessEngine.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ProgramLook.h"
 #include "tests/support/SkinnedWindowParts.h"
 #include "tests/support/WindowRecord.h"
@@ -555,10 +556,14 @@ private slots:
         QTRY_COMPARE(loading->pos(), origin + QPoint(parts.view->width() / 2 - 100,
                                                      parts.view->height() / 2 - 100));
         // A further stop closes the boxes that are open, and a user may press
-        // Escape: the save goes on, and so does its box.
+        // Escape: the save goes on, and so does its box, as the log says.
+        TestSupport::LogCapture log;
         CloseModalBoxes();
         QTest::keyClick(loading, Qt::Key_Escape);
         QVERIFY(loading->isVisible());
+        QCOMPARE(log.Count(QtInfoMsg, "the open box LoadingWidget stays open"), 1);
+        QVERIFY2(log.Count("closed the open box") == 0 && log.Count("closing") == 0,
+                 qPrintable(log.Dump()));
     }
 
     void maximiseAndRestore()
