@@ -62,7 +62,7 @@ HeartBeatCheck::Engine EngineWithoutProcess(EmulatorClient* client)
 // The same, taken for one whose process runs: a busy engine.
 HeartBeatCheck::Engine EngineWithProcess(EmulatorClient* client)
 {
-    return {client, [] { return true; }};
+    return {client, [] { return true; }, nullptr};
 }
 
 // The methods of the engine's calls, in the order they arrived.
