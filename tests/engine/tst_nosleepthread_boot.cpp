@@ -87,14 +87,8 @@ private slots:
     // A watcher still polling stops with its widget: no command after it.
     void stopsWithTheWidget()
     {
-        QVERIFY(device_.SetRules({Device::Answer(NoSleepThread::kAwakeCommand,
-                                                 "interactiveState=INTERACTIVE_STATE_SLEEP\n")}));
-        auto screen = std::make_unique<EmulatorWindowEvent>(device_.Client());
-        screen->Setup();
-        const int before = device_.ShellCommands().size();
-        QVERIFY(device_.Connect());
-        QVERIFY(QTest::qWaitFor([&] { return device_.ShellCommands().size() > before; },
-                                TestSupport::kComesWithinMs));
+        std::unique_ptr<EmulatorWindowEvent> screen = StartPolling();
+        QVERIFY(screen);
         screen.reset();
         const int after = device_.ShellCommands().size();
         // Two more polls, which must not come.
@@ -117,14 +111,8 @@ private slots:
     // connector client takes the engine for gone from here on too.
     void stopsWhenTheEngineEnds()
     {
-        QVERIFY(device_.SetRules({Device::Answer(NoSleepThread::kAwakeCommand,
-                                                 "interactiveState=INTERACTIVE_STATE_SLEEP\n")}));
-        auto screen = std::make_unique<EmulatorWindowEvent>(device_.Client());
-        screen->Setup();
-        const int before = device_.ShellCommands().size();
-        QVERIFY(device_.Connect());
-        QVERIFY(QTest::qWaitFor([&] { return device_.ShellCommands().size() > before; },
-                                TestSupport::kComesWithinMs));
+        std::unique_ptr<EmulatorWindowEvent> screen = StartPolling();
+        QVERIFY(screen);
         emit SignalStation::GetInstance()->EngineEnded();
         const int started = StartedShellCommands();
         // Two more polls, which must not come.
@@ -134,6 +122,25 @@ private slots:
     }
 
 private:
+    // A widget whose watcher polls a guest that never wakes, once it has
+    // polled; null when it does not.
+    std::unique_ptr<EmulatorWindowEvent> StartPolling()
+    {
+        if (!device_.SetRules({Device::Answer(NoSleepThread::kAwakeCommand,
+                                              "interactiveState=INTERACTIVE_STATE_SLEEP\n")})) {
+            return nullptr;
+        }
+        auto screen = std::make_unique<EmulatorWindowEvent>(device_.Client());
+        screen->Setup();
+        const int before = device_.ShellCommands().size();
+        if (!device_.Connect() ||
+            !QTest::qWaitFor([&] { return device_.ShellCommands().size() > before; },
+                             TestSupport::kComesWithinMs)) {
+            return nullptr;
+        }
+        return screen;
+    }
+
     // The guest shell commands the connector has begun, ended or not.
     int StartedShellCommands()
     {
