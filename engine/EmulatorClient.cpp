@@ -1,5 +1,6 @@
 #include "engine/EmulatorClient.h"
 
+#include <grpc/grpc.h>
 #include <grpcpp/grpcpp.h>
 
 #include <chrono>
@@ -137,9 +138,19 @@ EmulatorClient* EmulatorClient::GetInstance()
     return &instance;
 }
 
-EmulatorClient::EmulatorClient(QObject* parent) : QObject(parent) {}
+// gRPC shuts its runtime down when its last object goes, and its pollers
+// complain on standard error if that happens while the program runs on: a
+// client keeps it up while it lives, also when its channel is dropped.
+EmulatorClient::EmulatorClient(QObject* parent) : QObject(parent)
+{
+    grpc_init();
+}
 
-EmulatorClient::~EmulatorClient() = default;
+EmulatorClient::~EmulatorClient()
+{
+    std::atomic_store(&connection, std::shared_ptr<const Connection>());
+    grpc_shutdown();
+}
 
 std::shared_ptr<grpc::Channel> EmulatorClient::CreateChannel(int port)
 {
