@@ -1,11 +1,16 @@
 #include "engine/EmulatorClient.h"
 
+#include <QDebug>
+
 #include <grpc/grpc.h>
+#include <grpc/support/log.h>
 #include <grpcpp/grpcpp.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "gen/emulator-controller.grpc.pb.h"
 
@@ -20,6 +25,9 @@ struct EmulatorClient::Connection {
 };
 
 namespace {
+// Clients alive in the process: while there is none, gRPC's lines are dropped.
+std::atomic_int g_liveClients{0};
+
 constexpr int kOk = 0;
 constexpr int kFailed = -1;
 constexpr int kVectorValues = 3;
@@ -138,18 +146,35 @@ EmulatorClient* EmulatorClient::GetInstance()
     return &instance;
 }
 
-// gRPC shuts its runtime down when its last object goes, and its pollers
-// complain on standard error if that happens while the program runs on: a
-// client keeps it up while it lives, also when its channel is dropped.
+// gRPC shuts its runtime down when its last object goes: a client keeps it
+// up while it lives, also when its channel is dropped. What gRPC itself has
+// to say goes to the device log meanwhile, not to the user's standard error;
+// the lines of its shutdown at exit, when no client is left (its pollers
+// complain of their stopped timers), are dropped.
 EmulatorClient::EmulatorClient(QObject* parent) : QObject(parent)
 {
+    static std::once_flag routed;
+    std::call_once(routed, [] { gpr_set_log_function(&EmulatorClient::LibraryLog); });
+    ++g_liveClients;
     grpc_init();
 }
 
 EmulatorClient::~EmulatorClient()
 {
     std::atomic_store(&connection, std::shared_ptr<const Connection>());
+    --g_liveClients;
     grpc_shutdown();
+}
+
+void EmulatorClient::LibraryLog(gpr_log_func_args* args)
+{
+    if (g_liveClients.load() <= 0 || !args) {
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("grpc: %1 (%2:%3)")
+                                .arg(QString::fromUtf8(args->message ? args->message : ""),
+                                     QString::fromUtf8(args->file ? args->file : ""))
+                                .arg(args->line);
 }
 
 std::shared_ptr<grpc::Channel> EmulatorClient::CreateChannel(int port)

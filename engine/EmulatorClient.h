@@ -14,6 +14,7 @@
 
 #include "engine/EmulatorClientRecords.h"
 
+struct gpr_log_func_args;
 namespace grpc {
 class Channel;
 class ClientContext;
@@ -129,6 +130,8 @@ signals:
 
 private:
     struct Connection;
+    // Where gRPC's own log lines go. Any thread.
+    static void LibraryLog(gpr_log_func_args* args);
     std::shared_ptr<const Connection> CurrentConnection() const;
 
     // Written by SetChannel, read by every call; std::atomic_load/store only.

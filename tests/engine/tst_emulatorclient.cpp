@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <grpc/support/log.h>
 #include <grpcpp/grpcpp.h>
 
 #include <atomic>
@@ -21,6 +22,7 @@
 #include "engine/EmulatorClient.h"
 #include "gen/emulator-controller.grpc.pb.h"
 #include "tests/support/InProcessEngine.h"
+#include "tests/support/LogCapture.h"
 
 using TestSupport::InProcessEngine;
 
@@ -466,6 +468,7 @@ private slots:
     void streamEndsWhenEngineStops();
     void swapsChannelWhileCallsRun();
     void waitsForAnEngineSlowToConnect();
+    void libraryLinesGoToTheLog();
 
 private:
     std::unique_ptr<InProcessEngine> engine_;
@@ -1020,6 +1023,16 @@ void TestEmulatorClient::swapsChannelWhileCallsRun()
     for (std::thread& caller : callers) {
         caller.join();
     }
+}
+
+// What gRPC itself reports while a client lives (its pollers' complaints at a
+// shutdown, say) goes to the device log, not to the user's standard error.
+void TestEmulatorClient::libraryLinesGoToTheLog()
+{
+    EmulatorClient client;
+    TestSupport::LogCapture log;
+    gpr_log(GPR_ERROR, "%s", "a line of the library's own");
+    QCOMPARE(log.Count("grpc: a line of the library's own"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestEmulatorClient)
