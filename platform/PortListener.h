@@ -7,18 +7,34 @@
 
 namespace Platform {
 
-enum class PortListener { Nobody, Process, Other };
+enum class PortListener { Nobody, Process, Other, Unknown };
 
-// Who accepts TCP connections to 127.0.0.1:port right now: nobody, the process
-// pid itself (every listening socket that would take such a connection is one
-// of pid's own descriptors), or some other process. An IPv6-only socket on
-// "::" takes none; when the kernel's socket diagnostics cannot tell which
-// ones are, every socket on "::" counts. When pid's descriptors cannot be
-// read (another user's process), the listeners of this process's user count
-// as pid's; a pid that is not alive holds none. uid, when given, gets the
-// user id of a listener that is not pid's when the answer is Other, else -1
-// (also -1 when the sockets could not be read, which is Other). Reads /proc
-// and the socket diagnostics, never connects, never throws.
+// The sockets that a TCP connection to 127.0.0.1:port is sure to reach: the
+// kernel looks for a listener on the exact address first (127.0.0.1, or
+// ::ffff:127.0.0.1), and only when there is none on the any-address
+// (0.0.0.0, or ::ffff:0.0.0.0). A socket on "::" alone is passed over: it
+// may take IPv6 alone. While the engine listens on the exact address, no
+// other user can listen there or on an any-address that it would clash
+// with; only this user's sockets may share its address (SO_REUSEPORT).
+struct PortTakers {
+    // The tables and pid's descriptors were read whole; nothing else is
+    // worth anything without it.
+    bool known = false;
+    // One of pid's own sockets is among them.
+    bool pids = false;
+    // One that is not pid's is among them, and its user.
+    bool others = false;
+    qint64 otherUid = -1;
+};
+
+// When pid's descriptors may not be read (another user's process), the
+// sockets of this process's user count as pid's; a pid that is not alive
+// holds none. Reads /proc, never connects, never throws.
+PortTakers TakersOf(int port, qint64 pid);
+
+// Who takes TCP connections to 127.0.0.1:port right now, from TakersOf:
+// nobody, the process pid alone, some other process (uid, when given, gets
+// its user, else -1), or Unknown when the tables could not be read.
 PortListener ListenerOf(int port, qint64 pid, qint64* uid = nullptr);
 
 // Whether a TCP socket other than the one whose inode is ownSocket listens on

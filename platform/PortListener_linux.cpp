@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -15,8 +16,6 @@
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
-
-#include "platform/ListenerDiag.h"
 
 namespace {
 constexpr char kListenTable4[] = "/proc/net/tcp";
@@ -30,17 +29,18 @@ constexpr int kStateField = 3;
 constexpr int kUidField = 7;
 constexpr int kInodeField = 9;
 
+// Where a socket is bound, as a connection to 127.0.0.1 is looked up.
+enum class Bound {
+    Loopback,  // 127.0.0.1 or ::ffff:127.0.0.1: looked up first
+    AnyV4,     // 0.0.0.0 or ::ffff:0.0.0.0: when nothing is on the address
+    AnyV6,     // "::": IPv4 too unless it is IPv6-only, which the table does not say
+    Elsewhere,
+};
+
 struct ListeningSocket {
     quint64 inode = 0;
     qint64 uid = -1;
-    // Bound to "::", which takes IPv4 connections unless it is IPv6-only.
-    bool anyV6 = false;
-};
-
-// Which listeners of a port a table is read for.
-enum class Reach {
-    Loopback,    // those that take connections to 127.0.0.1
-    AnyAddress,  // all of them
+    Bound bound = Bound::Elsewhere;
 };
 
 // Exactly `digits` hex digits at `from`: no sign, prefix or blank, which a
@@ -90,33 +90,31 @@ bool ParseListenDecimal(const char* text, int size, quint64* value)
     return true;
 }
 
-// Whether a socket bound to this address may take a connection to 127.0.0.1:
-// the address itself or the any-address, also in their IPv4-mapped IPv6
-// forms. An IPv6-only socket on "::" does not, which the table does not say.
-bool TakesLoopbackConnection(const unsigned char* address, int size)
+Bound ClassifyAddress(const unsigned char* address, int size)
 {
     static const unsigned char kAny[16] = {};
     static const unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
     const unsigned char* v4 = address;
     if (size == 16) {
         if (std::memcmp(address, kAny, 16) == 0) {
-            return true;
+            return Bound::AnyV6;
         }
         if (std::memcmp(address, kMappedPrefix, 12) != 0) {
-            return false;
+            return Bound::Elsewhere;
         }
         v4 = address + 12;
     } else if (size != 4) {
-        return false;
+        return Bound::Elsewhere;
     }
-    return std::memcmp(v4, kAny, 4) == 0 || std::memcmp(v4, kLoopback4, 4) == 0;
+    if (std::memcmp(v4, kLoopback4, 4) == 0) {
+        return Bound::Loopback;
+    }
+    return std::memcmp(v4, kAny, 4) == 0 ? Bound::AnyV4 : Bound::Elsewhere;
 }
 
-// A listening socket on port that reach takes in, from one line of the table
-// whose addresses have addressBytes bytes; false for any other line,
-// malformed ones included.
-bool ParseListenLine(const QByteArray& line, int addressBytes, int port, Reach reach,
-                     ListeningSocket* socket)
+// A listening socket on port, from one line of the table whose addresses
+// have addressBytes bytes; false for any other line, malformed ones included.
+bool ParseListenLine(const QByteArray& line, int addressBytes, int port, ListeningSocket* socket)
 {
     const QList<QByteArray> fields = line.simplified().split(' ');
     if (fields.size() <= kInodeField) {
@@ -146,9 +144,6 @@ bool ParseListenLine(const QByteArray& line, int addressBytes, int port, Reach r
         const quint32 word32 = quint32(value);
         std::memcpy(address + word * 4, &word32, 4);
     }
-    if (reach == Reach::Loopback && !TakesLoopbackConnection(address, addressBytes)) {
-        return false;
-    }
     quint64 uid = 0;
     quint64 inode = 0;
     const QByteArray& uidText = fields.at(kUidField);
@@ -158,10 +153,9 @@ bool ParseListenLine(const QByteArray& line, int addressBytes, int port, Reach r
         !ParseListenDecimal(inodeText.constData(), inodeText.size(), &inode)) {
         return false;
     }
-    static const unsigned char kAny6[16] = {};
     socket->uid = qint64(uid);
     socket->inode = inode;
-    socket->anyV6 = addressBytes == 16 && std::memcmp(address, kAny6, 16) == 0;
+    socket->bound = ClassifyAddress(address, addressBytes);
     return true;
 }
 
@@ -196,7 +190,7 @@ bool ReadListenTable(const char* path, QByteArray* text, bool* missing)
 }
 
 // False when the table could not be read; a missing one may count as empty.
-bool CollectListeners(const char* path, int addressBytes, bool mayBeMissing, int port, Reach reach,
+bool CollectListeners(const char* path, int addressBytes, bool mayBeMissing, int port,
                       std::vector<ListeningSocket>* listeners)
 {
     QByteArray text;
@@ -206,30 +200,42 @@ bool CollectListeners(const char* path, int addressBytes, bool mayBeMissing, int
     }
     for (const QByteArray& line : text.split('\n')) {
         ListeningSocket socket;
-        if (ParseListenLine(line, addressBytes, port, reach, &socket)) {
+        if (ParseListenLine(line, addressBytes, port, &socket)) {
             listeners->push_back(socket);
         }
     }
     return true;
 }
 
-// The inodes of the sockets among pid's descriptors; false when they cannot be
-// read (another user's process, or one that has ended).
-bool SocketInodesOf(pid_t pid, std::unordered_set<quint64>* inodes)
+// What could be read of pid's descriptors.
+enum class Descriptors {
+    Read,
+    Hidden,  // another user's process: they may not be read
+    Gone,    // no such process
+    Unread,  // they could not be read now (out of descriptors or memory)
+};
+
+// The inodes of the sockets among pid's descriptors.
+Descriptors SocketInodesOf(pid_t pid, std::unordered_set<quint64>* inodes)
 {
     const QByteArray path = "/proc/" + QByteArray::number(qint64(pid)) + "/fd";
     DIR* folder = ::opendir(path.constData());
     if (!folder) {
-        return false;
+        if (errno == ENOENT || errno == ESRCH) {
+            return Descriptors::Gone;
+        }
+        return errno == EACCES || errno == EPERM ? Descriptors::Hidden : Descriptors::Unread;
     }
     const int folderFd = ::dirfd(folder);
     const int prefixSize = int(sizeof(kSocketLinkPrefix)) - 1;
-    bool readable = true;
+    Descriptors result = Descriptors::Read;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(folder);
         if (!entry) {
-            readable = errno == 0;
+            if (errno != 0) {
+                result = Descriptors::Unread;
+            }
             break;
         }
         if (entry->d_name[0] == '.') {
@@ -243,7 +249,7 @@ bool SocketInodesOf(pid_t pid, std::unordered_set<quint64>* inodes)
             if (errno == ENOENT) {
                 continue;
             }
-            readable = false;
+            result = errno == EACCES || errno == EPERM ? Descriptors::Hidden : Descriptors::Unread;
             break;
         }
         if (size <= prefixSize + 1 || std::memcmp(target, kSocketLinkPrefix, prefixSize) != 0 ||
@@ -256,7 +262,7 @@ bool SocketInodesOf(pid_t pid, std::unordered_set<quint64>* inodes)
         }
     }
     ::closedir(folder);
-    return readable;
+    return result;
 }
 
 bool IsProcessAlive(pid_t pid)
@@ -264,67 +270,89 @@ bool IsProcessAlive(pid_t pid)
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-Platform::PortListener FindPortListener(int port, qint64 pid, qint64* otherUid)
+// Every listening socket on port, from both tables read whole; false when
+// either could not be (a host without IPv6 has no second one).
+bool CollectAll(int port, std::vector<ListeningSocket>* listeners)
 {
-    using Platform::PortListener;
+    return CollectListeners(kListenTable4, 4, false, port, listeners) &&
+           CollectListeners(kListenTable6, 16, true, port, listeners);
+}
+
+Platform::PortTakers FindTakers(int port, qint64 pid)
+{
+    Platform::PortTakers takers;
     if (port < 1 || port > 65535) {
-        return PortListener::Nobody;
+        takers.known = true;
+        return takers;
     }
     std::vector<ListeningSocket> listeners;
-    if (!CollectListeners(kListenTable4, 4, false, port, Reach::Loopback, &listeners) ||
-        !CollectListeners(kListenTable6, 16, true, port, Reach::Loopback, &listeners)) {
-        return PortListener::Other;
+    if (!CollectAll(port, &listeners)) {
+        return takers;
     }
-    // Only the kernel's diagnostics tell an IPv6-only socket on "::" (a
-    // service of IPv6 alone), which takes no connection to 127.0.0.1; without
-    // them it counts.
-    const auto isAnyV6 = [](const ListeningSocket& listener) { return listener.anyV6; };
-    std::unordered_set<quint64> v6Only;
-    if (std::any_of(listeners.begin(), listeners.end(), isAnyV6) &&
-        Platform::V6OnlyListeners(port, &v6Only)) {
-        const auto takesNone = [&v6Only](const ListeningSocket& listener) {
-            return listener.anyV6 && v6Only.count(listener.inode) > 0;
-        };
-        listeners.erase(std::remove_if(listeners.begin(), listeners.end(), takesNone),
-                        listeners.end());
+    // The exact address first; the any-address only when nothing is there.
+    const auto boundTo = [&listeners](Bound bound) {
+        std::vector<ListeningSocket> found;
+        std::copy_if(listeners.begin(), listeners.end(), std::back_inserter(found),
+                     [bound](const ListeningSocket& listener) { return listener.bound == bound; });
+        return found;
+    };
+    std::vector<ListeningSocket> reached = boundTo(Bound::Loopback);
+    if (reached.empty()) {
+        reached = boundTo(Bound::AnyV4);
     }
-    if (listeners.empty()) {
-        return PortListener::Nobody;
+    if (reached.empty()) {
+        takers.known = true;
+        return takers;
     }
     // 0 and negative numbers name process groups to kill(), and a number
     // beyond pid_t would be cut to some other process's.
     const bool isPid = pid > 0 && pid <= std::numeric_limits<pid_t>::max();
     std::unordered_set<quint64> inodes;
-    const bool readable = isPid && SocketInodesOf(pid_t(pid), &inodes);
-    const bool alive = readable || (isPid && IsProcessAlive(pid_t(pid)));
+    const Descriptors descriptors = isPid ? SocketInodesOf(pid_t(pid), &inodes) : Descriptors::Gone;
+    if (descriptors == Descriptors::Unread) {
+        return takers;
+    }
+    const bool hiddenButAlive = descriptors == Descriptors::Hidden && IsProcessAlive(pid_t(pid));
     const qint64 thisUser = qint64(::geteuid());
-    for (const ListeningSocket& listener : listeners) {
-        const bool isPids =
-            readable ? inodes.count(listener.inode) > 0 : alive && listener.uid == thisUser;
-        if (!isPids) {
-            *otherUid = listener.uid;
-            return PortListener::Other;
+    for (const ListeningSocket& listener : reached) {
+        const bool isPids = descriptors == Descriptors::Read
+                                ? inodes.count(listener.inode) > 0
+                                : hiddenButAlive && listener.uid == thisUser;
+        if (isPids) {
+            takers.pids = true;
+        } else if (!takers.others) {
+            takers.others = true;
+            takers.otherUid = listener.uid;
         }
     }
-    return PortListener::Process;
+    takers.known = true;
+    return takers;
 }
 }  // namespace
 
 namespace Platform {
 
+PortTakers TakersOf(int port, qint64 pid)
+{
+    // Only allocation can throw here; a failed look tells nothing.
+    try {
+        return FindTakers(port, pid);
+    } catch (...) {
+        return PortTakers();
+    }
+}
+
 PortListener ListenerOf(int port, qint64 pid, qint64* uid)
 {
-    qint64 otherUid = -1;
-    PortListener listener = PortListener::Other;
-    // Only allocation can throw here; a failed look is not a listener of pid's.
-    try {
-        listener = FindPortListener(port, pid, &otherUid);
-    } catch (...) {
-        otherUid = -1;
-        listener = PortListener::Other;
+    const PortTakers takers = TakersOf(port, pid);
+    PortListener listener = PortListener::Unknown;
+    if (takers.known) {
+        listener = takers.others ? PortListener::Other
+                   : takers.pids ? PortListener::Process
+                                 : PortListener::Nobody;
     }
     if (uid) {
-        *uid = listener == PortListener::Other ? otherUid : -1;
+        *uid = listener == PortListener::Other ? takers.otherUid : -1;
     }
     return listener;
 }
@@ -336,8 +364,7 @@ bool OtherListenerOn(int port, quint64 ownSocket)
     }
     try {
         std::vector<ListeningSocket> listeners;
-        if (!CollectListeners(kListenTable4, 4, false, port, Reach::AnyAddress, &listeners) ||
-            !CollectListeners(kListenTable6, 16, true, port, Reach::AnyAddress, &listeners)) {
+        if (!CollectAll(port, &listeners)) {
             return false;
         }
         return std::any_of(

@@ -1,12 +1,12 @@
-// Who listens on a loopback port: a socket that takes connections to 127.0.0.1
-// is pid's only when it is among pid's descriptors, one more beside it (or on
-// the other address family) makes the port another's, other addresses,
-// IPv6-only sockets on "::" and sockets that do not listen are nobody (the
-// IPv6-only ones only while the kernel's socket diagnostics say so, whole), a
-// process whose descriptors are closed to this one is taken to hold this
-// user's listeners only, and numbers that name no process or port are never
-// read as one. Sockets are made by hand so that a forked child can hold one
-// too.
+// Who takes connections to a loopback port: the sockets on 127.0.0.1 (or
+// ::ffff:127.0.0.1) when any listens there, else those on 0.0.0.0; a socket
+// there is pid's only when it is among pid's descriptors, and one more beside
+// it makes the port another's. Sockets on "::", which may take IPv6 alone,
+// other addresses and sockets that do not listen are nobody's, and need no
+// socket diagnostics to be told. A process whose descriptors are closed to
+// this one is taken to hold this user's listeners only; tables that cannot be
+// read tell nothing; numbers that name no process or port are never read as
+// one. Sockets are made by hand so that a forked child can hold one too.
 #include <QByteArray>
 #include <QDir>
 #include <QList>
@@ -23,28 +23,23 @@
 #include <arpa/inet.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
-#include <linux/inet_diag.h>
-#include <linux/netlink.h>
 #include <linux/seccomp.h>
-#include <linux/sock_diag.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/ListenerDiag.h"
 #include "platform/PortListener.h"
 #include "tests/support/OtherUser.h"
 
-using Platform::DiagReply;
 using Platform::PortListener;
 
 Q_DECLARE_METATYPE(Platform::PortListener)
-Q_DECLARE_METATYPE(Platform::DiagReply)
 
 namespace {
 
@@ -219,65 +214,6 @@ const char* ErrorText(int error)
     return std::strerror(error);
 }
 
-// Netlink messages as the kernel would send them in answer to a dump.
-constexpr quint32 kSeq = 7;
-constexpr int kDiagPort = 8554;
-
-QByteArray NetlinkMessage(quint16 type, const QByteArray& payload, quint32 seq = kSeq)
-{
-    nlmsghdr header = {};
-    header.nlmsg_len = quint32(NLMSG_HDRLEN + payload.size());
-    header.nlmsg_type = type;
-    header.nlmsg_flags = NLM_F_MULTI;
-    header.nlmsg_seq = seq;
-    QByteArray message(reinterpret_cast<const char*>(&header), sizeof(header));
-    message += payload;
-    message.append(int(NLMSG_ALIGN(message.size())) - message.size(), '\0');
-    return message;
-}
-
-QByteArray Attribute(quint16 type, const QByteArray& value, int claimedExtra = 0)
-{
-    nlattr header = {};
-    header.nla_len = quint16(NLA_HDRLEN + value.size() + claimedExtra);
-    header.nla_type = type;
-    QByteArray attribute(reinterpret_cast<const char*>(&header), sizeof(header));
-    attribute += value;
-    attribute.append(int(NLA_ALIGN(attribute.size())) - attribute.size(), '\0');
-    return attribute;
-}
-
-QByteArray V6OnlyAttribute(bool v6Only)
-{
-    return Attribute(INET_DIAG_SKV6ONLY, QByteArray(1, v6Only ? '\1' : '\0'));
-}
-
-// An IPv6 TCP socket of the dump with these attributes.
-QByteArray Listener(quint32 inode, const QByteArray& attributes, int port = kDiagPort,
-                    quint32 seq = kSeq, quint8 state = TCP_LISTEN)
-{
-    inet_diag_msg body = {};
-    body.idiag_family = AF_INET6;
-    body.idiag_state = state;
-    body.id.idiag_sport = htons(quint16(port));
-    body.idiag_inode = inode;
-    QByteArray payload(reinterpret_cast<const char*>(&body), sizeof(body));
-    return NetlinkMessage(SOCK_DIAG_BY_FAMILY, payload + attributes, seq);
-}
-
-QByteArray Done(int error = 0, quint32 seq = kSeq)
-{
-    return NetlinkMessage(NLMSG_DONE, QByteArray(reinterpret_cast<const char*>(&error), 4), seq);
-}
-
-QByteArray Error(int error)
-{
-    nlmsgerr body = {};
-    body.error = error;
-    return NetlinkMessage(NLMSG_ERROR,
-                          QByteArray(reinterpret_cast<const char*>(&body), sizeof(body)));
-}
-
 // From now on the calling thread, not the others, is refused netlink sockets,
 // as a sandbox that allows no socket diagnostics refuses them.
 class NetlinkRefused {
@@ -315,6 +251,36 @@ private:
     bool active_ = false;
 };
 
+// While it lives, this process can open no descriptor more: the soft limit is
+// the lowest free number.
+class DescriptorsUsedUp {
+public:
+    DescriptorsUsedUp()
+    {
+        const int lowestFree = ::dup(0);
+        if (lowestFree < 0 || ::getrlimit(RLIMIT_NOFILE, &previous_) != 0) {
+            return;
+        }
+        ::close(lowestFree);
+        rlimit limit = previous_;
+        limit.rlim_cur = rlim_t(lowestFree);
+        active_ = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+    ~DescriptorsUsedUp()
+    {
+        if (active_) {
+            ::setrlimit(RLIMIT_NOFILE, &previous_);
+        }
+    }
+    DescriptorsUsedUp(const DescriptorsUsedUp&) = delete;
+    DescriptorsUsedUp& operator=(const DescriptorsUsedUp&) = delete;
+    bool IsActive() const { return active_; }
+
+private:
+    rlimit previous_{};
+    bool active_ = false;
+};
+
 }  // namespace
 
 class TestPortListener : public QObject {
@@ -327,6 +293,8 @@ private slots:
         QTest::addColumn<QString>("childAddress");
         QTest::addColumn<PortListener>("forUs");
         QTest::addColumn<PortListener>("forChild");
+        // A connection to 127.0.0.1 is taken by some socket.
+        QTest::addColumn<bool>("connects");
         const PortListener process = PortListener::Process;
         const PortListener other = PortListener::Other;
         const PortListener nobody = PortListener::Nobody;
@@ -337,27 +305,36 @@ private slots:
         const QString any6 = QStringLiteral("::");
         const QString mapped = QStringLiteral("::ffff:127.0.0.1");
         const QString any6Only = any6 + QLatin1String(kV6OnlySuffix);
-        QTest::newRow("ours on 127.0.0.1") << loopback << none << process << other;
-        QTest::newRow("ours on 0.0.0.0") << any << none << process << other;
-        QTest::newRow("ours on ::") << any6 << none << process << other;
-        QTest::newRow("ours on ::ffff:127.0.0.1") << mapped << none << process << other;
-        QTest::newRow("the child's on 127.0.0.1") << none << loopback << other << process;
-        QTest::newRow("the child's on ::") << none << any6 << other << process;
-        QTest::newRow("ours on 127.0.0.2 only") << otherLoopback << none << nobody << nobody;
+        QTest::newRow("ours on 127.0.0.1") << loopback << none << process << other << true;
+        QTest::newRow("ours on 0.0.0.0") << any << none << process << other << true;
+        QTest::newRow("ours on ::ffff:127.0.0.1") << mapped << none << process << other << true;
+        QTest::newRow("the child's on 127.0.0.1") << none << loopback << other << process << true;
+        QTest::newRow("ours on 127.0.0.2 only")
+            << otherLoopback << none << nobody << nobody << false;
         QTest::newRow("ours on 127.0.0.1, the child's on 127.0.0.2")
-            << loopback << otherLoopback << process << other;
+            << loopback << otherLoopback << process << other << true;
         QTest::newRow("ours and the child's on 127.0.0.1")
-            << loopback << loopback << other << other;
-        QTest::newRow("ours on 0.0.0.0, the child's on ::") << any << any6 << other << other;
-        // A service of IPv6 alone on the port takes nothing meant for 127.0.0.1.
-        QTest::newRow("ours on :: v6-only") << any6Only << none << nobody << nobody;
+            << loopback << loopback << other << other << true;
+        QTest::newRow("ours and the child's on 0.0.0.0") << any << any << other << other << true;
+        // The exact address is looked up first: whatever listens on an
+        // any-address beside it takes none of its connections.
+        QTest::newRow("ours on 127.0.0.1, the child's on 0.0.0.0")
+            << loopback << any << process << other << true;
+        QTest::newRow("ours on 127.0.0.1, the child's on :: dual-stack")
+            << loopback << any6 << process << other << true;
+        QTest::newRow("ours on 127.0.0.1, the child's on :: v6-only")
+            << loopback << any6Only << process << other << true;
         QTest::newRow("ours on :: v6-only, the child's on 127.0.0.1")
-            << any6Only << loopback << other << process;
-        QTest::newRow("the child's on :: v6-only, ours on 127.0.0.1")
-            << loopback << any6Only << process << other;
-        QTest::newRow("ours on :: dual-stack, the child's on 127.0.0.1")
-            << any6 << loopback << other << other;
-        QTest::newRow("bound, listening nowhere") << none << none << nobody << nobody;
+            << any6Only << loopback << other << process << true;
+        // An IPv4 socket goes before an IPv6 one on the any-address.
+        QTest::newRow("ours on 0.0.0.0, the child's on ::")
+            << any << any6 << process << other << true;
+        // A socket on "::" alone may take IPv6 alone, which the tables do not
+        // say: nobody is sure to take the connection.
+        QTest::newRow("ours on :: dual-stack") << any6 << none << nobody << nobody << true;
+        QTest::newRow("ours on :: v6-only") << any6Only << none << nobody << nobody << false;
+        QTest::newRow("the child's on ::") << none << any6 << nobody << nobody << true;
+        QTest::newRow("bound, listening nowhere") << none << none << nobody << nobody << false;
     }
 
     void listenerIsItsHoldersOnly()
@@ -366,6 +343,7 @@ private slots:
         QFETCH(QString, childAddress);
         QFETCH(PortListener, forUs);
         QFETCH(PortListener, forChild);
+        QFETCH(bool, connects);
         if ((ourAddress.contains(':') || childAddress.contains(':')) && !HasIpv6()) {
             QSKIP("no IPv6 on this host");
         }
@@ -392,8 +370,8 @@ private slots:
             QVERIFY2(ours.Fd() >= 0, ErrorText(-ours.Fd()));
         }
 
-        // The rows say rightly who takes a connection to 127.0.0.1, and the
-        // connection it takes (waiting to be accepted) is on the port too.
+        // The rows say rightly who takes a connection to 127.0.0.1: the one
+        // said to be ours alone is waiting on our socket to be accepted.
         Endpoint loopback;
         QVERIFY(ToEndpoint(QStringLiteral("127.0.0.1"), port, &loopback));
         Socket client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -401,7 +379,12 @@ private slots:
         const bool connected =
             ::connect(client.Fd(), reinterpret_cast<const sockaddr*>(&loopback.address),
                       loopback.size) == 0;
-        QCOMPARE(connected, forUs != PortListener::Nobody);
+        QCOMPARE(connected, connects);
+        if (forUs == PortListener::Process || forChild == PortListener::Process) {
+            pollfd pending = {ours.Fd(), POLLIN, 0};
+            const int ready = ours.Fd() < 0 ? 0 : ::poll(&pending, 1, 1000);
+            QCOMPARE(ready == 1, forUs == PortListener::Process);
+        }
 
         const qint64 thisUser = qint64(::getuid());
         qint64 uid = 12345;
@@ -463,122 +446,75 @@ private slots:
         QCOMPARE(Platform::ListenerOf(port * factor + shift, pid), PortListener::Nobody);
     }
 
-    // Only the kernel's socket diagnostics tell an IPv6-only socket: where they
-    // are refused, one on "::" counts as taking connections to 127.0.0.1.
-    void v6OnlyCountsWithoutDiagnostics_data()
+    // Where the kernel's socket diagnostics are refused (a sandbox), another
+    // socket on "::" beside ours on 127.0.0.1 still takes nothing of ours.
+    void needsNoSocketDiagnostics_data()
     {
-        QTest::addColumn<bool>("refused");
-        QTest::addColumn<PortListener>("expected");
-        QTest::newRow("diagnostics at hand") << false << PortListener::Nobody;
-        QTest::newRow("netlink refused") << true << PortListener::Process;
+        QTest::addColumn<QString>("childAddress");
+        QTest::newRow("the child's on :: v6-only")
+            << QStringLiteral("::") + QLatin1String(kV6OnlySuffix);
+        QTest::newRow("the child's on :: dual-stack") << QStringLiteral("::");
     }
 
-    void v6OnlyCountsWithoutDiagnostics()
+    void needsNoSocketDiagnostics()
     {
-        QFETCH(bool, refused);
-        QFETCH(PortListener, expected);
+        QFETCH(QString, childAddress);
         if (!HasIpv6()) {
             QSKIP("no IPv6 on this host");
         }
+        Endpoint probeEndpoint;
+        QVERIFY(ToEndpoint(QStringLiteral("0.0.0.0"), 0, &probeEndpoint));
+        Socket probe(BindSocket(probeEndpoint, false));
+        QVERIFY2(probe.Fd() >= 0, ErrorText(-probe.Fd()));
+        const int port = BoundPort(probe.Fd());
+        Endpoint childEndpoint;
+        QVERIFY(ToEndpoint(childAddress, port, &childEndpoint));
+        ListeningChild child(&childEndpoint);
+        QVERIFY2(child.Pid() > 0 && child.Error() == 0, ErrorText(child.Error()));
         Endpoint endpoint;
-        QVERIFY(ToEndpoint(QStringLiteral("::") + QLatin1String(kV6OnlySuffix), 0, &endpoint));
+        QVERIFY(ToEndpoint(QStringLiteral("127.0.0.1"), port, &endpoint));
+        Socket ours(BindSocket(endpoint, true));
+        QVERIFY2(ours.Fd() >= 0, ErrorText(-ours.Fd()));
+        const qint64 pid = QCoreApplication::applicationPid();
+        // The refusal lasts as long as its thread.
+        bool filtered = false;
+        PortListener listener = PortListener::Unknown;
+        std::thread look([&] {
+            NetlinkRefused refusal;
+            filtered = refusal.IsActive();
+            if (filtered) {
+                listener = Platform::ListenerOf(port, pid);
+            }
+        });
+        look.join();
+        if (!filtered) {
+            QSKIP("no seccomp filter may be set here");
+        }
+        QCOMPARE(listener, PortListener::Process);
+    }
+
+    // Out of descriptors, the tables cannot be opened: that tells nothing of
+    // who listens, neither nobody nor someone else.
+    void tablesThatCannotBeReadTellNothing()
+    {
+        Endpoint endpoint;
+        QVERIFY(ToEndpoint(QStringLiteral("127.0.0.1"), 0, &endpoint));
         Socket ours(BindSocket(endpoint, true));
         QVERIFY2(ours.Fd() >= 0, ErrorText(-ours.Fd()));
         const int port = BoundPort(ours.Fd());
         const qint64 pid = QCoreApplication::applicationPid();
-        // The refusal lasts as long as its thread.
-        bool filtered = false;
-        PortListener listener = PortListener::Other;
-        std::thread look([&] {
-            if (refused) {
-                NetlinkRefused refusal;
-                filtered = refusal.IsActive();
-                if (!filtered) {
-                    return;
-                }
-            }
-            listener = Platform::ListenerOf(port, pid);
-        });
-        look.join();
-        if (refused && !filtered) {
-            QSKIP("no seccomp filter may be set here");
-        }
-        QCOMPARE(listener, expected);
-    }
+        QCOMPARE(Platform::ListenerOf(port, pid), PortListener::Process);
 
-    // The diagnostics' answer counts only when it is whole: an error, a
-    // message cut short or malformed leaves the listeners on "::" counted.
-    void diagnosticsAreTakenWholeOnly_data()
-    {
-        QTest::addColumn<QList<QByteArray>>("datagrams");
-        // The reply to the last datagram; those before it go on.
-        QTest::addColumn<DiagReply>("reply");
-        QTest::addColumn<QList<qulonglong>>("v6Only");
-        const QByteArray v6 = V6OnlyAttribute(true);
-        const QByteArray dual = V6OnlyAttribute(false);
-        const QByteArray shutdown = Attribute(INET_DIAG_SHUTDOWN, QByteArray(1, '\0'));
-        const DiagReply done = DiagReply::Done;
-        const DiagReply failed = DiagReply::Failed;
-        QTest::newRow("one datagram")
-            << QList<QByteArray>{Listener(11, shutdown + v6) + Listener(12, dual + shutdown) +
-                                 Listener(13, shutdown) + Listener(14, v6, kDiagPort + 1) +
-                                 Listener(15, v6, kDiagPort, kSeq, TCP_ESTABLISHED) + Done()}
-            << done << QList<qulonglong>{11};
-        QTest::newRow("over two datagrams")
-            << QList<QByteArray>{Listener(11, v6), Listener(12, v6) + Done()} << done
-            << QList<qulonglong>{11, 12};
-        QTest::newRow("another request's answer passed over")
-            << QList<QByteArray>{Listener(11, v6, kDiagPort, kSeq + 1) + Done(0, kSeq + 1),
-                                 Listener(12, v6) + Done()}
-            << done << QList<qulonglong>{12};
-        QTest::newRow("refused") << QList<QByteArray>{Error(-EPERM)} << failed
-                                 << QList<qulonglong>{};
-        QTest::newRow("the dump failed on the way")
-            << QList<QByteArray>{Listener(11, v6), Done(-EINTR)} << failed << QList<qulonglong>{};
-        QTest::newRow("an overrun") << QList<QByteArray>{NetlinkMessage(NLMSG_OVERRUN, {})}
-                                    << failed << QList<qulonglong>{};
-        QTest::newRow("an empty datagram")
-            << QList<QByteArray>{QByteArray()} << failed << QList<qulonglong>{};
-        QByteArray cut = Listener(11, v6) + Done();
-        cut.chop(NLMSG_ALIGN(NLMSG_HDRLEN + 4) + 4);
-        QTest::newRow("a message cut short")
-            << QList<QByteArray>{cut} << failed << QList<qulonglong>{};
-        QTest::newRow("a datagram ending inside a header")
-            << QList<QByteArray>{Listener(11, v6) + QByteArray(8, '\0')} << failed
-            << QList<qulonglong>{};
-        QByteArray tiny = Listener(11, v6);
-        const quint32 tinyLength = 8;
-        std::memcpy(tiny.data(), &tinyLength, sizeof(tinyLength));
-        QTest::newRow("a length shorter than its header")
-            << QList<QByteArray>{tiny + Done()} << failed << QList<qulonglong>{};
-        QTest::newRow("a socket's message too short")
-            << QList<QByteArray>{NetlinkMessage(SOCK_DIAG_BY_FAMILY, QByteArray(10, '\0')) + Done()}
-            << failed << QList<qulonglong>{};
-        QTest::newRow("an attribute past its message")
-            << QList<QByteArray>{Listener(11, Attribute(INET_DIAG_SKV6ONLY, "\1", 64)) + Done()}
-            << failed << QList<qulonglong>{};
-        QTest::newRow("an attribute without its value")
-            << QList<QByteArray>{Listener(11, Attribute(INET_DIAG_SKV6ONLY, QByteArray())) + Done()}
-            << failed << QList<qulonglong>{};
-    }
-
-    void diagnosticsAreTakenWholeOnly()
-    {
-        QFETCH(QList<QByteArray>, datagrams);
-        QFETCH(DiagReply, reply);
-        QFETCH(QList<qulonglong>, v6Only);
-        std::unordered_set<quint64> found;
-        for (int i = 0; i < datagrams.size(); ++i) {
-            const QByteArray& datagram = datagrams.at(i);
-            QCOMPARE(Platform::ReadListenerDiag(datagram.constData(), datagram.size(), kSeq,
-                                                kDiagPort, &found),
-                     i + 1 < datagrams.size() ? DiagReply::More : reply);
+        qint64 uid = 12345;
+        PortListener listener = PortListener::Process;
+        {
+            DescriptorsUsedUp usedUp;
+            QVERIFY(usedUp.IsActive());
+            listener = Platform::ListenerOf(port, pid, &uid);
         }
-        if (reply == DiagReply::Done) {
-            QList<qulonglong> inodes(found.begin(), found.end());
-            std::sort(inodes.begin(), inodes.end());
-            QCOMPARE(inodes, v6Only);
-        }
+        QCOMPARE(listener, PortListener::Unknown);
+        QCOMPARE(uid, qint64(-1));
+        QCOMPARE(Platform::ListenerOf(port, pid), PortListener::Process);
     }
 
     // Another user's process: its descriptors are closed to this one, so
