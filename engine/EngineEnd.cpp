@@ -17,8 +17,8 @@ EngineEnd::Actions EngineEnd::On(Event event, const QString& detail)
             QStringLiteral("the engine is saving its snapshot already: waiting for its end"),
             Save::Saving);
     case Event::Closed:
-        return OnAccepted(QStringLiteral("the engine has closed its control service, its save is "
-                                         "over: waiting for its process to end"),
+        return OnAccepted(QStringLiteral("the engine has closed its control service before the "
+                                         "stop reached it: waiting for its process to end"),
                           Save::Closed);
     case Event::Refused:
         return Kill(QStringLiteral("the engine refused to shut down"));
@@ -125,9 +125,12 @@ EngineEnd::Actions EngineEnd::OnStop()
             // user's word that the wait is over.
             return Kill(kStoppedAnswering);
         case Save::Closed:
-            next.note = QStringLiteral(
-                "the engine has closed its control service after its "
-                "save and is ending: waiting for it");
+            next.note = saveSeen ? QStringLiteral(
+                                       "the engine has closed its control service after its "
+                                       "save and is ending: waiting for it")
+                                 : QStringLiteral(
+                                       "the engine has closed its control service and is "
+                                       "ending: waiting for it");
             return next;
         case Save::Saving:
             // An engine that answers, however slowly, is saving: it is ended
@@ -157,6 +160,7 @@ EngineEnd::Actions EngineEnd::OnAccepted(const QString& note, Save from)
         return next;
     }
     accepted = true;
+    saveSeen = from != Save::Closed;
     save = from;
     next.note = note;
     next.waitForSnapshot = true;

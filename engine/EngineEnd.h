@@ -34,7 +34,7 @@ public:
         StopAsked,           // the command, a signal or the window asks for a stop
         Accepted,            // the engine accepted its shutdown
         RefusedSaving,       // it refused, saying it is saving or shutting down already
-        Closed,              // the stop found its control service closed: its save is over
+        Closed,              // the stop found its control service closed before it reached it
         Refused,             // it refused and runs on
         ShutdownUnanswered,  // its shutdown got no answer within kShutdownAnswerMs
         ChannelUnanswered,   // its control channel did not come up within kStopConnectWaitMs
@@ -44,6 +44,16 @@ public:
         Crashed,             // the process ended by a signal, or was killed
         ExitedClean,         // it ended with exit code 0
         ExitedFailed,        // it ended with another code (detail: the code)
+    };
+
+    // What the look at the engine's port before a call found of its control
+    // service.
+    enum class Service {
+        Serves,  // its own socket listens there, or the look failed: the call may go
+        NotNow,  // another socket shares its address, or the look missed it once and
+                 // then failed: nothing is sent this time, nothing is decided
+        Closed,  // its own socket has gone, in two whole reads: nothing more is sent
+        Ended,   // its process has ended: its end tells the rest
     };
 
     // What one poll of the wait after the shutdown heard of the engine.
@@ -85,6 +95,8 @@ public:
     bool Ended() const { return ended; }
     // It accepted the shutdown (or was saving already): it is waited for.
     bool Accepted() const { return accepted; }
+    // It said so itself; an engine whose service the stop found closed did not.
+    bool SaveSeen() const { return saveSeen; }
 
 private:
     enum class Save { Saving, Silent, Closed };
@@ -99,6 +111,7 @@ private:
 
     bool stopping = false;
     bool accepted = false;
+    bool saveSeen = false;
     Save save = Save::Saving;
     // A stop came while the engine saved and answered: a silence ends it.
     bool furtherStop = false;

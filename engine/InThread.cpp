@@ -108,11 +108,6 @@ void InThread::CheckVmStatus()
     statusThread->start();
 }
 
-bool InThread::EngineOwnsPort() const
-{
-    return pid > 0 && Platform::ListenerOf(grpcPort, pid) == Platform::PortListener::Process;
-}
-
 bool InThread::ConfirmEngineListens(qint64* otherUid)
 {
     if (engineListens) {
@@ -138,28 +133,63 @@ bool InThread::ConfirmEngineListens(qint64* otherUid)
     return true;
 }
 
-bool InThread::EngineServes()
+EngineEnd::Service InThread::EngineService()
 {
+    using Service = EngineEnd::Service;
+    const auto ended = [this] {
+        return state == QProcess::NotRunning || Platform::EngineHasEnded(pid);
+    };
     if (serviceClosed) {
-        return false;
+        return ended() ? Service::Ended : Service::Closed;
     }
-    // No channel is made before: there is nothing to close.
+    // No channel is made before: there is nothing to guard.
     if (!engineListens) {
-        return true;
+        return Service::Serves;
     }
-    if (EngineOwnsPort()) {
-        return true;
+    Platform::PortTakers takers = Platform::TakersOf(grpcPort, pid);
+    // A look that fails decides nothing: the engine's socket, seen at the
+    // last one, stands.
+    if (!takers.known) {
+        return Service::Serves;
     }
-    // Its socket does not come back: the channel goes now, so that no call,
-    // whoever makes it, reaches whatever takes the port from here on.
+    if (!takers.pids && !ended()) {
+        // The tables change while they are read, and a read can miss a line:
+        // only a second whole read without it says that it has gone.
+        takers = Platform::TakersOf(grpcPort, pid);
+        if (!takers.known) {
+            return Service::NotNow;
+        }
+    }
+    if (takers.pids) {
+        if (!takers.others) {
+            return Service::Serves;
+        }
+        // Only this user's sockets may share its address: the calls may
+        // reach them, yet its service has not closed.
+        if (!toldSharedPort.exchange(true)) {
+            qWarning().noquote() << QStringLiteral(
+                                        "another socket (user %1) shares the engine's port %2: "
+                                        "nothing is sent there while it does")
+                                        .arg(takers.otherUid)
+                                        .arg(grpcPort);
+        }
+        return Service::NotNow;
+    }
+    // Its socket has gone: the channel goes now, so that no call, whoever
+    // makes it, reaches whatever takes the port from here on.
+    const bool hasEnded = ended();
     if (!serviceClosed.exchange(true)) {
         client->SetChannel(nullptr);
-        qInfo().noquote() << QStringLiteral(
-                                 "the engine's socket no longer listens on port %1: "
-                                 "nothing more is sent there")
-                                 .arg(grpcPort);
+        // An engine that has ended took its socket with it: its end is told
+        // for what it is.
+        if (!hasEnded) {
+            qInfo().noquote() << QStringLiteral(
+                                     "the engine's socket no longer listens on port %1: "
+                                     "nothing more is sent there")
+                                     .arg(grpcPort);
+        }
     }
-    return false;
+    return hasEnded ? Service::Ended : Service::Closed;
 }
 
 bool InThread::WaitUntilEngineListens()
@@ -217,7 +247,7 @@ void InThread::PollVmStatus()
         ConfigManager::GetInstance()->LoadRuntimeConfig(static_cast<int>(pid));
         // An engine that ends removes its run file first: one that has let its
         // port go since is ending, and has no device to announce.
-        if (EngineOwnsPort()) {
+        if (EngineService() == EngineEnd::Service::Serves) {
             emit OnGrpcInit(true);
             return;
         }
@@ -280,16 +310,21 @@ std::optional<EngineEnd::Event> InThread::AskForShutdown()
         if (engineGone()) {
             return kGone;
         }
-        if (!EngineServes()) {
+        const EngineEnd::Service service = EngineService();
+        if (service == EngineEnd::Service::Ended) {
+            return kGone;
+        }
+        if (service == EngineEnd::Service::Closed) {
             return closed();
         }
-        if (client->WaitForConnected(kStopConnectSliceMs)) {
+        if (service == EngineEnd::Service::Serves &&
+            client->WaitForConnected(kStopConnectSliceMs)) {
             break;
         }
         if (bound.hasExpired()) {
             return EngineEnd::Event::ChannelUnanswered;
         }
-        if (!client->HasChannel()) {
+        if (service != EngineEnd::Service::Serves || !client->HasChannel()) {
             QThread::msleep(kStopConnectSliceMs);
         }
     }
@@ -298,11 +333,13 @@ std::optional<EngineEnd::Event> InThread::AskForShutdown()
         acceptedSeen = true;
         return EngineEnd::Event::Accepted;
     }
-    if (engineGone()) {
+    // Refused for want of a listener: it closed, or ended, while the call
+    // was made.
+    const EngineEnd::Service after = EngineService();
+    if (engineGone() || after == EngineEnd::Service::Ended) {
         return kGone;
     }
-    // Refused for want of a listener: it closed while the call was made.
-    if (!EngineServes()) {
+    if (after == EngineEnd::Service::Closed) {
         return closed();
     }
     if (!answered) {
@@ -349,7 +386,8 @@ void InThread::Carry(const EngineEnd::Actions& next)
     if (next.waitForSnapshot) {
         SnapshotTimer::Watch watch;
         watch.ended = [this] { return endedAfterShutdown.load(); };
-        watch.serves = [this] { return EngineServes(); };
+        watch.service = [this] { return EngineService(); };
+        watch.saveSeen = end.SaveSeen();
         watch.heard = [this](EngineEnd::Heard heard, qint64 ms) {
             QMetaObject::invokeMethod(
                 this, [this, heard, ms] { Carry(end.OnPoll(heard, ms)); }, Qt::QueuedConnection);

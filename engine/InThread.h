@@ -2,7 +2,7 @@
 // watches its exit and errors, runs the status thread that waits for the
 // engine's control service, and asks the engine to stop. What its end means
 // for the run is EngineEnd's to say. Despite the name a plain object of the
-// GUI thread; only IsRunning may be called elsewhere.
+// GUI thread; IsRunning, EngineService and Pid may be called from any thread.
 #pragma once
 
 #include <QObject>
@@ -54,11 +54,13 @@ public:
     void StopQemu();
     // The engine process is in the Running state. Any thread.
     bool IsRunning() const;
-    // Once the engine's own socket has listened on its port: it still does.
-    // The first time it does not, its service has closed for good, and the
-    // channel is dropped so that no call reaches whatever takes the port
-    // then. True before it has listened. Any thread.
-    bool EngineServes();
+    // Whether a call may go to the engine's port now, from the engine's own
+    // socket alone: once it has listened there, its service has closed only
+    // when two whole reads of the tables no longer show it; then the channel
+    // is dropped for good, so that no call reaches whatever takes the port.
+    // A read that fails decides nothing; what other sockets do never closes
+    // it. Serves before it has listened. Any thread.
+    EngineEnd::Service EngineService();
     qint64 Pid() const { return pid; }
 
     // Teardown: ends the status thread's polling and joins it, and joins a
@@ -84,8 +86,6 @@ private:
     // The status thread: until the engine's own socket listens on the port;
     // false when the engine ended or a stop came first.
     bool WaitUntilEngineListens();
-    // The engine process's own socket listens on the port. Any thread.
-    bool EngineOwnsPort() const;
     // Once the engine's own socket listens on the port: the reservation is
     // given up and the channel made, once, by whichever thread sees it first.
     // False while it does not; otherUid then names another listener's user
@@ -123,6 +123,7 @@ private:
     // no longer.
     std::atomic_bool engineListens{false};
     std::atomic_bool serviceClosed{false};
+    std::atomic_bool toldSharedPort{false};
 
     // GUI thread only.
     EngineEnd end;

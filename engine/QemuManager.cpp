@@ -90,8 +90,8 @@ void QemuManager::OnGrpcInit(bool isConnected)
     if (!isConnected || heartBeat) {
         return;
     }
-    heartBeat = std::make_unique<HeartBeatThread>(
-        HeartBeatCheck::Engine{client, [this] { return IsRunning(); },
-                               [this] { return !inThread || inThread->EngineServes(); }});
+    heartBeat = std::make_unique<HeartBeatThread>(HeartBeatCheck::Engine{
+        client, [this] { return IsRunning(); },
+        [this] { return !inThread || inThread->EngineService() == EngineEnd::Service::Serves; }});
     heartBeat->start();
 }

@@ -69,9 +69,9 @@ void SnapshotTimer::StartSaveSnapShotThread()
     worker->start();
 }
 
-bool SnapshotTimer::Serves() const
+EngineEnd::Service SnapshotTimer::LookAtPort() const
 {
-    return !watch.serves || watch.serves();
+    return watch.service ? watch.service() : EngineEnd::Service::Serves;
 }
 
 void SnapshotTimer::Tell(Heard heard, qint64 ms) const
@@ -90,16 +90,30 @@ void SnapshotTimer::CheckEngineGone()
         if (announced.exchange(true)) {
             return;
         }
-        qInfo() << "Succeeded in saving snapshot!";
+        if (watch.saveSeen) {
+            qInfo() << "Succeeded in saving snapshot!";
+        } else {
+            qInfo() << "the engine has ended after closing its control service; no save of its "
+                       "snapshot was seen";
+        }
         emit StopQemuIsFinished();
         RunEnd::Quit();
         return;
     }
-    if (!sinceClosed.isValid() && !Serves()) {
-        sinceClosed.start();
-    }
+    using Service = EngineEnd::Service;
     if (sinceClosed.isValid()) {
         Tell(Heard::ServiceClosed, sinceClosed.elapsed());
+        return;
+    }
+    // Told when it closed; an end or a look that decided nothing is no news.
+    const auto closedOrUndecided = [this](Service service) {
+        if (service == Service::Closed) {
+            sinceClosed.start();
+            Tell(Heard::ServiceClosed, 0);
+        }
+        return service != Service::Serves;
+    };
+    if (closedOrUndecided(LookAtPort())) {
         return;
     }
     int state = 0;
@@ -110,10 +124,8 @@ void SnapshotTimer::CheckEngineGone()
         Tell(Heard::Answer, 0);
         return;
     }
-    // The connection was refused because its service closed meanwhile.
-    if (!Serves()) {
-        sinceClosed.start();
-        Tell(Heard::ServiceClosed, 0);
+    // The connection may have been refused because its service closed meanwhile.
+    if (closedOrUndecided(LookAtPort())) {
         return;
     }
     Tell(Heard::NoAnswer, sinceAnswer.elapsed());

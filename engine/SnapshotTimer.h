@@ -1,8 +1,9 @@
 // The wait after the engine has accepted the shutdown: polls the engine every
 // kPollIntervalMs, and tells its owner what each poll heard, until the engine
 // has ended by itself (it has saved its snapshot); then announces the end and
-// quits the application, once. Once the engine's socket no longer listens,
-// nothing more is sent: whatever takes the port then is not the engine.
+// quits the application, once. Nothing is sent while its owner says no call
+// may go, and nothing more once its service has closed: whatever takes the
+// port then is not the engine.
 // Process-wide; lives on the GUI thread, the polling runs on a worker thread.
 #pragma once
 
@@ -29,8 +30,11 @@ public:
     struct Watch {
         // It has ended by itself since it accepted the shutdown.
         std::function<bool()> ended;
-        // Its own socket still listens on its port. Without it, it does.
-        std::function<bool()> serves;
+        // Whether a poll may go to its port now. Without it, it may.
+        std::function<EngineEnd::Service()> service;
+        // It said that it saves; when it did not (its service was found
+        // closed), its end claims no save.
+        bool saveSeen = true;
         // What a poll that did not end the wait heard, and for how long the
         // engine has not answered (NoAnswer) or since its service closed
         // (ServiceClosed); 0 with an answer.
@@ -62,7 +66,7 @@ private:
     void StartSaveSnapShotThread();
     // One poll; runs on the worker thread.
     void CheckEngineGone();
-    bool Serves() const;
+    EngineEnd::Service LookAtPort() const;
     void Tell(EngineEnd::Heard heard, qint64 ms) const;
 
     // Set before the worker starts, read by it.

@@ -11,4 +11,8 @@
 
 namespace Platform {
 std::unique_ptr<QProcess> CreateEngineProcess();
+
+// The child pid has ended, whether or not it has been reaped yet: what its
+// sockets' going means is its end, not its service's close. Any thread.
+bool EngineHasEnded(qint64 pid);
 }  // namespace Platform

@@ -1,5 +1,8 @@
 #include "platform/EngineProcess.h"
 
+#include <QByteArray>
+#include <QFile>
+
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -28,5 +31,25 @@ namespace Platform {
 std::unique_ptr<QProcess> CreateEngineProcess()
 {
     return std::make_unique<EngineProcess>();
+}
+
+bool EngineHasEnded(qint64 pid)
+{
+    if (pid <= 0) {
+        return true;
+    }
+    // "pid (name) S ...": the state follows the last parenthesis, as the
+    // name may hold one.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return !stat.exists();
+    }
+    const QByteArray line = stat.readAll();
+    const int nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0 || nameEnd + 2 >= line.size()) {
+        return false;
+    }
+    const char state = line.at(nameEnd + 2);
+    return state == 'Z' || state == 'X';
 }
 }  // namespace Platform

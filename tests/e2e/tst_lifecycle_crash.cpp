@@ -71,6 +71,8 @@ private slots:
         QVERIFY(emulator.Errors().startsWith("emulator: the engine failed (it crashed); "));
         QCOMPARE(emulator.Errors().count('\n'), 1);
         QVERIFY(device.LogContains("the heartbeat fail, quit the application"));
+        // It ended: its socket went with it, not its service alone.
+        QVERIFY(!device.LogContains("no longer listens"));
         QVERIFY(!IsProcessAlive(enginePid));
         QCOMPARE(device.EngineCalls("shutDownQemu").size(), 0);
     }
@@ -106,6 +108,7 @@ private slots:
         QVERIFY(
             lines.filter("showing the box").first().endsWith("showing the box EMULATOR_START_ERR"));
         QVERIFY(!lines.filter("the heartbeat fail, quit the application").isEmpty());
+        QVERIFY(lines.filter("no longer listens").isEmpty());
 
         const QStringList ends = lines.filter("engine process error QProcess::Crashed");
         QCOMPARE(ends.size(), 1);

@@ -3,29 +3,37 @@
 // deadline, a second stop while it saves, a stop before the front end's
 // channel has reached the engine, a shutdown answered late, a stop while the
 // engine saves on another client's word, and an engine whose process stays a
-// while after it has closed its service. In all of them the engine saves its
-// snapshot and the front end waits for its end. An engine that freezes during
-// its save is ended, at a further stop or after a bound, and the run fails.
+// while after it has closed its service, another user's listener flickering on
+// the port, and a front end that cannot read who listens for a while. In all
+// of them the engine saves its snapshot and the front end waits for its end.
+// An engine that freezes during its save is ended, at a further stop or after
+// a bound, and the run fails.
 #include <QTest>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 
 #include <csignal>
 
+#include <sys/resource.h>
+
 #include "engine/EmulatorClient.h"
 #include "engine/EngineEnd.h"
 
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestSupport.h"
 
 using namespace TestSupport;
 
 namespace {
 // The snapshot was saved once, by the engine's own shutdown, and the front
-// end said so once and ended with 0. shutdowns counts those the engine was
-// asked for, by the front end and by others.
-void ExpectSavedOnce(EmulatorProcess& emulator, const SampleDevice& device, int shutdowns = 1)
+// end ended with 0, saying so once when it saw the save (the engine said
+// that it saves). shutdowns counts those the engine was asked for, by the
+// front end and by others.
+void ExpectSavedOnce(EmulatorProcess& emulator, const SampleDevice& device, int shutdowns = 1,
+                     bool saveSeen = true)
 {
     QVERIFY(emulator.WaitForFinished(kComesWithinMs));
     QCOMPARE(emulator.ExitCode(), 0);
@@ -35,7 +43,8 @@ void ExpectSavedOnce(EmulatorProcess& emulator, const SampleDevice& device, int 
     QCOMPARE(exits.size(), 1);
     QCOMPARE(exits.first().value("reason").toString(), QStringLiteral("shutdown"));
     QVERIFY(QFileInfo::exists(device.DevicePath("snapshots/default_boot/textures.bin")));
-    QCOMPARE(device.LogLines().filter("Succeeded in saving snapshot!").size(), 1);
+    QCOMPARE(device.LogLines().filter("Succeeded in saving snapshot!").size(), saveSeen ? 1 : 0);
+    QCOMPARE(device.LogLines().filter("no save of its snapshot was seen").size(), saveSeen ? 0 : 1);
     QVERIFY(!device.LogContains("without saving its snapshot"));
     QVERIFY(!device.LogContains("does not answer during its save"));
 }
@@ -103,6 +112,42 @@ void SendStop(const QString& how, EmulatorProcess& emulator, const SampleDevice&
         QCOMPARE(::kill(static_cast<pid_t>(emulator.Pid()), number), 0);
     }
 }
+
+// While it lives, process pid can open no descriptor more: its soft limit is
+// the lowest number it has free.
+class DescriptorsUsedUp {
+public:
+    explicit DescriptorsUsedUp(pid_t pid) : pid_(pid)
+    {
+        const QStringList open =
+            QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+        rlim_t lowestFree = 0;
+        while (open.contains(QString::number(lowestFree))) {
+            ++lowestFree;
+        }
+        if (open.isEmpty() || ::prlimit(pid_, RLIMIT_NOFILE, nullptr, &previous_) != 0) {
+            return;
+        }
+        rlimit limit = previous_;
+        limit.rlim_cur = lowestFree;
+        active_ = ::prlimit(pid_, RLIMIT_NOFILE, &limit, nullptr) == 0;
+    }
+    ~DescriptorsUsedUp()
+    {
+        if (active_) {
+            ::prlimit(pid_, RLIMIT_NOFILE, &previous_, nullptr);
+        }
+    }
+    DescriptorsUsedUp(const DescriptorsUsedUp&) = delete;
+    DescriptorsUsedUp& operator=(const DescriptorsUsedUp&) = delete;
+    bool IsActive() const { return active_; }
+
+private:
+    const pid_t pid_;
+    rlimit previous_{};
+    bool active_ = false;
+};
 
 // The engine's calls of method that came after its first shutDownQemu.
 int CallsAfterShutdown(const SampleDevice& device, const QString& method)
@@ -364,8 +409,56 @@ private slots:
         }
         QVERIFY(IsProcessAlive(engine.pid));
         QVERIFY(run.Release());
-        ExpectSavedOnce(emulator, device);
+        // The stop that found the service closed saw no save, and claims none.
+        ExpectSavedOnce(emulator, device, 1, !anotherAsks);
         QVERIFY(!taker.hasPendingConnections());
+    }
+
+    // Another user opens and closes a service of IPv6 alone on the engine's
+    // port, over and over, while the device runs and while it saves: the
+    // tables change under every look, yet only the engine's own socket says
+    // whether its service has closed. The stop asks for the shutdown, and
+    // the snapshot is saved.
+    void flickeringListenerOfAnotherUserClosesNothing()
+    {
+        HeldSave run;
+        QVERIFY(run.Start());
+        SampleDevice& device = run.Device();
+        NobodysFlickeringListener flicker(run.Port());
+        if (!flicker.IsRunning()) {
+            QSKIP("acting as another user needs root, and IPv6");
+        }
+        // The heartbeat looks at the port before each of its calls.
+        const int beats = device.EngineCalls("sendEmulatorState").size();
+        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", beats + 3, kComesWithinMs));
+        SendStop("stop", run.Emulator(), device, run.Env());
+        QVERIFY(device.WaitForEngineState("SAVE_VM", kComesWithinMs));
+        // The wait looks before each poll, ten times a second.
+        QVERIFY(WaitFor([&] { return CallsAfterShutdown(device, "getVmState") >= 30; },
+                        kComesWithinMs));
+        QVERIFY(run.Release());
+        ExpectSavedOnce(run.Emulator(), device);
+    }
+
+    // Out of descriptors for a while, the front end cannot read who listens
+    // on the port: that decides nothing, and the stop after it saves.
+    void lookThatFailsDecidesNothing()
+    {
+        SampleDevice device;
+        QVERIFY(device.IsValid());
+        EmulatorProcess emulator(device);
+        QVERIFY(emulator.StartWithEngine());
+        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, kComesWithinMs));
+        const pid_t frontEnd = pid_t(emulator.Pid());
+        {
+            DescriptorsUsedUp usedUp(frontEnd);
+            QVERIFY2(usedUp.IsActive(), "cannot limit the front end's descriptors");
+            // Calls over the connection it has still go, each after a look.
+            const int beats = device.EngineCalls("sendEmulatorState").size();
+            QVERIFY(device.WaitForEngineCalls("sendEmulatorState", beats + 2, kComesWithinMs));
+        }
+        SendStop("stop", emulator, device, device.Environment());
+        ExpectSavedOnce(emulator, device);
     }
 
     void stopThatMustWaitSaves_data()

@@ -247,6 +247,18 @@ private slots:
         QCOMPARE(saving.On(Event::StopAsked).note,
                  QString("the engine has closed its control service after its save and is "
                          "ending: waiting for it"));
+        QVERIFY(saving.SaveSeen());
+
+        // The stop found the service closed: nobody here saw a save.
+        EngineEnd closed;
+        closed.On(Event::StopAsked);
+        QCOMPARE(closed.On(Event::Closed).note,
+                 QString("the engine has closed its control service before the stop reached "
+                         "it: waiting for its process to end"));
+        QCOMPARE(closed.On(Event::StopAsked).note,
+                 QString("the engine has closed its control service and is ending: waiting "
+                         "for it"));
+        QVERIFY(!closed.SaveSeen());
 
         EngineEnd frozen;
         frozen.On(Event::StopAsked);

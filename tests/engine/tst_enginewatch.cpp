@@ -4,6 +4,7 @@
 // announcement) and the snapshot-on-exit wait. No engine process belongs to
 // this test, so the engine never counts as running here.
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -24,6 +25,8 @@
 #include "tests/support/LogCapture.h"
 
 using TestSupport::InProcessEngine;
+
+Q_DECLARE_METATYPE(EngineEnd::Service)
 
 namespace {
 constexpr int kUnavailable = 14;
@@ -244,6 +247,9 @@ private slots:
         };
         timer->WaitForSnapshotSaved(&client, watch);
         timer->WaitForSnapshotSaved(&client, watch);
+        // The worker calls into this function's locals: it ends with it,
+        // however the test ends.
+        const auto stopWait = qScopeGuard([timer] { timer->StopRepeatWork(); });
         QCOMPARE(loading.size(), 1);
         QVERIFY(timer->IsWaiting());
         QCOMPARE(ExecFor(TestSupport::kComesWithinMs,
@@ -277,20 +283,28 @@ private slots:
 
     void snapshotWaitTellsWhatItHears_data()
     {
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("answers after a call's usual deadline") << false;
-        QTest::newRow("then its socket no longer listens") << true;
+        // What the look at the engine's port says once the engine has answered.
+        QTest::addColumn<EngineEnd::Service>("then");
+        QTest::addColumn<int>("answerAfterMs");
+        const int late = EmulatorClient::kCallDeadlineMs + 500;
+        QTest::newRow("answers after a call's usual deadline")
+            << EngineEnd::Service::Serves << late;
+        QTest::newRow("then its service has closed") << EngineEnd::Service::Closed << late;
+        QTest::newRow("then the look decides nothing") << EngineEnd::Service::NotNow << 0;
     }
 
     // A saving engine is busy: an answer that comes after a call's usual
-    // deadline is still an answer. Once the engine's socket no longer
-    // listens, nothing more is sent to its port, and the wait tells for how
-    // long its service has been closed.
+    // deadline is still an answer. Once its service has closed, nothing more
+    // is sent to its port, and the wait tells for how long it has been
+    // closed. While the look decides nothing, nothing is sent and nothing is
+    // told, and the polls go on after it.
     void snapshotWaitTellsWhatItHears()
     {
-        QFETCH(bool, closes);
+        using Service = EngineEnd::Service;
+        QFETCH(Service, then);
+        QFETCH(int, answerAfterMs);
         EngineFaults faults = InProcessEngine::QuickBoot();
-        faults.delayCalls.insert("getVmState", EmulatorClient::kCallDeadlineMs + 500);
+        faults.delayCalls.insert("getVmState", answerAfterMs);
         InProcessEngine engine(faults);
         QVERIFY(engine.IsStarted());
         EmulatorClient client;
@@ -306,32 +320,53 @@ private slots:
             }
             return found;
         };
-        std::atomic_bool serves{true};
+        const auto told = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return heard.size();
+        };
+        std::atomic<Service> service{Service::Serves};
         SnapshotTimer::Watch watch;
         watch.ended = [] { return false; };
-        watch.serves = [&] { return serves.load(); };
+        watch.service = [&] { return service.load(); };
         watch.heard = [&](EngineEnd::Heard what, qint64 ms) {
             std::lock_guard<std::mutex> lock(mutex);
             heard.append({what, ms});
         };
         SnapshotTimer* timer = SnapshotTimer::GetInstance();
         timer->WaitForSnapshotSaved(&client, watch);
+        // The worker calls into this function's locals: it ends with it,
+        // however the test ends.
+        const auto stopWait = qScopeGuard([timer] { timer->StopRepeatWork(); });
         QVERIFY(TestSupport::WaitFor([&] { return count(EngineEnd::Heard::Answer) >= 1; },
                                      TestSupport::kComesWithinMs));
         QCOMPARE(count(EngineEnd::Heard::NoAnswer), 0);
-        if (closes) {
-            serves = false;
+        const auto calls = [&] { return engine.Record().Calls("getVmState").size(); };
+        service = then;
+        if (then == Service::Closed) {
             QVERIFY(
                 TestSupport::WaitFor([&] { return count(EngineEnd::Heard::ServiceClosed) >= 1; },
                                      TestSupport::kComesWithinMs));
-            const int calls = engine.Record().Calls("getVmState").size();
+            const int sent = calls();
             QVERIFY(TestSupport::WaitFor(
                 [&] { return count(EngineEnd::Heard::ServiceClosed, 500) >= 1; },
                 TestSupport::kComesWithinMs));
-            QCOMPARE(engine.Record().Calls("getVmState").size(), calls);
+            QCOMPARE(calls(), sent);
             QCOMPARE(count(EngineEnd::Heard::NoAnswer), 0);
+        } else if (then == Service::NotNow) {
+            // The poll under way when the look changed may still be told.
+            QThread::msleep(5 * SnapshotTimer::kPollIntervalMs);
+            const int sent = calls();
+            const int toldBefore = told();
+            // Time itself must pass: ten polls would have gone meanwhile.
+            QThread::msleep(10 * SnapshotTimer::kPollIntervalMs);
+            QCOMPARE(calls(), sent);
+            QCOMPARE(told(), toldBefore);
+            service = Service::Serves;
+            QVERIFY(TestSupport::WaitFor([&] { return told() > toldBefore; },
+                                         TestSupport::kComesWithinMs));
+            QCOMPARE(count(EngineEnd::Heard::NoAnswer), 0);
+            QCOMPARE(count(EngineEnd::Heard::ServiceClosed), 0);
         }
-        timer->StopRepeatWork();
     }
 };
 

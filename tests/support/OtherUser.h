@@ -15,8 +15,11 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +155,89 @@ private:
     pid_t pid_ = -1;
     int release_[2] = {-1, -1};
     bool held_ = false;
+};
+
+// A service of IPv6 alone that a process of nobody opens on [::]:port and
+// closes again, over and over, from the object's start until it goes: the
+// tables of listeners change under every look at them. It takes no
+// connection to 127.0.0.1.
+class NobodysFlickeringListener {
+public:
+    explicit NobodysFlickeringListener(int port)
+    {
+        const passwd* entry = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !entry || port < 1 || port > 65535) {
+            return;
+        }
+        const uid_t uid = entry->pw_uid;
+        const gid_t gid = entry->pw_gid;
+        sockaddr_in6 address = {};
+        address.sin6_family = AF_INET6;
+        address.sin6_port = htons(uint16_t(port));
+        address.sin6_addr = in6addr_any;
+        int ready[2] = {-1, -1};
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only calls that are safe between fork and exec.
+            ::close(release_[1]);
+            ::close(ready[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+                ::setresuid(uid, uid, uid) != 0) {
+                ::_exit(1);
+            }
+            bool told = false;
+            for (;;) {
+                const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                const int on = 1;
+                const bool listens =
+                    fd >= 0 && ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof(on)) == 0 &&
+                    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+                    ::listen(fd, 4) == 0;
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+                if (!told) {
+                    told = true;
+                    const char result = listens ? '1' : '0';
+                    if (::write(ready[1], &result, 1) != 1 || !listens) {
+                        ::_exit(1);
+                    }
+                }
+                pollfd end = {release_[0], POLLIN, 0};
+                if (::poll(&end, 1, 0) != 0) {
+                    ::_exit(0);
+                }
+            }
+        }
+        ::close(ready[1]);
+        ::close(release_[0]);
+        release_[0] = -1;
+        char result = 0;
+        running_ = pid_ > 0 && ::read(ready[0], &result, 1) == 1 && result == '1';
+        ::close(ready[0]);
+    }
+    ~NobodysFlickeringListener()
+    {
+        if (release_[1] >= 0) {
+            ::close(release_[1]);
+        }
+        if (pid_ > 0) {
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    NobodysFlickeringListener(const NobodysFlickeringListener&) = delete;
+    NobodysFlickeringListener& operator=(const NobodysFlickeringListener&) = delete;
+
+    bool IsRunning() const { return running_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool running_ = false;
 };
 
 }  // namespace TestSupport
