@@ -12,6 +12,9 @@
 
 namespace {
 constexpr char kPathVariable[] = "PATH";
+// The engine's log is emptied as the engine starts; its check opens it so too,
+// or it passes a file that the start cannot open (an append-only one).
+constexpr QIODevice::OpenModeFlag kLogOpenMode = QIODevice::Truncate;
 
 QString AppDirWithSlashes()
 {
@@ -81,13 +84,13 @@ void InitEmulatorEnv::SetLogFile(QProcess* process, const QString& path)
     // One open of the file for both streams: two opens would each write from
     // the start and overwrite each other's lines.
     process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setStandardOutputFile(path, QIODevice::Truncate);
+    process->setStandardOutputFile(path, kLogOpenMode);
 }
 
 QString InitEmulatorEnv::LogFileProblem(const QString& path)
 {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (file.open(QIODevice::WriteOnly | kLogOpenMode)) {
         return QString();
     }
     return QStringLiteral("cannot write the engine's log %1: %2")

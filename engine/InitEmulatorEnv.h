@@ -33,8 +33,9 @@ public:
     static void SetLogFile(QProcess* process, const QString& path);
     // Why the file at path cannot take the engine's output ("cannot write the
     // engine's log <path>: <reason>"); empty when it can. Qt's own text for a
-    // log it cannot open names neither the file nor the reason. A file that is
-    // there is left as it is; a missing one is made.
+    // log it cannot open names neither the file nor the reason. The file is
+    // opened as the start opens it: a missing one is made, and one that is
+    // there is emptied, as the start empties it right after.
     static QString LogFileProblem(const QString& path);
 
     // The folder holding the engine's executable.

@@ -2,8 +2,10 @@
 // manager asks a program to end: SIGTERM, SIGINT and SIGHUP on this host.
 // While a watcher lives they no longer end the process at once: each one
 // calls the given function on the watcher's thread, from its event loop, so
-// the front end can run its own stop. A signal that was ignored when the
-// watcher started (nohup) stays ignored. One watcher per process.
+// the front end can run its own stop. Once it has gone they are absorbed until
+// the process exits, so that the run ends with its own exit code. A signal
+// that was ignored when the watcher started (nohup) stays ignored. One watcher
+// per process.
 #pragma once
 
 #include <QObject>
@@ -19,7 +21,8 @@ class StopSignalWatcher : public QObject {
 
 public:
     explicit StopSignalWatcher(std::function<void()> onStop, QObject* parent = nullptr);
-    // The signals do again what they did before.
+    // From here on the watched signals do nothing; a program started later
+    // gets them at their default.
     ~StopSignalWatcher() override;
 
     bool IsWatching() const { return notifier != nullptr; }

@@ -16,8 +16,6 @@ constexpr int kSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
 
 // The self-pipe: the handler writes the signal's number, the event loop reads it.
 int g_pipe[2] = {-1, -1};
-// What each watched signal did before, put back when the watch ends.
-struct sigaction g_previous[kSignalCount];
 bool g_watched[kSignalCount] = {};
 
 void OnStopSignal(int number)
@@ -29,6 +27,23 @@ void OnStopSignal(int number)
         // A full pipe already holds a stop that will be seen.
     }
     errno = savedErrno;
+}
+
+// Once the watch has ended the run is ending: a stop has nothing left to stop,
+// and death by the signal would replace the exit code the run is about to
+// give. Not SIG_IGN: a program started later would inherit that, while exec
+// puts a handler back to the default.
+void AbsorbStopSignal(int) {}
+
+// SA_RESTART: a call that the signal interrupts goes on instead of failing
+// with EINTR.
+bool Handle(int number, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(number, &action, nullptr) == 0;
 }
 
 bool IsIgnored(int number)
@@ -55,13 +70,8 @@ StopSignalWatcher::StopSignalWatcher(std::function<void()> onStop, QObject* pare
     notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &StopSignalWatcher::OnSignalled);
 
-    struct sigaction action {};
-    action.sa_handler = &OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
     for (int i = 0; i < kSignalCount; ++i) {
-        g_watched[i] = !IsIgnored(kStopSignals[i]) &&
-                       ::sigaction(kStopSignals[i], &action, &g_previous[i]) == 0;
+        g_watched[i] = !IsIgnored(kStopSignals[i]) && Handle(kStopSignals[i], &OnStopSignal);
     }
 }
 
@@ -72,7 +82,7 @@ StopSignalWatcher::~StopSignalWatcher()
     }
     for (int i = 0; i < kSignalCount; ++i) {
         if (g_watched[i]) {
-            ::sigaction(kStopSignals[i], &g_previous[i], nullptr);
+            Handle(kStopSignals[i], &AbsorbStopSignal);
             g_watched[i] = false;
         }
     }

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 
+#include "tests/support/AppendOnlyFile.h"
 #include "tests/support/SystemText.h"
 #include "tests/support/TestSupport.h"
 
@@ -56,9 +58,14 @@ private slots:
 
     void stopEndsAStartWhoseEngineCannotStart_data()
     {
-        QTest::addColumn<bool>("bySignal");  // else "emulator stop"
-        QTest::newRow("SIGTERM") << true;
-        QTest::newRow("emulator stop") << false;
+        QTest::addColumn<bool>("bySignal");    // else "emulator stop"
+        QTest::addColumn<bool>("appendOnly");  // else "qemu.log" is a folder
+        QTest::addColumn<int>("reason");
+        QTest::newRow("SIGTERM") << true << false << EISDIR;
+        QTest::newRow("emulator stop") << false << false << EISDIR;
+        // It takes a line, as a check that appends found, yet the start
+        // empties it.
+        QTest::newRow("append-only log") << true << true << EPERM;
     }
 
     // The engine's output cannot go to "qemu.log", so it cannot be started:
@@ -68,9 +75,20 @@ private slots:
     void stopEndsAStartWhoseEngineCannotStart()
     {
         QFETCH(bool, bySignal);
+        QFETCH(bool, appendOnly);
+        QFETCH(int, reason);
         SampleDevice device;
         QVERIFY(device.IsValid());
-        QVERIFY(QDir().mkdir(device.DevicePath("qemu.log")));
+        const QString engineLog = device.DevicePath("qemu.log");
+        std::unique_ptr<AppendOnlyFile> appendOnlyLog;
+        if (appendOnly) {
+            appendOnlyLog = std::make_unique<AppendOnlyFile>(engineLog, "an earlier run\n");
+            if (!appendOnlyLog->IsSet()) {
+                QSKIP(qPrintable(appendOnlyLog->Reason()));
+            }
+        } else {
+            QVERIFY(QDir().mkdir(engineLog));
+        }
         EmulatorProcess emulator(device);
         QVERIFY(emulator.Start());
         QVERIFY(emulator.WaitForLog("showing the box EMULATOR_START_ERR", kComesWithinMs));
@@ -84,7 +102,7 @@ private slots:
         QCOMPARE(emulator.ExitCode(), 2);
         const QString errors = emulator.Errors();
         const QString cause = "the engine could not be started: cannot write the engine's log " +
-                              device.DevicePath("qemu.log") + ": " + SystemText(EISDIR);
+                              engineLog + ": " + SystemText(reason);
         QVERIFY2(errors.startsWith("emulator: " + cause + "; "), qPrintable(errors));
         QCOMPARE(errors.count('\n'), 1);
         QVERIFY2(!device.LogLines().filter(cause).isEmpty(),

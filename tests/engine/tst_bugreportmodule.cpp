@@ -2,7 +2,6 @@
 // bytes that are not a PNG and an unreachable engine are logged and emit
 // nothing, the gate is silent, and two requests answer in their order.
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 #include <grpcpp/grpcpp.h>
@@ -14,6 +13,7 @@
 #include "tests/support/ModuleEngine.h"
 #include "tests/support/TestSupport.h"
 
+using TestSupport::ClosedPort;
 using TestSupport::LogCapture;
 
 namespace {
@@ -63,17 +63,6 @@ private:
     std::unique_ptr<grpc::Server> server_;
 };
 
-// A loopback port that nothing listens on.
-int ClosedPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) {
-        return 0;
-    }
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
 }  // namespace
 
 class TestBugReportModule : public QObject {

@@ -24,6 +24,7 @@
 #include "tests/support/InProcessEngine.h"
 #include "tests/support/LogCapture.h"
 
+using TestSupport::ClosedPort;
 using TestSupport::InProcessEngine;
 
 namespace ctl = android::emulation::control;
@@ -31,8 +32,14 @@ namespace ctl = android::emulation::control;
 using Invocation = std::function<int(EmulatorClient&)>;
 // True when the call failed and left its out-arguments as they were.
 using FailureCheck = std::function<bool(EmulatorClient&)>;
+// A call that tells whether the engine answered it within deadlineMs.
+using AnsweringCall = std::function<int(EmulatorClient&, int deadlineMs, bool* answered)>;
+// What is at the other end of such a call.
+enum class Engine { ReplyingWithAnError, ReplyingTooLate, Absent };
 Q_DECLARE_METATYPE(Invocation)
 Q_DECLARE_METATYPE(FailureCheck)
+Q_DECLARE_METATYPE(AnsweringCall)
+Q_DECLARE_METATYPE(Engine)
 
 namespace {
 QJsonObject Json(const char* text)
@@ -454,6 +461,8 @@ private slots:
     void failsOnErrorStatus_data();
     void failsOnErrorStatus();
     void failsAtDeadline();
+    void answeredByAnyReply_data();
+    void answeredByAnyReply();
     void refusesShortVectors_data();
     void refusesShortVectors();
 
@@ -646,6 +655,72 @@ void TestEmulatorClient::failsAtDeadline()
     // At the deadline, before the engine's late answer.
     QVERIFY2(elapsed >= EmulatorClient::kCallDeadlineMs - 100 && elapsed < kAnswerAfterMs,
              qPrintable(QString::number(elapsed)));
+}
+
+void TestEmulatorClient::answeredByAnyReply_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<AnsweringCall>("call");
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("answered");
+    const QList<QPair<QString, AnsweringCall>> calls{
+        {"getVmState",
+         [](EmulatorClient& c, int deadlineMs, bool* answered) {
+             int state = 0;
+             return c.GetVmState(state, deadlineMs, answered);
+         }},
+        {"shutDownQemu", [](EmulatorClient& c, int deadlineMs,
+                            bool* answered) { return c.ShutDownQemu(deadlineMs, answered); }},
+    };
+    for (const auto& call : calls) {
+        const QByteArray name = call.first.toUtf8();
+        QTest::addRow("%s, error status", name.constData())
+            << call.first << call.second << Engine::ReplyingWithAnError << true;
+        QTest::addRow("%s, late answer", name.constData())
+            << call.first << call.second << Engine::ReplyingTooLate << false;
+        QTest::addRow("%s, no engine", name.constData())
+            << call.first << call.second << Engine::Absent << false;
+    }
+}
+
+// An engine that replied has answered, though it refused; one that did not
+// reply within the deadline, or could not be reached, has not. The call fails
+// all the same.
+void TestEmulatorClient::answeredByAnyReply()
+{
+    QFETCH(QString, method);
+    QFETCH(AnsweringCall, call);
+    QFETCH(Engine, engine);
+    QFETCH(bool, answered);
+    // A reply that comes, comes well within it; a late one ends the call at
+    // a deadline that is short beside its delay.
+    constexpr int kShortDeadlineMs = 200;
+    int deadlineMs = TestSupport::kComesWithinMs;
+    EmulatorClient* client = &engine_->Client();
+    EmulatorClient unreachable;
+    switch (engine) {
+    case Engine::ReplyingWithAnError:
+        engine_->Service().SetCallFault(method, static_cast<int>(grpc::StatusCode::INTERNAL));
+        break;
+    case Engine::ReplyingTooLate:
+        deadlineMs = kShortDeadlineMs;
+        engine_->Service().SetCallDelay(method, TestSupport::kComesWithinMs);
+        break;
+    case Engine::Absent: {
+        const int port = ClosedPort();
+        QVERIFY(port > 0);
+        unreachable.SetChannel(EmulatorClient::CreateChannel(port));
+        client = &unreachable;
+        deadlineMs = EmulatorClient::kCallDeadlineMs;
+        break;
+    }
+    }
+    bool told = !answered;
+    const int result = call(*client, deadlineMs, &told);
+    engine_->Service().SetCallFault(method, 0);
+    engine_->Service().SetCallDelay(method, -1);
+    QCOMPARE(result, -1);
+    QCOMPARE(told, answered);
 }
 
 void TestEmulatorClient::refusesShortVectors_data()

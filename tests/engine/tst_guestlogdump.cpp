@@ -5,9 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtConcurrent>
 #include <QTest>
@@ -24,7 +22,9 @@
 #include "gen/emulator-controller.grpc.pb.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/InProcessEngine.h"
+#include "tests/support/TestSupport.h"
 
+using TestSupport::ClosedPort;
 using TestSupport::InProcessEngine;
 
 namespace ctl = android::emulation::control;
@@ -301,14 +301,6 @@ private:
         QFile file(LogPath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
-    }
-
-    // A loopback port that was free a moment ago.
-    static int ClosedPort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        return probe.serverPort();
     }
 
     QTemporaryDir home_;

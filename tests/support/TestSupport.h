@@ -44,6 +44,10 @@ bool WaitForSignals(const QSignalSpy& spy, int count, int timeoutMs);
 // Writes the whole file, making its folders as needed.
 bool WriteFile(const QString& path, const QByteArray& content);
 
+// A loopback port that nothing listened on a moment ago: a call to it finds
+// no one. 0 when none could be had.
+int ClosedPort();
+
 // While it lives, the stop signals (SIGTERM, SIGINT, SIGHUP) that this process
 // ignores are at their default, so that a front end started meanwhile gets
 // them so: the tests send those signals themselves, and a run started in the
