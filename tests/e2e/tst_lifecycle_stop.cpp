@@ -3,19 +3,17 @@
 // the heartbeat ticks, and "stop" from a second process of the same device
 // ends both processes cleanly with the snapshot saved. A start held by a box
 // before its channel is up is stopped too; nothing else is.
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
-#include <vector>
 
 #include <unistd.h>
 
 #include "platform/FileLock.h"
+#include "tests/support/EveryPortHeld.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TestSupport.h"
 
@@ -209,15 +207,10 @@ private slots:
         QFETCH(bool, noFreePort);
         SampleDevice device;
         QVERIFY(device.IsValid());
-        // QTcpServer reuses the address: an earlier test's engine may have
-        // left connections of these ports behind.
-        std::vector<std::unique_ptr<QTcpServer>> holders;
+        std::unique_ptr<EveryPortHeld> ports;
         if (noFreePort) {
-            for (int port = device.FirstPort(); port < device.FirstPort() + 100; ++port) {
-                holders.push_back(std::make_unique<QTcpServer>());
-                QVERIFY2(holders.back()->listen(QHostAddress::LocalHost, quint16(port)),
-                         qPrintable(holders.back()->errorString()));
-            }
+            ports = std::make_unique<EveryPortHeld>(device);
+            QVERIFY2(ports->IsHeld(), qPrintable(ports->Error()));
         } else {
             QVERIFY(
                 QFile::remove(device.SdkDir() + "/system-image/Phone_x86/2.0.0.0/kernel-ranchu"));
