@@ -61,8 +61,10 @@ bool StopFrontEndWithoutChannel(const QString& name)
     if (holder.pid <= 0 || holder.otherUser) {
         return false;
     }
+    Platform::ProgramRun run;
     QString why;
-    if (!Platform::StopOtherRunOfThisProgram(holder.pid, &why)) {
+    if (!Platform::ReadOtherRunOfThisProgram(holder.pid, &run, &why) ||
+        !Platform::StopOtherRunOfThisProgram(run, &why)) {
         qInfo().noquote() << QStringLiteral(
                                  "%1 is held by process %2, which is no front end of "
                                  "this user (%3): it is sent nothing")
