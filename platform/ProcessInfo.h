@@ -29,9 +29,9 @@ struct ProgramRun {
 
 // Reads process pid into *run when it is another run of this program by this
 // user: its effective uid is this process's, and its executable is this
-// process's own file (the same device and inode). Any other process, which may
-// hold a file of ours by chance, and one that cannot be read: false, with the
-// reason in *why.
+// process's own file (the same device and inode) or was, until a build
+// replaced the file at its path. Any other process, which may hold a file of
+// ours by chance, and one that cannot be read: false, with the reason in *why.
 bool ReadOtherRunOfThisProgram(qint64 pid, ProgramRun* run, QString* why);
 
 // Every other run of this program by this user that can be read.

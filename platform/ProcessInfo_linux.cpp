@@ -20,6 +20,9 @@ constexpr char kProcStatusUidKey[] = "Uid:";
 // In /proc/<pid>/stat, the start time is field 22; the fields after the
 // command's closing parenthesis begin with field 3.
 constexpr int kStatStartTimeIndex = 22 - 3;
+// The link of an executable whose file has been removed since, as a build
+// replaces it, reads its path with this after it.
+constexpr char kDeletedSuffix[] = " (deleted)";
 constexpr size_t kLinkBuffer = 4096;
 
 QByteArray ProcEntry(qint64 pid, const char* entry)
@@ -86,7 +89,8 @@ bool StartTimeOf(qint64 pid, quint64* started)
     return ok;
 }
 
-// Whether process pid runs this program's file.
+// Whether process pid runs this program's file, or ran it from the same
+// path until a build replaced it.
 bool RunsThisProgram(qint64 pid, QString* why)
 {
     // The link's target by name could be another file by now; the file
@@ -97,15 +101,24 @@ bool RunsThisProgram(qint64 pid, QString* why)
         *why = ErrnoReason("this program's executable");
         return false;
     }
-    if (::stat(ProcEntry(pid, "/exe").constData(), &other) != 0) {
+    const QByteArray otherExe = ProcEntry(pid, "/exe");
+    if (::stat(otherExe.constData(), &other) != 0) {
         *why = ErrnoReason("its executable");
         return false;
     }
-    if (own.st_dev != other.st_dev || own.st_ino != other.st_ino) {
-        *why = QStringLiteral("it runs another program");
-        return false;
+    if (own.st_dev == other.st_dev && own.st_ino == other.st_ino) {
+        return true;
     }
-    return true;
+    QByteArray ownPath;
+    QByteArray otherPath;
+    // A removed file has no link left: a file that is still there under a
+    // name that ends so is another program.
+    if (other.st_nlink == 0 && ReadProcLink("/proc/self/exe", &ownPath) &&
+        ReadProcLink(otherExe, &otherPath) && otherPath == ownPath + kDeletedSuffix) {
+        return true;
+    }
+    *why = QStringLiteral("it runs another program");
+    return false;
 }
 }  // namespace
 

@@ -1,9 +1,10 @@
 // The runs of this program that a stop may find and send its signal: only a
-// run of this same program by this same user is one, read with the command
-// line, folder and environment it was started with; whatever else may hold a
-// lock of ours by chance (another program, a copy of this one elsewhere, this
-// program run by another user, this very process) is none and is sent
-// nothing, and neither is a later process that got the pid of the one read.
+// run of this same program by this same user is one, a run of a build that
+// has replaced the file since included, read with the command line, folder
+// and environment it was started with; whatever else may hold a lock of ours
+// by chance (another program, a copy of this one elsewhere, this program run
+// by another user, this very process) is none and is sent nothing, and
+// neither is a later process that got the pid of the one read.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include <fcntl.h>
@@ -29,11 +31,27 @@ namespace {
 // When set, this program waits until its standard input ends or a signal
 // ends it.
 constexpr char kWaitEnv[] = "TST_PROCESSINFO_WAIT";
+// A pid: this program writes what it reads of that process, "a run of this
+// program" or why it is none.
+constexpr char kReadEnv[] = "TST_PROCESSINFO_READ";
+constexpr char kIsARun[] = "a run of this program";
+
 int WaitForInputEnd()
 {
     char end = 0;
     while (::read(STDIN_FILENO, &end, 1) > 0) {}
     return 0;
+}
+
+int WriteWhatIsRead(qint64 pid)
+{
+    Platform::ProgramRun run;
+    QString why;
+    const QByteArray line =
+        (Platform::ReadOtherRunOfThisProgram(pid, &run, &why) ? QString::fromLatin1(kIsARun) : why)
+            .toLocal8Bit();
+    return std::fwrite(line.constData(), 1, size_t(line.size()), stdout) == size_t(line.size()) ? 0
+                                                                                                : 1;
 }
 
 // program (this test's own, or a copy of it) run waiting, with the stop
@@ -271,12 +289,63 @@ private slots:
         QVERIFY2(Platform::StopOtherRunOfThisProgram(run, &why), qPrintable(why));
         QVERIFY(EndsBySigterm(*started));
     }
+
+    void aRebuiltProgramStillCounts_data()
+    {
+        QTest::addColumn<QString>("waiting");  // what the waiting run was started from
+        QTest::addColumn<bool>("isRun");
+        QTest::newRow("this program, rebuilt since") << "prog" << true;
+        QTest::newRow("another program, removed since") << "other" << false;
+        QTest::newRow("a program named as a removed one") << "prog (deleted)" << false;
+    }
+
+    // A build replaces the program's file while its runs go on: the file
+    // they run is gone and its path is the program's again. The reader runs
+    // from the file at that path now.
+    void aRebuiltProgramStillCounts()
+    {
+        QFETCH(QString, waiting);
+        QFETCH(bool, isRun);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString self = QCoreApplication::applicationFilePath();
+        const QString root = QDir(dir.path()).canonicalPath();
+        const QString program = root + "/prog";
+        const QString waitingProgram = root + "/" + waiting;
+        QVERIFY(QFile::copy(self, program));
+        if (waitingProgram != program) {
+            QVERIFY(QFile::copy(self, waitingProgram));
+        }
+        const std::unique_ptr<QProcess> run = StartWaiting(waitingProgram);
+        QVERIFY(run->waitForStarted(TestSupport::kComesWithinMs));
+        if (waiting == "prog") {
+            QVERIFY(QFile::remove(program));
+            QVERIFY(QFile::copy(self, program));
+        } else if (waiting == "other") {
+            QVERIFY(QFile::remove(waitingProgram));
+        }
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kReadEnv, QString::number(run->processId()));
+        const TestSupport::RunResult read =
+            TestSupport::RunProgram(program, {}, env, TestSupport::kComesWithinMs);
+        QVERIFY(read.finished);
+        QCOMPARE(read.exitCode, 0);
+        QCOMPARE(QString::fromLocal8Bit(read.out),
+                 isRun ? QString::fromLatin1(kIsARun) : QStringLiteral("it runs another program"));
+        QVERIFY(TestSupport::IsProcessAlive(run->processId()));
+        run->kill();
+        QVERIFY(run->waitForFinished(TestSupport::kComesWithinMs));
+    }
 };
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet(kWaitEnv)) {
         return WaitForInputEnd();
+    }
+    if (qEnvironmentVariableIsSet(kReadEnv)) {
+        return WriteWhatIsRead(qEnvironmentVariable(kReadEnv).toLongLong());
     }
     QCoreApplication app(argc, argv);
     TestProcessInfo test;
