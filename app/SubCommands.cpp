@@ -50,28 +50,42 @@ QString NoInstance(const QString& name)
     return QStringLiteral("no emulator is running for device \"%1\"").arg(name);
 }
 
+// What the process that holds the device's lock is, for the line that says
+// why it was sent nothing.
+QString WhatHolds(const FileLock::Holder& holder, const QString& why)
+{
+    if (!holder.otherUser) {
+        return why;
+    }
+    if (!holder.uidKnown) {
+        return QStringLiteral("it runs as another user, hidden from this one");
+    }
+    return holder.userName.isEmpty() ? QStringLiteral("it runs as uid %1").arg(holder.uid)
+                                     : QStringLiteral("it runs as user %1 (uid %2)")
+                                           .arg(holder.userName, QString::number(holder.uid));
+}
+
 // A front end whose start is held up before its channel listens (a box of a
 // failed host check, or of no free port) holds the device all the same: its
 // stop signal ends that start, as it ends a start from a terminal. Only a run
-// of this program by this user is sent it.
-bool StopFrontEndWithoutChannel(const QString& name)
+// of this program by this user is sent it; what else holds the lock is told.
+int StopFrontEndWithoutChannel(const QString& name)
 {
     QString heldPath;
     const FileLock::Holder holder = DeviceLock::FindHolder(GetDeviceDir(), &heldPath);
-    if (holder.pid <= 0 || holder.otherUser) {
-        return false;
+    if (holder.pid <= 0) {
+        PrintFailure(QStringLiteral("stop"), NoInstance(name));
+        return kCommandFailed;
     }
     Platform::ProgramRun run;
     QString why;
-    if (!Platform::ReadOtherRunOfThisProgram(holder.pid, &run, &why) ||
+    if (holder.otherUser || !Platform::ReadOtherRunOfThisProgram(holder.pid, &run, &why) ||
         !Platform::StopOtherRunOfThisProgram(run, &why)) {
-        qInfo().noquote() << QStringLiteral(
-                                 "%1 is held by process %2, which is no front end of "
-                                 "this user (%3): it is sent nothing")
-                                 .arg(heldPath)
-                                 .arg(holder.pid)
-                                 .arg(why);
-        return false;
+        PrintFailure(QStringLiteral("stop"),
+                     QStringLiteral("%1 is held by process %2, which is no front end of device "
+                                    "\"%3\" (%4): nothing was sent to it")
+                         .arg(heldPath, QString::number(holder.pid), name, WhatHolds(holder, why)));
+        return kCommandFailed;
     }
     qInfo().noquote() << QStringLiteral(
                              "no channel of device \"%1\" answers; its front end, "
@@ -79,7 +93,7 @@ bool StopFrontEndWithoutChannel(const QString& name)
                              .arg(name)
                              .arg(holder.pid)
                              .arg(heldPath);
-    return true;
+    return kCommandDone;
 }
 
 // A file made beside the archive's target under a name of its own, removed
@@ -243,11 +257,7 @@ int ExecuteStopCommand(const QStringList& arguments)
     const QVariantMap message{{QLatin1String(KEY_TYPE), SingleInstance::kRequestStop}};
     SingleInstanceClient client(g_ovmName);
     if (!client.Connect()) {
-        if (StopFrontEndWithoutChannel(g_ovmName)) {
-            return kCommandDone;
-        }
-        PrintFailure(QStringLiteral("stop"), NoInstance(g_ovmName));
-        return kCommandFailed;
+        return StopFrontEndWithoutChannel(g_ovmName);
     }
     if (!client.Post(message)) {
         PrintFailure(QStringLiteral("stop"),

@@ -111,13 +111,15 @@ bool RunsThisProgram(qint64 pid, QString* why)
     }
     QByteArray ownPath;
     QByteArray otherPath;
+    const bool named =
+        ReadProcLink("/proc/self/exe", &ownPath) && ReadProcLink(otherExe, &otherPath);
     // A removed file has no link left: a file that is still there under a
     // name that ends so is another program.
-    if (other.st_nlink == 0 && ReadProcLink("/proc/self/exe", &ownPath) &&
-        ReadProcLink(otherExe, &otherPath) && otherPath == ownPath + kDeletedSuffix) {
+    if (named && other.st_nlink == 0 && otherPath == ownPath + kDeletedSuffix) {
         return true;
     }
-    *why = QStringLiteral("it runs another program");
+    *why = named ? QStringLiteral("it runs another program, %1").arg(QFile::decodeName(otherPath))
+                 : QStringLiteral("it runs another program");
     return false;
 }
 }  // namespace

@@ -2,10 +2,12 @@
 // started with its command line, environment and log, the connection comes up,
 // the heartbeat ticks, and "stop" from a second process of the same device
 // ends both processes cleanly with the snapshot saved. A start held by a box
-// before its channel is up is stopped too; nothing else is.
+// before its channel is up is stopped too; nothing else is, and the stop says
+// what holds the device's lock.
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
@@ -142,7 +144,7 @@ private slots:
 
     // No instance of the device runs: the second process fails with 2 and
     // says so on standard error. Whatever else holds the device's lock is no
-    // instance, and is sent nothing.
+    // instance: it is sent nothing, and the line says what holds it.
     void stopWithoutInstance()
     {
         QFETCH(QString, holder);
@@ -180,8 +182,22 @@ private slots:
                                            device.Environment("OrvaneOS_OVM_HOME", device.Home()));
         QVERIFY(stop.finished);
         QCOMPARE(stop.exitCode, 2);
-        QCOMPARE(stop.err, "emulator stop: no emulator is running for device \"" +
-                               device.Name().toUtf8() + "\"\n");
+        QString said =
+            QStringLiteral("no emulator is running for device \"%1\"").arg(device.Name());
+        if (holderPid > 0) {
+            const QString what =
+                nobodys
+                    ? QStringLiteral("it runs as user nobody (uid %1)").arg(nobodys->Uid())
+                    : "it runs another program, " +
+                          QFileInfo(QStandardPaths::findExecutable("flock")).canonicalFilePath();
+            const QString held = QFileInfo(device.DevicePath(nobodys ? "emulator.lock" : holder))
+                                     .canonicalFilePath();
+            said = QStringLiteral(
+                       "%1 is held by process %2, which is no front end of device \"%3\" (%4): "
+                       "nothing was sent to it")
+                       .arg(held, QString::number(holderPid), device.Name(), what);
+        }
+        QCOMPARE(QString::fromLocal8Bit(stop.err), "emulator stop: " + said + "\n");
         if (holderPid > 0) {
             QVERIFY(IsProcessAlive(holderPid));
         }

@@ -208,7 +208,7 @@ private slots:
             started = StartWaiting(program, {"600"});
             QVERIFY(started->waitForStarted(TestSupport::kComesWithinMs));
             pid = started->processId();
-            why = QStringLiteral("it runs another program");
+            why = QStringLiteral("it runs another program, %1").arg(program);
         }
 
         Platform::ProgramRun run;
@@ -318,11 +318,14 @@ private slots:
         }
         const std::unique_ptr<QProcess> run = StartWaiting(waitingProgram);
         QVERIFY(run->waitForStarted(TestSupport::kComesWithinMs));
+        QString runs = waitingProgram;
         if (waiting == "prog") {
             QVERIFY(QFile::remove(program));
             QVERIFY(QFile::copy(self, program));
+            runs += " (deleted)";
         } else if (waiting == "other") {
             QVERIFY(QFile::remove(waitingProgram));
+            runs += " (deleted)";
         }
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -332,7 +335,8 @@ private slots:
         QVERIFY(read.finished);
         QCOMPARE(read.exitCode, 0);
         QCOMPARE(QString::fromLocal8Bit(read.out),
-                 isRun ? QString::fromLatin1(kIsARun) : QStringLiteral("it runs another program"));
+                 isRun ? QString::fromLatin1(kIsARun)
+                       : QStringLiteral("it runs another program, %1").arg(runs));
         QVERIFY(TestSupport::IsProcessAlive(run->processId()));
         run->kill();
         QVERIFY(run->waitForFinished(TestSupport::kComesWithinMs));
