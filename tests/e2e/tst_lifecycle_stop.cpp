@@ -2,8 +2,8 @@
 // started with its command line, environment and log, the connection comes up,
 // the heartbeat ticks, and "stop" from a second process of the same device
 // ends both processes cleanly with the snapshot saved. A start held by a box
-// before its channel is up is stopped too; nothing else is, and the stop says
-// what holds the device's lock.
+// before its channel is up is stopped too, found by its command line; nothing
+// else is, whatever holds the device's lock, and the stop says what does.
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSettings>
@@ -209,18 +209,21 @@ private slots:
 
     void stopEndsAStartHeldByItsBox_data()
     {
-        QTest::addColumn<bool>("noFreePort");  // else a host check fails
-        QTest::newRow("no free port") << true;
-        QTest::newRow("failed host check") << false;
+        QTest::addColumn<bool>("noFreePort");   // else a host check fails
+        QTest::addColumn<bool>("secondStart");  // of the device, waiting in its own box
+        QTest::newRow("no free port") << true << false;
+        QTest::newRow("failed host check") << false << false;
+        QTest::newRow("no free port, a second start in its box") << true << true;
     }
 
     // A start held up by its box before its command channel listens holds
-    // the device all the same: the stop finds it by the device's lock and
+    // the device all the same: the stop finds it by its command line and
     // sends it what a terminal's stop sends, and the start ends as it would
-    // at Ctrl+C.
+    // at Ctrl+C. A second start that found it there is not the one.
     void stopEndsAStartHeldByItsBox()
     {
         QFETCH(bool, noFreePort);
+        QFETCH(bool, secondStart);
         SampleDevice device;
         QVERIFY(device.IsValid());
         std::unique_ptr<EveryPortHeld> ports;
@@ -235,6 +238,13 @@ private slots:
         QVERIFY(emulator.Start());
         QVERIFY(emulator.WaitForLog("showing the box", kComesWithinMs));
         const qint64 frontEnd = emulator.Pid();
+        // It found the device held: it is no front end of it.
+        EmulatorProcess second(device);
+        if (secondStart) {
+            QVERIFY(second.Start());
+            QVERIFY(WaitFor([&] { return second.Errors().contains("is already running"); },
+                            kComesWithinMs));
+        }
 
         // The stop has no "-path": it finds the device in the home the
         // environment names.
@@ -250,6 +260,48 @@ private slots:
         QVERIFY(device.LogContains("received signal 15 - stopping the emulator"));
         QCOMPARE(emulator.Errors().count('\n'), 1);
         QVERIFY(device.EngineEvents("start").isEmpty());
+        QCOMPARE(second.IsRunning(), secondStart);
+    }
+
+    // Another device's start holds this device's lock through an open it
+    // inherited: the lock does not make it this device's front end, and it
+    // runs on.
+    void stopSendsNothingToAnotherDeviceHoldingTheLock()
+    {
+        SampleDevice device;
+        SampleDevice other;
+        QVERIFY(device.IsValid());
+        QVERIFY(other.IsValid());
+        const EveryPortHeld ports(other);
+        QVERIFY2(ports.IsHeld(), qPrintable(ports.Error()));
+        const QString lock = QFileInfo(device.DeviceDir()).canonicalFilePath() + "/emulator.lock";
+        EmulatorProcess emulator(other);
+        // flock(1) locks the file and runs the front end in its own place,
+        // which keeps the open.
+        emulator.SetWrapper({"flock", "--no-fork", "--nonblock", lock});
+        QVERIFY(emulator.Start());
+        QVERIFY(emulator.WaitForLog("showing the box", kComesWithinMs));
+        QCOMPARE(FileLock::FindHolderOf(lock).pid, emulator.Pid());
+
+        const RunResult stop = RunEmulator({"stop", device.Name()},
+                                           device.Environment("OrvaneOS_OVM_HOME", device.Home()));
+        QVERIFY(stop.finished);
+        QCOMPARE(stop.exitCode, 2);
+        QCOMPARE(QString::fromLocal8Bit(stop.err),
+                 QStringLiteral("emulator stop: %1 is held by process %2, which is no front end "
+                                "of device \"%3\" (it is the front end of device \"%4\" in %5): "
+                                "nothing was sent to it\n")
+                     .arg(lock, QString::number(emulator.Pid()), device.Name(), other.Name(),
+                          QFileInfo(other.DeviceDir()).canonicalFilePath()));
+        QVERIFY(emulator.IsRunning());
+        QVERIFY(!other.LogContains("received signal"));
+
+        // Its own stop still reaches it.
+        const RunResult own = RunEmulator({"stop", other.Name()},
+                                          other.Environment("OrvaneOS_OVM_HOME", other.Home()));
+        QCOMPARE(own.exitCode, 0);
+        QVERIFY(emulator.WaitForFinished(kComesWithinMs));
+        QVERIFY(other.LogContains("received signal 15 - stopping the emulator"));
     }
 };
 
