@@ -64,7 +64,9 @@ QString StartedDeviceDir(const Platform::ProgramRun& run, QString* name)
     return DeviceDirOfStart(run.arguments, run.workingDir, run.environment, name);
 }
 
-// This user's other runs of this program that start device name.
+// This user's other runs of this program that start device name, in whatever
+// home: the channel's name is the device's alone, so a stop through it
+// reaches them too.
 QList<DeviceStart> StartsOfDevice(const QString& name)
 {
     QList<DeviceStart> starts;
@@ -152,17 +154,31 @@ int SendStop(const QString& name, const DeviceStart& start)
 // of a lock taker that has ended, so the lock alone never names it.
 int StopFrontEndWithoutChannel(const QString& name)
 {
-    // Its start in the home that the stop sees.
+    QList<DeviceStart> starts = StartsOfDevice(name);
+    // The start in the home that the stop sees comes first.
     const QString ownDir = QFileInfo(GetDeviceDir()).canonicalFilePath();
-    QList<DeviceStart> starts;
-    for (const DeviceStart& start : StartsOfDevice(name)) {
+    QList<DeviceStart> here;
+    for (const DeviceStart& start : starts) {
         if (!ownDir.isEmpty() && start.deviceDir == ownDir) {
-            starts.push_back(start);
+            here.push_back(start);
         }
     }
-    starts = TheOneThatHoldsItsDevice(starts);
+    starts = TheOneThatHoldsItsDevice(here.isEmpty() ? starts : here);
     if (starts.size() == 1) {
         return SendStop(name, starts.first());
+    }
+    if (starts.size() > 1) {
+        QStringList found;
+        for (const DeviceStart& start : starts) {
+            found << QStringLiteral("%1 (%2)").arg(QString::number(start.run.pid), start.deviceDir);
+        }
+        PrintFailure(QStringLiteral("stop"),
+                     QStringLiteral("device \"%1\" is starting in processes %2, none of which "
+                                    "answers on a channel: nothing was sent; stop one with its "
+                                    "home given (OrvaneOS_OVM_HOME=<home> emulator stop %1) or "
+                                    "end it with kill <process>")
+                         .arg(name, found.join(QStringLiteral(", "))));
+        return kCommandFailed;
     }
     QString heldPath;
     const FileLock::Holder holder = DeviceLock::FindHolder(GetDeviceDir(), &heldPath);

@@ -35,8 +35,8 @@ bool CheckExitCommand(const QStringList& arguments);
 // 0 on success, 2 on failure. The stop goes through the device's channel;
 // while no channel of it answers (a box holds its start up), the device's own
 // front end, a run of this program by this user whose command line starts the
-// device in the home this process sees, is sent SIGTERM instead. Whatever
-// else holds the device's lock is sent nothing.
+// device, is sent SIGTERM instead: the one in the home this process sees,
+// else the only one. Whatever else holds the device's lock is sent nothing.
 int ExecuteStopCommand(const QStringList& arguments);
 int ExecuteLogzipCommand(const QStringList& arguments);
 int ExecuteExitCommand(const QStringList& arguments);

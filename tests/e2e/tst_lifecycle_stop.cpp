@@ -2,8 +2,10 @@
 // started with its command line, environment and log, the connection comes up,
 // the heartbeat ticks, and "stop" from a second process of the same device
 // ends both processes cleanly with the snapshot saved. A start held by a box
-// before its channel is up is stopped too, found by its command line; nothing
-// else is, whatever holds the device's lock, and the stop says what does.
+// before its channel is up is stopped too, found by its command line in
+// whatever home; nothing else is, whatever holds the device's lock, and the
+// stop says who does.
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSettings>
@@ -210,19 +212,23 @@ private slots:
     void stopEndsAStartHeldByItsBox_data()
     {
         QTest::addColumn<bool>("noFreePort");   // else a host check fails
+        QTest::addColumn<bool>("homeGiven");    // the stop sees the start's home
         QTest::addColumn<bool>("secondStart");  // of the device, waiting in its own box
-        QTest::newRow("no free port") << true << false;
-        QTest::newRow("failed host check") << false << false;
-        QTest::newRow("no free port, a second start in its box") << true << true;
+        QTest::newRow("no free port") << true << true << false;
+        QTest::newRow("failed host check") << false << true << false;
+        QTest::newRow("no free port, the stop typed without the home") << true << false << false;
+        QTest::newRow("no free port, a second start in its box") << true << true << true;
     }
 
     // A start held up by its box before its command channel listens holds
-    // the device all the same: the stop finds it by its command line and
-    // sends it what a terminal's stop sends, and the start ends as it would
-    // at Ctrl+C. A second start that found it there is not the one.
+    // the device all the same: the stop finds it by its command line, in the
+    // home the stop sees or another, and sends it what a terminal's stop
+    // sends, and the start ends as it would at Ctrl+C. A second start that
+    // found it there is not the one.
     void stopEndsAStartHeldByItsBox()
     {
         QFETCH(bool, noFreePort);
+        QFETCH(bool, homeGiven);
         QFETCH(bool, secondStart);
         SampleDevice device;
         QVERIFY(device.IsValid());
@@ -247,16 +253,21 @@ private slots:
         }
 
         // The stop has no "-path": it finds the device in the home the
-        // environment names.
-        const RunResult stop = RunEmulator({"stop", device.Name()},
-                                           device.Environment("OrvaneOS_OVM_HOME", device.Home()));
+        // environment names, or in none.
+        const RunResult stop =
+            RunEmulator({"stop", device.Name()},
+                        homeGiven ? device.Environment("OrvaneOS_OVM_HOME", device.Home())
+                                  : device.Environment());
         QVERIFY(stop.finished);
         QCOMPARE(stop.exitCode, 0);
         QCOMPARE(stop.err, QByteArray());
         QVERIFY(emulator.WaitForFinished(kComesWithinMs));
         QCOMPARE(emulator.ExitCode(), 2);
-        QVERIFY(
-            device.LogContains(QStringLiteral("its front end, process %1, holds ").arg(frontEnd)));
+        // The stop writes its line to the device log of the home it sees.
+        if (homeGiven) {
+            QVERIFY(device.LogContains(
+                QStringLiteral("its front end, process %1, holds ").arg(frontEnd)));
+        }
         QVERIFY(device.LogContains("received signal 15 - stopping the emulator"));
         QCOMPARE(emulator.Errors().count('\n'), 1);
         QVERIFY(device.EngineEvents("start").isEmpty());
@@ -302,6 +313,61 @@ private slots:
         QCOMPARE(own.exitCode, 0);
         QVERIFY(emulator.WaitForFinished(kComesWithinMs));
         QVERIFY(other.LogContains("received signal 15 - stopping the emulator"));
+    }
+
+    // Two starts of one device in two homes, both in their boxes: a stop
+    // that sees neither home cannot tell which is meant, sends nothing and
+    // says how to stop each; one that sees a home stops the start there.
+    void stopTellsStartsInOtherHomesApart()
+    {
+        const QString name = QStringLiteral("Twice%1").arg(QCoreApplication::applicationPid());
+        SampleDevice first(name);
+        SampleDevice second(name);
+        QVERIFY(first.IsValid());
+        QVERIFY(second.IsValid());
+        const EveryPortHeld firstPorts(first);
+        const EveryPortHeld secondPorts(second);
+        QVERIFY2(firstPorts.IsHeld(), qPrintable(firstPorts.Error()));
+        QVERIFY2(secondPorts.IsHeld(), qPrintable(secondPorts.Error()));
+        EmulatorProcess firstRun(first);
+        EmulatorProcess secondRun(second);
+        QVERIFY(firstRun.Start());
+        QVERIFY(secondRun.Start());
+        QVERIFY(firstRun.WaitForLog("showing the box", kComesWithinMs));
+        QVERIFY(secondRun.WaitForLog("showing the box", kComesWithinMs));
+
+        const RunResult stop = RunEmulator({"stop", name}, first.Environment());
+        QVERIFY(stop.finished);
+        QCOMPARE(stop.exitCode, 2);
+        const QString err = QString::fromLocal8Bit(stop.err);
+        QVERIFY2(err.startsWith(QStringLiteral("emulator stop: device \"%1\" is starting in "
+                                               "processes ")
+                                    .arg(name)),
+                 qPrintable(err));
+        for (const EmulatorProcess* run : {&firstRun, &secondRun}) {
+            const SampleDevice& device = run == &firstRun ? first : second;
+            QVERIFY2(err.contains(QStringLiteral("%1 (%2)").arg(
+                         QString::number(run->Pid()),
+                         QFileInfo(device.DeviceDir()).canonicalFilePath())),
+                     qPrintable(err));
+        }
+        QVERIFY2(
+            err.endsWith(
+                QStringLiteral(
+                    ": nothing was sent; stop one with its home given "
+                    "(OrvaneOS_OVM_HOME=<home> emulator stop %1) or end it with kill <process>\n")
+                    .arg(name)),
+            qPrintable(err));
+        QVERIFY(firstRun.IsRunning());
+        QVERIFY(secondRun.IsRunning());
+
+        const RunResult stopSecond =
+            RunEmulator({"stop", name}, second.Environment("OrvaneOS_OVM_HOME", second.Home()));
+        QCOMPARE(stopSecond.exitCode, 0);
+        QVERIFY(secondRun.WaitForFinished(kComesWithinMs));
+        QVERIFY(second.LogContains("received signal 15 - stopping the emulator"));
+        QVERIFY(firstRun.IsRunning());
+        QVERIFY(!first.LogContains("received signal"));
     }
 };
 
