@@ -23,6 +23,18 @@ QString GenericDataDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
+
+// GenericDataDir as Qt gives it on Linux to a process of that environment:
+// $XDG_DATA_HOME as it stands, else the data folder in $HOME ("/" without).
+QString GenericDataDirOf(const QProcessEnvironment& env)
+{
+    const QString given = env.value(QStringLiteral("XDG_DATA_HOME"));
+    if (!given.isEmpty()) {
+        return given;
+    }
+    const QString home = QDir::cleanPath(env.value(QStringLiteral("HOME")));
+    return (home.isEmpty() ? QDir::rootPath() : home) + QStringLiteral("/.local/share");
+}
 }  // namespace
 
 bool IsSafeDeviceName(const QString& name)
@@ -55,6 +67,18 @@ QString GetOvmHome()
 QString GetDeviceDir()
 {
     return GetOvmHome() + QLatin1Char('/') + g_ovmName;
+}
+
+QString OvmHomeOfStart(const QString& pathOption, const QProcessEnvironment& env)
+{
+    QString home = QDir::cleanPath(pathOption);
+    if (home.isEmpty()) {
+        home = QDir::cleanPath(env.value(QLatin1String(OVM_HOME_ENV)));
+    }
+    if (home.isEmpty()) {
+        home = GenericDataDirOf(env) + kDefaultHomeSuffix;
+    }
+    return QDir::fromNativeSeparators(home);
 }
 
 void SetOvmHome(const QString& path)

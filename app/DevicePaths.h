@@ -4,6 +4,7 @@
 // start-up before any worker starts, and only read afterwards.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 extern QString g_ovmName;          // current device name, from "-ovm" or "stop"
@@ -16,6 +17,12 @@ bool IsSafeDeviceName(const QString& name);
 QString GetAppDir();
 QString GetOvmHome();
 QString GetDeviceDir();
+// The device home of another start of this program, given its "-path"
+// (empty when not given) and the environment it was started with, as its own
+// GetOvmHome gives it: "-path", else its OrvaneOS_OVM_HOME, else the default
+// home of its environment. As written: relative to that start's folder when
+// relative, and not resolved through links.
+QString OvmHomeOfStart(const QString& pathOption, const QProcessEnvironment& env);
 void SetOvmHome(const QString& path);
 QString GetSdkDir();
 bool IsSdkDir(const QString& path);

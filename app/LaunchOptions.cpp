@@ -1,6 +1,7 @@
 #include "app/LaunchOptions.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "app/DevicePaths.h"
@@ -11,7 +12,8 @@ constexpr int kMaxPathLength = 200;
 constexpr int kMaxDebugLength = 60;
 }  // namespace
 
-bool ApplyLaunchOption(LaunchOptions& options, const QString& option, const QString& value)
+bool ApplyLaunchOption(LaunchOptions& options, const QString& option, const QString& value,
+                       const QString& workingDir)
 {
     if (option == QLatin1String("-ovm")) {
         // The name becomes a folder inside the device home: refuse one that would
@@ -23,7 +25,8 @@ bool ApplyLaunchOption(LaunchOptions& options, const QString& option, const QStr
         return true;
     }
     if (option == QLatin1String("-path")) {
-        if (value.size() > kMaxPathLength || !QDir(value).exists() || !QDir(value).isReadable()) {
+        const QDir folder(QDir(workingDir).filePath(value));
+        if (value.size() > kMaxPathLength || !folder.exists() || !folder.isReadable()) {
             return false;
         }
         options.path = value;
@@ -39,26 +42,51 @@ bool ApplyLaunchOption(LaunchOptions& options, const QString& option, const QStr
     return false;
 }
 
-LaunchOptions ParseLaunchOptions(int argc, char** argv)
+LaunchOptions ReadLaunchOptions(const QStringList& arguments, const QString& workingDir)
 {
     static const QStringList kKnown = {"-ovm", "-path", "-debug"};
     LaunchOptions options;
-    if (argc <= 2) {
+    if (arguments.size() <= 2) {
         options.valid = false;
         return options;
     }
-    for (int i = 1; i < argc;) {
-        const QString option = QString::fromLocal8Bit(argv[i]);
-        if (!kKnown.contains(option) || i + 1 >= argc ||
-            !ApplyLaunchOption(options, option, QString::fromLocal8Bit(argv[i + 1]))) {
+    for (int i = 1; i < arguments.size();) {
+        const QString& option = arguments.at(i);
+        if (!kKnown.contains(option) || i + 1 >= arguments.size() ||
+            !ApplyLaunchOption(options, option, arguments.at(i + 1), workingDir)) {
             options.valid = false;
             break;
         }
         i += 2;
     }
+    return options;
+}
+
+LaunchOptions ParseLaunchOptions(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const LaunchOptions options = ReadLaunchOptions(arguments, QDir::currentPath());
     if (options.valid) {
         g_ovmName = options.ovmName;
         SetOvmHome(options.path);
     }
     return options;
+}
+
+QString DeviceDirOfStart(const QStringList& arguments, const QString& workingDir,
+                         const QProcessEnvironment& env, QString* name)
+{
+    const LaunchOptions options = ReadLaunchOptions(arguments, workingDir);
+    if (!options.valid || options.ovmName.isEmpty()) {
+        return QString();
+    }
+    *name = options.ovmName;
+    const QString dir = QDir::cleanPath(QDir(workingDir)
+                                            .absoluteFilePath(OvmHomeOfStart(options.path, env) +
+                                                              QLatin1Char('/') + options.ovmName));
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    return canonical.isEmpty() ? dir : canonical;
 }

@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QRandomGenerator>
 #include <QVariantMap>
 
@@ -15,6 +17,7 @@
 #include "app/Common.h"
 #include "app/DeviceLock.h"
 #include "app/DevicePaths.h"
+#include "app/LaunchOptions.h"
 #include "app/LogArchive.h"
 #include "app/Minizip.h"
 #include "app/SingleInstance.h"
@@ -50,34 +53,144 @@ QString NoInstance(const QString& name)
     return QStringLiteral("no emulator is running for device \"%1\"").arg(name);
 }
 
-// A front end whose start is held up before its channel listens (a box of a
-// failed host check, or of no free port) holds the device all the same: its
-// stop signal ends that start, as it ends a start from a terminal. Only a run
-// of this program by this user is sent it.
-bool StopFrontEndWithoutChannel(const QString& name)
+// A start of the device that its own command line names, and its folder.
+struct DeviceStart {
+    Platform::ProgramRun run;
+    QString deviceDir;
+};
+
+QString StartedDeviceDir(const Platform::ProgramRun& run, QString* name)
+{
+    return DeviceDirOfStart(run.arguments, run.workingDir, run.environment, name);
+}
+
+// This user's other runs of this program that start device name, in whatever
+// home: the channel's name is the device's alone, so a stop through it
+// reaches them too.
+QList<DeviceStart> StartsOfDevice(const QString& name)
+{
+    QList<DeviceStart> starts;
+    for (const Platform::ProgramRun& run : Platform::OtherRunsOfThisProgram()) {
+        QString started;
+        const QString dir = StartedDeviceDir(run, &started);
+        if (!dir.isEmpty() && started == name) {
+            starts.push_back({run, dir});
+        }
+    }
+    return starts;
+}
+
+bool HoldsItsDevice(const DeviceStart& start, QString* heldPath)
+{
+    return DeviceLock::FindHolder(start.deviceDir, heldPath).pid == start.run.pid;
+}
+
+// Of several starts, the one that holds its device folder: another start that
+// found the device held waits in its own box.
+QList<DeviceStart> TheOneThatHoldsItsDevice(const QList<DeviceStart>& starts)
+{
+    QList<DeviceStart> holding;
+    for (const DeviceStart& start : starts) {
+        QString heldPath;
+        if (HoldsItsDevice(start, &heldPath)) {
+            holding.push_back(start);
+        }
+    }
+    return holding.size() == 1 ? holding : starts;
+}
+
+// What the process that holds the device's lock is, for the line that says
+// why it was sent nothing.
+QString WhatHolds(const FileLock::Holder& holder)
+{
+    if (holder.otherUser) {
+        if (!holder.uidKnown) {
+            return QStringLiteral("it runs as another user, hidden from this one");
+        }
+        return holder.userName.isEmpty() ? QStringLiteral("it runs as uid %1").arg(holder.uid)
+                                         : QStringLiteral("it runs as user %1 (uid %2)")
+                                               .arg(holder.userName, QString::number(holder.uid));
+    }
+    Platform::ProgramRun run;
+    QString why;
+    if (!Platform::ReadOtherRunOfThisProgram(holder.pid, &run, &why)) {
+        return why;
+    }
+    QString device;
+    const QString dir = StartedDeviceDir(run, &device);
+    if (dir.isEmpty()) {
+        return QStringLiteral("it runs this program as: %1")
+            .arg(run.arguments.join(QLatin1Char(' ')));
+    }
+    return QStringLiteral("it is the front end of device \"%1\" in %2").arg(device, dir);
+}
+
+int SendStop(const QString& name, const DeviceStart& start)
 {
     QString heldPath;
-    const FileLock::Holder holder = DeviceLock::FindHolder(GetDeviceDir(), &heldPath);
-    if (holder.pid <= 0 || holder.otherUser) {
-        return false;
-    }
+    const QString where = HoldsItsDevice(start, &heldPath)
+                              ? QStringLiteral("holds %1").arg(heldPath)
+                              : QStringLiteral("starts it in %1").arg(start.deviceDir);
     QString why;
-    if (!Platform::StopOtherRunOfThisProgram(holder.pid, &why)) {
-        qInfo().noquote() << QStringLiteral(
-                                 "%1 is held by process %2, which is no front end of "
-                                 "this user (%3): it is sent nothing")
-                                 .arg(heldPath)
-                                 .arg(holder.pid)
-                                 .arg(why);
-        return false;
+    if (!Platform::StopOtherRunOfThisProgram(start.run, &why)) {
+        PrintFailure(QStringLiteral("stop"),
+                     QStringLiteral("the front end of device \"%1\", process %2, was sent "
+                                    "nothing: %3")
+                         .arg(name, QString::number(start.run.pid), why));
+        return kCommandFailed;
     }
     qInfo().noquote() << QStringLiteral(
-                             "no channel of device \"%1\" answers; its front end, "
-                             "process %2, holds %3: sent it SIGTERM")
-                             .arg(name)
-                             .arg(holder.pid)
-                             .arg(heldPath);
-    return true;
+                             "no channel of device \"%1\" answers; its front end, process %2, "
+                             "%3: sent it SIGTERM")
+                             .arg(name, QString::number(start.run.pid), where);
+    return kCommandDone;
+}
+
+// A front end whose start is held up before its channel listens (a box of a
+// failed host check, or of no free port) holds the device all the same: its
+// stop signal ends that start, as it ends a start from a terminal. Only the
+// device's own front end is sent it, known by its command line: a process
+// that holds the device's lock may have inherited its open, or have the pid
+// of a lock taker that has ended, so the lock alone never names it.
+int StopFrontEndWithoutChannel(const QString& name)
+{
+    QList<DeviceStart> starts = StartsOfDevice(name);
+    // The start in the home that the stop sees comes first.
+    const QString ownDir = QFileInfo(GetDeviceDir()).canonicalFilePath();
+    QList<DeviceStart> here;
+    for (const DeviceStart& start : starts) {
+        if (!ownDir.isEmpty() && start.deviceDir == ownDir) {
+            here.push_back(start);
+        }
+    }
+    starts = TheOneThatHoldsItsDevice(here.isEmpty() ? starts : here);
+    if (starts.size() == 1) {
+        return SendStop(name, starts.first());
+    }
+    if (starts.size() > 1) {
+        QStringList found;
+        for (const DeviceStart& start : starts) {
+            found << QStringLiteral("%1 (%2)").arg(QString::number(start.run.pid), start.deviceDir);
+        }
+        PrintFailure(QStringLiteral("stop"),
+                     QStringLiteral("device \"%1\" is starting in processes %2, none of which "
+                                    "answers on a channel: nothing was sent; stop one with its "
+                                    "home given (OrvaneOS_OVM_HOME=<home> emulator stop %1) or "
+                                    "end it with kill <process>")
+                         .arg(name, found.join(QStringLiteral(", "))));
+        return kCommandFailed;
+    }
+    QString heldPath;
+    const FileLock::Holder holder = DeviceLock::FindHolder(GetDeviceDir(), &heldPath);
+    if (holder.pid > 0) {
+        PrintFailure(QStringLiteral("stop"),
+                     QStringLiteral("%1 is held by process %2, which is no front end of device "
+                                    "\"%3\" (%4): nothing was sent to it")
+                         .arg(heldPath, QString::number(holder.pid), name, WhatHolds(holder)));
+        return kCommandFailed;
+    }
+    PrintFailure(QStringLiteral("stop"), NoInstance(name));
+    return kCommandFailed;
 }
 
 // A file made beside the archive's target under a name of its own, removed
@@ -241,11 +354,7 @@ int ExecuteStopCommand(const QStringList& arguments)
     const QVariantMap message{{QLatin1String(KEY_TYPE), SingleInstance::kRequestStop}};
     SingleInstanceClient client(g_ovmName);
     if (!client.Connect()) {
-        if (StopFrontEndWithoutChannel(g_ovmName)) {
-            return kCommandDone;
-        }
-        PrintFailure(QStringLiteral("stop"), NoInstance(g_ovmName));
-        return kCommandFailed;
+        return StopFrontEndWithoutChannel(g_ovmName);
     }
     if (!client.Post(message)) {
         PrintFailure(QStringLiteral("stop"),

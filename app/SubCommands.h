@@ -32,9 +32,11 @@ bool CheckLogzipCommand(const QStringList& arguments);
 // "exit" and nothing else.
 bool CheckExitCommand(const QStringList& arguments);
 
-// 0 on success, 2 on failure. The stop goes through the device's channel; a
-// front end of this program and user that holds the device's lock while no
-// channel of it answers (a box holds its start up) is sent SIGTERM instead.
+// 0 on success, 2 on failure. The stop goes through the device's channel;
+// while no channel of it answers (a box holds its start up), the device's own
+// front end, a run of this program by this user whose command line starts the
+// device, is sent SIGTERM instead: the one in the home this process sees,
+// else the only one. Whatever else holds the device's lock is sent nothing.
 int ExecuteStopCommand(const QStringList& arguments);
 int ExecuteLogzipCommand(const QStringList& arguments);
 int ExecuteExitCommand(const QStringList& arguments);

@@ -1,7 +1,12 @@
-// What the system tells of another process: its user and its program. Any thread.
+// What the system tells of another process: its user and its program, and of
+// another run of this program its command line, folder and environment. Any
+// thread.
 #pragma once
 
+#include <QList>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace Platform {
 
@@ -11,11 +16,31 @@ namespace Platform {
 // process is gone, or hidden from this user.
 bool EffectiveUidOf(qint64 pid, uint* uid);
 
-// Sends SIGTERM, the stop of a terminal or a service manager, to process pid
-// when it is another run of this program by this user: its executable is this
-// process's own file (the same device and inode) and its effective uid this
-// process's. Any other process, which may hold a file of ours by chance, is
-// sent nothing: false, with the reason in *why.
-bool StopOtherRunOfThisProgram(qint64 pid, QString* why);
+// Another run of this program by this user, as it was started.
+struct ProgramRun {
+    qint64 pid = 0;
+    // When it started: with the pid, it tells the process from a later one
+    // that gets the same pid.
+    quint64 startTime = 0;
+    QStringList arguments;            // its command line, the program first
+    QString workingDir;               // its current folder
+    QProcessEnvironment environment;  // the environment it was started with
+};
+
+// Reads process pid into *run when it is another run of this program by this
+// user: its effective uid is this process's, and its executable is this
+// process's own file (the same device and inode) or was, until a build
+// replaced the file at its path. Any other process, which may hold a file of
+// ours by chance, and one that cannot be read: false, with the reason in *why.
+bool ReadOtherRunOfThisProgram(qint64 pid, ProgramRun* run, QString* why);
+
+// Every other run of this program by this user that can be read.
+QList<ProgramRun> OtherRunsOfThisProgram();
+
+// Sends SIGTERM, the stop of a terminal or a service manager, to run while it
+// is that very process and still another run of this program by this user. A
+// later process that got its pid is sent nothing: false, with the reason in
+// *why.
+bool StopOtherRunOfThisProgram(const ProgramRun& run, QString* why);
 
 }  // namespace Platform

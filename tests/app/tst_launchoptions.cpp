@@ -1,6 +1,9 @@
 // Launch options: which command lines are valid, what they store, and that a
-// device name can never lead out of the device home.
+// device name can never lead out of the device home; the device folder that
+// another start's command line, folder and environment give.
 #include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,6 +148,81 @@ private slots:
         QVERIFY(g_ovmName.isEmpty());
         QVERIFY(g_ovmHomeOverride.isEmpty());
         QVERIFY(qgetenv("OrvaneOS_OVM_HOME").isEmpty());
+    }
+
+    void deviceFolderOfAnotherStart_data()
+    {
+        QTest::addColumn<QStringList>("words");  // %B: the folder of the homes
+        QTest::addColumn<QString>("folder");     // its current folder, in %B
+        QTest::addColumn<QStringList>("env");
+        QTest::addColumn<QString>("expected");  // in %B; empty: it starts no device
+
+        const QString deployed = "Marlek/OrvaneOSEmulator/deployed/D";
+        const QStringList envAndData = {"OrvaneOS_OVM_HOME=%B/env", "XDG_DATA_HOME=%B/xdg",
+                                        "HOME=%B/user"};
+        QTest::newRow("-path") << QStringList{"-ovm", "D", "-path", "%B/given"} << "cwd"
+                               << envAndData << "given/D";
+        QTest::newRow("-path relative to its folder")
+            << QStringList{"-ovm", "D", "-path", "rel"} << "cwd" << envAndData << "cwd/rel/D";
+        QTest::newRow("-path through a link")
+            << QStringList{"-ovm", "D", "-path", "%B/link/"} << "cwd" << envAndData << "given/D";
+        QTest::newRow("its OrvaneOS_OVM_HOME")
+            << QStringList{"-ovm", "D"} << "cwd" << envAndData << "env/D";
+        QTest::newRow("its OrvaneOS_OVM_HOME relative to its folder")
+            << QStringList{"-ovm", "D"} << "" << QStringList{"OrvaneOS_OVM_HOME=env"} << "env/D";
+        QTest::newRow("its XDG_DATA_HOME")
+            << QStringList{"-ovm", "D"} << "cwd"
+            << QStringList{"XDG_DATA_HOME=%B/xdg", "HOME=%B/user"} << "xdg/" + deployed;
+        QTest::newRow("its HOME") << QStringList{"-ovm", "D"} << "cwd"
+                                  << QStringList{"HOME=%B/user/"}
+                                  << "user/.local/share/" + deployed;
+        QTest::newRow("a device folder that is not there")
+            << QStringList{"-ovm", "Gone", "-path", "%B/link"} << "cwd" << envAndData
+            << "link/Gone";
+        QTest::newRow("a sub-command") << QStringList{"stop", "D"} << "cwd" << envAndData << "";
+        QTest::newRow("no device")
+            << QStringList{"-path", "%B/given", "-debug", "x"} << "cwd" << envAndData << "";
+        // It would be there from this process's folder.
+        QTest::newRow("a relative -path that its folder lacks")
+            << QStringList{"-ovm", "D", "-path", "rel"} << "env" << envAndData << "";
+    }
+
+    // Nothing of this process's own folder and environment counts.
+    void deviceFolderOfAnotherStart()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, env);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString base = QDir(dir.path()).canonicalPath();
+        for (const char* made :
+             {"given/D", "cwd/rel/D", "env/D", "xdg/Marlek/OrvaneOSEmulator/deployed/D",
+              "user/.local/share/Marlek/OrvaneOSEmulator/deployed/D", "rel/D", "own/D"}) {
+            QVERIFY(QDir().mkpath(base + "/" + made));
+        }
+        QVERIFY(QFile::link(base + "/given", base + "/link"));
+        const QString ownFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(base));
+        qputenv("OrvaneOS_OVM_HOME", (base + "/own").toLocal8Bit());
+
+        QProcessEnvironment environment;
+        for (const QString& entry : env) {
+            environment.insert(entry.section('=', 0, 0), entry.section('=', 1).replace("%B", base));
+        }
+        QStringList arguments = {"emulator"};
+        for (const QString& word : words) {
+            arguments << QString(word).replace("%B", base);
+        }
+        QString name;
+        const QString found = DeviceDirOfStart(
+            arguments, folder.isEmpty() ? base : base + "/" + folder, environment, &name);
+        QVERIFY(QDir::setCurrent(ownFolder));
+        QCOMPARE(found, expected.isEmpty() ? QString() : base + "/" + expected);
+        QCOMPARE(name, expected.isEmpty() ? QString() : words.at(1));
+        QVERIFY(g_ovmName.isEmpty());
+        QCOMPARE(qgetenv("OrvaneOS_OVM_HOME"), (base + "/own").toLocal8Bit());
     }
 
 private:

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/PortSocket.h"
+#include "tests/support/EveryPortHeld.h"
 #include "tests/support/TestSupport.h"
 
 using namespace TestSupport;
@@ -222,14 +223,8 @@ private slots:
     {
         SampleDevice device;
         QVERIFY(device.IsValid());
-        // QTcpServer reuses the address: an earlier test's engine may have
-        // left connections of these ports behind.
-        std::vector<std::unique_ptr<QTcpServer>> holders;
-        for (int port = device.FirstPort(); port < device.FirstPort() + 100; ++port) {
-            holders.push_back(std::make_unique<QTcpServer>());
-            QVERIFY2(holders.back()->listen(QHostAddress::LocalHost, quint16(port)),
-                     qPrintable(holders.back()->errorString()));
-        }
+        const EveryPortHeld ports(device);
+        QVERIFY2(ports.IsHeld(), qPrintable(ports.Error()));
         EmulatorProcess emulator(device);
         QVERIFY(emulator.Start());
         const QString line = QStringLiteral("emulator: no free port for the engine in %1-%2\n")

@@ -2,20 +2,22 @@
 // started with its command line, environment and log, the connection comes up,
 // the heartbeat ticks, and "stop" from a second process of the same device
 // ends both processes cleanly with the snapshot saved. A start held by a box
-// before its channel is up is stopped too; nothing else is.
-#include <QHostAddress>
+// before its channel is up is stopped too, found by its command line in
+// whatever home; nothing else is, whatever holds the device's lock, and the
+// stop says who does.
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTcpServer>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
-#include <vector>
 
 #include <unistd.h>
 
 #include "platform/FileLock.h"
+#include "tests/support/EveryPortHeld.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TestSupport.h"
 
@@ -144,7 +146,7 @@ private slots:
 
     // No instance of the device runs: the second process fails with 2 and
     // says so on standard error. Whatever else holds the device's lock is no
-    // instance, and is sent nothing.
+    // instance: it is sent nothing, and the line says what holds it.
     void stopWithoutInstance()
     {
         QFETCH(QString, holder);
@@ -182,8 +184,22 @@ private slots:
                                            device.Environment("OrvaneOS_OVM_HOME", device.Home()));
         QVERIFY(stop.finished);
         QCOMPARE(stop.exitCode, 2);
-        QCOMPARE(stop.err, "emulator stop: no emulator is running for device \"" +
-                               device.Name().toUtf8() + "\"\n");
+        QString said =
+            QStringLiteral("no emulator is running for device \"%1\"").arg(device.Name());
+        if (holderPid > 0) {
+            const QString what =
+                nobodys
+                    ? QStringLiteral("it runs as user nobody (uid %1)").arg(nobodys->Uid())
+                    : "it runs another program, " +
+                          QFileInfo(QStandardPaths::findExecutable("flock")).canonicalFilePath();
+            const QString held = QFileInfo(device.DevicePath(nobodys ? "emulator.lock" : holder))
+                                     .canonicalFilePath();
+            said = QStringLiteral(
+                       "%1 is held by process %2, which is no front end of device \"%3\" (%4): "
+                       "nothing was sent to it")
+                       .arg(held, QString::number(holderPid), device.Name(), what);
+        }
+        QCOMPARE(QString::fromLocal8Bit(stop.err), "emulator stop: " + said + "\n");
         if (holderPid > 0) {
             QVERIFY(IsProcessAlive(holderPid));
         }
@@ -195,29 +211,31 @@ private slots:
 
     void stopEndsAStartHeldByItsBox_data()
     {
-        QTest::addColumn<bool>("noFreePort");  // else a host check fails
-        QTest::newRow("no free port") << true;
-        QTest::newRow("failed host check") << false;
+        QTest::addColumn<bool>("noFreePort");   // else a host check fails
+        QTest::addColumn<bool>("homeGiven");    // the stop sees the start's home
+        QTest::addColumn<bool>("secondStart");  // of the device, waiting in its own box
+        QTest::newRow("no free port") << true << true << false;
+        QTest::newRow("failed host check") << false << true << false;
+        QTest::newRow("no free port, the stop typed without the home") << true << false << false;
+        QTest::newRow("no free port, a second start in its box") << true << true << true;
     }
 
     // A start held up by its box before its command channel listens holds
-    // the device all the same: the stop finds it by the device's lock and
-    // sends it what a terminal's stop sends, and the start ends as it would
-    // at Ctrl+C.
+    // the device all the same: the stop finds it by its command line, in the
+    // home the stop sees or another, and sends it what a terminal's stop
+    // sends, and the start ends as it would at Ctrl+C. A second start that
+    // found it there is not the one.
     void stopEndsAStartHeldByItsBox()
     {
         QFETCH(bool, noFreePort);
+        QFETCH(bool, homeGiven);
+        QFETCH(bool, secondStart);
         SampleDevice device;
         QVERIFY(device.IsValid());
-        // QTcpServer reuses the address: an earlier test's engine may have
-        // left connections of these ports behind.
-        std::vector<std::unique_ptr<QTcpServer>> holders;
+        std::unique_ptr<EveryPortHeld> ports;
         if (noFreePort) {
-            for (int port = device.FirstPort(); port < device.FirstPort() + 100; ++port) {
-                holders.push_back(std::make_unique<QTcpServer>());
-                QVERIFY2(holders.back()->listen(QHostAddress::LocalHost, quint16(port)),
-                         qPrintable(holders.back()->errorString()));
-            }
+            ports = std::make_unique<EveryPortHeld>(device);
+            QVERIFY2(ports->IsHeld(), qPrintable(ports->Error()));
         } else {
             QVERIFY(
                 QFile::remove(device.SdkDir() + "/system-image/Phone_x86/2.0.0.0/kernel-ranchu"));
@@ -226,21 +244,130 @@ private slots:
         QVERIFY(emulator.Start());
         QVERIFY(emulator.WaitForLog("showing the box", kComesWithinMs));
         const qint64 frontEnd = emulator.Pid();
+        // It found the device held: it is no front end of it.
+        EmulatorProcess second(device);
+        if (secondStart) {
+            QVERIFY(second.Start());
+            QVERIFY(WaitFor([&] { return second.Errors().contains("is already running"); },
+                            kComesWithinMs));
+        }
 
         // The stop has no "-path": it finds the device in the home the
-        // environment names.
-        const RunResult stop = RunEmulator({"stop", device.Name()},
-                                           device.Environment("OrvaneOS_OVM_HOME", device.Home()));
+        // environment names, or in none.
+        const RunResult stop =
+            RunEmulator({"stop", device.Name()},
+                        homeGiven ? device.Environment("OrvaneOS_OVM_HOME", device.Home())
+                                  : device.Environment());
         QVERIFY(stop.finished);
         QCOMPARE(stop.exitCode, 0);
         QCOMPARE(stop.err, QByteArray());
         QVERIFY(emulator.WaitForFinished(kComesWithinMs));
         QCOMPARE(emulator.ExitCode(), 2);
-        QVERIFY(
-            device.LogContains(QStringLiteral("its front end, process %1, holds ").arg(frontEnd)));
+        // The stop writes its line to the device log of the home it sees.
+        if (homeGiven) {
+            QVERIFY(device.LogContains(
+                QStringLiteral("its front end, process %1, holds ").arg(frontEnd)));
+        }
         QVERIFY(device.LogContains("received signal 15 - stopping the emulator"));
         QCOMPARE(emulator.Errors().count('\n'), 1);
         QVERIFY(device.EngineEvents("start").isEmpty());
+        QCOMPARE(second.IsRunning(), secondStart);
+    }
+
+    // Another device's start holds this device's lock through an open it
+    // inherited: the lock does not make it this device's front end, and it
+    // runs on.
+    void stopSendsNothingToAnotherDeviceHoldingTheLock()
+    {
+        SampleDevice device;
+        SampleDevice other;
+        QVERIFY(device.IsValid());
+        QVERIFY(other.IsValid());
+        const EveryPortHeld ports(other);
+        QVERIFY2(ports.IsHeld(), qPrintable(ports.Error()));
+        const QString lock = QFileInfo(device.DeviceDir()).canonicalFilePath() + "/emulator.lock";
+        EmulatorProcess emulator(other);
+        // flock(1) locks the file and runs the front end in its own place,
+        // which keeps the open.
+        emulator.SetWrapper({"flock", "--no-fork", "--nonblock", lock});
+        QVERIFY(emulator.Start());
+        QVERIFY(emulator.WaitForLog("showing the box", kComesWithinMs));
+        QCOMPARE(FileLock::FindHolderOf(lock).pid, emulator.Pid());
+
+        const RunResult stop = RunEmulator({"stop", device.Name()},
+                                           device.Environment("OrvaneOS_OVM_HOME", device.Home()));
+        QVERIFY(stop.finished);
+        QCOMPARE(stop.exitCode, 2);
+        QCOMPARE(QString::fromLocal8Bit(stop.err),
+                 QStringLiteral("emulator stop: %1 is held by process %2, which is no front end "
+                                "of device \"%3\" (it is the front end of device \"%4\" in %5): "
+                                "nothing was sent to it\n")
+                     .arg(lock, QString::number(emulator.Pid()), device.Name(), other.Name(),
+                          QFileInfo(other.DeviceDir()).canonicalFilePath()));
+        QVERIFY(emulator.IsRunning());
+        QVERIFY(!other.LogContains("received signal"));
+
+        // Its own stop still reaches it.
+        const RunResult own = RunEmulator({"stop", other.Name()},
+                                          other.Environment("OrvaneOS_OVM_HOME", other.Home()));
+        QCOMPARE(own.exitCode, 0);
+        QVERIFY(emulator.WaitForFinished(kComesWithinMs));
+        QVERIFY(other.LogContains("received signal 15 - stopping the emulator"));
+    }
+
+    // Two starts of one device in two homes, both in their boxes: a stop
+    // that sees neither home cannot tell which is meant, sends nothing and
+    // says how to stop each; one that sees a home stops the start there.
+    void stopTellsStartsInOtherHomesApart()
+    {
+        const QString name = QStringLiteral("Twice%1").arg(QCoreApplication::applicationPid());
+        SampleDevice first(name);
+        SampleDevice second(name);
+        QVERIFY(first.IsValid());
+        QVERIFY(second.IsValid());
+        const EveryPortHeld firstPorts(first);
+        const EveryPortHeld secondPorts(second);
+        QVERIFY2(firstPorts.IsHeld(), qPrintable(firstPorts.Error()));
+        QVERIFY2(secondPorts.IsHeld(), qPrintable(secondPorts.Error()));
+        EmulatorProcess firstRun(first);
+        EmulatorProcess secondRun(second);
+        QVERIFY(firstRun.Start());
+        QVERIFY(secondRun.Start());
+        QVERIFY(firstRun.WaitForLog("showing the box", kComesWithinMs));
+        QVERIFY(secondRun.WaitForLog("showing the box", kComesWithinMs));
+
+        const RunResult stop = RunEmulator({"stop", name}, first.Environment());
+        QVERIFY(stop.finished);
+        QCOMPARE(stop.exitCode, 2);
+        const QString err = QString::fromLocal8Bit(stop.err);
+        QVERIFY2(err.startsWith(QStringLiteral("emulator stop: device \"%1\" is starting in "
+                                               "processes ")
+                                    .arg(name)),
+                 qPrintable(err));
+        for (const EmulatorProcess* run : {&firstRun, &secondRun}) {
+            const SampleDevice& device = run == &firstRun ? first : second;
+            QVERIFY2(err.contains(QStringLiteral("%1 (%2)").arg(
+                         QString::number(run->Pid()),
+                         QFileInfo(device.DeviceDir()).canonicalFilePath())),
+                     qPrintable(err));
+        }
+        QVERIFY2(
+            err.endsWith(
+                QStringLiteral(
+                    ": nothing was sent; stop one with its home given "
+                    "(OrvaneOS_OVM_HOME=<home> emulator stop %1) or end it with kill <process>\n")
+                    .arg(name)),
+            qPrintable(err));
+        QVERIFY(firstRun.IsRunning());
+        QVERIFY(secondRun.IsRunning());
+
+        const RunResult stopSecond =
+            RunEmulator({"stop", name}, second.Environment("OrvaneOS_OVM_HOME", second.Home()));
+        QCOMPARE(stopSecond.exitCode, 0);
+        QVERIFY(secondRun.WaitForFinished(kComesWithinMs));
+        QVERIFY(second.LogContains("received signal 15 - stopping the emulator"));
+        QVERIFY(firstRun.IsRunning());
+        QVERIFY(!first.LogContains("received signal"));
     }
 };
 

@@ -1,12 +1,21 @@
-// The stop that a front end sends another one found by its lock: only a run of
-// this same program by this same user gets it; whatever else holds the lock by
-// chance (another program, this program run by another user, this very
-// process) is sent nothing.
+// The runs of this program that a stop may find and send its signal: only a
+// run of this same program by this same user is one, a run of a build that
+// has replaced the file since included, read with the command line, folder
+// and environment it was started with; whatever else may hold a lock of ours
+// by chance (another program, a copy of this one elsewhere, this program run
+// by another user, this very process) is none and is sent nothing, and
+// neither is a later process that got the pid of the one read.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <memory>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -19,6 +28,65 @@
 #include "tests/support/TestSupport.h"
 
 namespace {
+// When set, this program waits until its standard input ends or a signal
+// ends it.
+constexpr char kWaitEnv[] = "TST_PROCESSINFO_WAIT";
+// A pid: this program writes what it reads of that process, "a run of this
+// program" or why it is none.
+constexpr char kReadEnv[] = "TST_PROCESSINFO_READ";
+constexpr char kIsARun[] = "a run of this program";
+
+int WaitForInputEnd()
+{
+    char end = 0;
+    while (::read(STDIN_FILENO, &end, 1) > 0) {}
+    return 0;
+}
+
+int WriteWhatIsRead(qint64 pid)
+{
+    Platform::ProgramRun run;
+    QString why;
+    const QByteArray line =
+        (Platform::ReadOtherRunOfThisProgram(pid, &run, &why) ? QString::fromLatin1(kIsARun) : why)
+            .toLocal8Bit();
+    return std::fwrite(line.constData(), 1, size_t(line.size()), stdout) == size_t(line.size()) ? 0
+                                                                                                : 1;
+}
+
+// program (this test's own, or a copy of it) run waiting, with the stop
+// signals at their default.
+std::unique_ptr<QProcess> StartWaiting(
+    const QString& program, const QStringList& arguments = QStringList(),
+    const QString& folder = QString(),
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    auto process = std::make_unique<QProcess>();
+    env.insert(QLatin1String(kWaitEnv), QStringLiteral("1"));
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(folder);
+    const TestSupport::StopSignalsAtDefault signalsAtDefault;
+    process->start(program, arguments);
+    return process;
+}
+
+// Until the process has ended; whether SIGTERM ended it.
+bool EndsBySigterm(QProcess& process)
+{
+    return process.waitForFinished(TestSupport::kComesWithinMs) &&
+           process.exitStatus() == QProcess::CrashExit && process.exitCode() == SIGTERM;
+}
+
+bool IsListed(qint64 pid)
+{
+    for (const Platform::ProgramRun& run : Platform::OtherRunsOfThisProgram()) {
+        if (run.pid == pid) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A copy of this process that waits until it is signalled, or ends at the
 // release; as nobody when asNobody. Only calls that are safe between fork and
 // exec: the test process has threads.
@@ -98,53 +166,194 @@ class TestProcessInfo : public QObject {
     Q_OBJECT
 
 private slots:
-    void stopGoesOnlyToThisProgramOfThisUser_data()
+    void onlyRunsOfThisProgramOfThisUserAreRuns_data()
     {
         QTest::addColumn<QString>("process");
-        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<bool>("isRun");
         QTest::newRow("another run of this program") << "copy" << true;
         QTest::newRow("this program, run by another user") << "copy as nobody" << false;
         QTest::newRow("another program of this user") << "other program" << false;
+        QTest::newRow("a copy of this program elsewhere") << "copy elsewhere" << false;
         QTest::newRow("this process") << "self" << false;
     }
 
-    void stopGoesOnlyToThisProgramOfThisUser()
+    // Each is read, listed and sent the stop, or none of that.
+    void onlyRunsOfThisProgramOfThisUserAreRuns()
     {
         QFETCH(QString, process);
-        QFETCH(bool, stopped);
-        QString why;
-        if (process == "self") {
-            QVERIFY(!Platform::StopOtherRunOfThisProgram(QCoreApplication::applicationPid(), &why));
-            QVERIFY(!why.isEmpty());
-            return;
-        }
-        if (process == "other program") {
-            QProcess sleeper;
-            sleeper.start("sleep", {"600"});
-            QVERIFY(sleeper.waitForStarted(TestSupport::kComesWithinMs));
-            QVERIFY(!Platform::StopOtherRunOfThisProgram(sleeper.processId(), &why));
-            QCOMPARE(why, QStringLiteral("it runs another program"));
-            QVERIFY(TestSupport::IsProcessAlive(sleeper.processId()));
-            sleeper.kill();
-            QVERIFY(sleeper.waitForFinished(TestSupport::kComesWithinMs));
-            QCOMPARE(sleeper.exitStatus(), QProcess::CrashExit);
-            return;
-        }
+        QFETCH(bool, isRun);
         const bool asNobody = process == "copy as nobody";
         if (asNobody && ::geteuid() != 0) {
             QSKIP("only root can run a process as another user");
         }
-        WaitingCopy copy(asNobody);
-        QVERIFY(copy.IsReady());
-        QCOMPARE(Platform::StopOtherRunOfThisProgram(copy.Pid(), &why), stopped);
-        if (stopped) {
-            QCOMPARE(copy.WaitForEnd(), int(SIGTERM));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        std::unique_ptr<WaitingCopy> copy;
+        std::unique_ptr<QProcess> started;
+        qint64 pid = QCoreApplication::applicationPid();
+        QString why = QStringLiteral("not another process");
+        if (process == "copy" || asNobody) {
+            copy = std::make_unique<WaitingCopy>(asNobody);
+            QVERIFY(copy->IsReady());
+            pid = copy->Pid();
+            why = asNobody ? QStringLiteral("it runs as user %1").arg(::getpwnam("nobody")->pw_uid)
+                           : QString();
+        } else if (process != "self") {
+            QString program =
+                QFileInfo(QStandardPaths::findExecutable("sleep")).canonicalFilePath();
+            if (process == "copy elsewhere") {
+                program = QDir(dir.path()).canonicalPath() + "/copy";
+                QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+            }
+            started = StartWaiting(program, {"600"});
+            QVERIFY(started->waitForStarted(TestSupport::kComesWithinMs));
+            pid = started->processId();
+            why = QStringLiteral("it runs another program, %1").arg(program);
+        }
+
+        Platform::ProgramRun run;
+        QString whyNot;
+        QCOMPARE(Platform::ReadOtherRunOfThisProgram(pid, &run, &whyNot), isRun);
+        QCOMPARE(whyNot, why);
+        QCOMPARE(IsListed(pid), isRun);
+        if (!isRun) {
+            run.pid = pid;
+        }
+        QString sendWhy;
+        QCOMPARE(Platform::StopOtherRunOfThisProgram(run, &sendWhy), isRun);
+        if (isRun) {
+            QCOMPARE(copy->WaitForEnd(), int(SIGTERM));
             return;
         }
-        QCOMPARE(why, QStringLiteral("it runs as user %1").arg(::getpwnam("nobody")->pw_uid));
-        QVERIFY(TestSupport::IsProcessAlive(copy.Pid()));
+        QVERIFY(TestSupport::IsProcessAlive(pid));
+        if (started) {
+            started->kill();
+            QVERIFY(started->waitForFinished(TestSupport::kComesWithinMs));
+        }
+    }
+
+    // The command line with its empty words, the folder and the environment
+    // are the run's own, not this process's.
+    void readsTheRunAsItWasStarted()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = QDir(dir.path()).canonicalPath() + "/started here";
+        QVERIFY(QDir().mkpath(folder));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("OrvaneOS_OVM_HOME", "its own home");
+        env.insert("TST_PROCESSINFO_VALUE", "a=b c");
+        env.insert(kWaitEnv, "1");
+        const QStringList arguments = {"-ovm", "Dev 1", "", "-path", "rel/home", ""};
+        const std::unique_ptr<QProcess> started =
+            StartWaiting(QCoreApplication::applicationFilePath(), arguments, folder, env);
+        QVERIFY(started->waitForStarted(TestSupport::kComesWithinMs));
+
+        Platform::ProgramRun run;
+        QString why;
+        QVERIFY2(Platform::ReadOtherRunOfThisProgram(started->processId(), &run, &why),
+                 qPrintable(why));
+        QCOMPARE(run.pid, started->processId());
+        QCOMPARE(run.arguments, QStringList{QCoreApplication::applicationFilePath()} + arguments);
+        QCOMPARE(run.workingDir, folder);
+        QCOMPARE(run.environment.toStringList(), env.toStringList());
+        bool listed = false;
+        for (const Platform::ProgramRun& found : Platform::OtherRunsOfThisProgram()) {
+            if (found.pid == run.pid) {
+                listed = true;
+                QCOMPARE(found.startTime, run.startTime);
+                QCOMPARE(found.arguments, run.arguments);
+            }
+        }
+        QVERIFY(listed);
+        started->kill();
+        QVERIFY(started->waitForFinished(TestSupport::kComesWithinMs));
+    }
+
+    // A process that got the pid after the run was read started later: the
+    // stop, meant for the run, is not sent to it.
+    void stopReachesOnlyTheProcessThatWasRead()
+    {
+        const std::unique_ptr<QProcess> started =
+            StartWaiting(QCoreApplication::applicationFilePath());
+        QVERIFY(started->waitForStarted(TestSupport::kComesWithinMs));
+        Platform::ProgramRun run;
+        QString why;
+        QVERIFY2(Platform::ReadOtherRunOfThisProgram(started->processId(), &run, &why),
+                 qPrintable(why));
+        Platform::ProgramRun earlier = run;
+        --earlier.startTime;
+        QVERIFY(!Platform::StopOtherRunOfThisProgram(earlier, &why));
+        QCOMPARE(why, QStringLiteral("it has ended; its pid is another process's now"));
+        QVERIFY(TestSupport::IsProcessAlive(run.pid));
+        QVERIFY2(Platform::StopOtherRunOfThisProgram(run, &why), qPrintable(why));
+        QVERIFY(EndsBySigterm(*started));
+    }
+
+    void aRebuiltProgramStillCounts_data()
+    {
+        QTest::addColumn<QString>("waiting");  // what the waiting run was started from
+        QTest::addColumn<bool>("isRun");
+        QTest::newRow("this program, rebuilt since") << "prog" << true;
+        QTest::newRow("another program, removed since") << "other" << false;
+        QTest::newRow("a program named as a removed one") << "prog (deleted)" << false;
+    }
+
+    // A build replaces the program's file while its runs go on: the file
+    // they run is gone and its path is the program's again. The reader runs
+    // from the file at that path now.
+    void aRebuiltProgramStillCounts()
+    {
+        QFETCH(QString, waiting);
+        QFETCH(bool, isRun);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString self = QCoreApplication::applicationFilePath();
+        const QString root = QDir(dir.path()).canonicalPath();
+        const QString program = root + "/prog";
+        const QString waitingProgram = root + "/" + waiting;
+        QVERIFY(QFile::copy(self, program));
+        if (waitingProgram != program) {
+            QVERIFY(QFile::copy(self, waitingProgram));
+        }
+        const std::unique_ptr<QProcess> run = StartWaiting(waitingProgram);
+        QVERIFY(run->waitForStarted(TestSupport::kComesWithinMs));
+        QString runs = waitingProgram;
+        if (waiting == "prog") {
+            QVERIFY(QFile::remove(program));
+            QVERIFY(QFile::copy(self, program));
+            runs += " (deleted)";
+        } else if (waiting == "other") {
+            QVERIFY(QFile::remove(waitingProgram));
+            runs += " (deleted)";
+        }
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kReadEnv, QString::number(run->processId()));
+        const TestSupport::RunResult read =
+            TestSupport::RunProgram(program, {}, env, TestSupport::kComesWithinMs);
+        QVERIFY(read.finished);
+        QCOMPARE(read.exitCode, 0);
+        QCOMPARE(QString::fromLocal8Bit(read.out),
+                 isRun ? QString::fromLatin1(kIsARun)
+                       : QStringLiteral("it runs another program, %1").arg(runs));
+        QVERIFY(TestSupport::IsProcessAlive(run->processId()));
+        run->kill();
+        QVERIFY(run->waitForFinished(TestSupport::kComesWithinMs));
     }
 };
 
-QTEST_GUILESS_MAIN(TestProcessInfo)
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(kWaitEnv)) {
+        return WaitForInputEnd();
+    }
+    if (qEnvironmentVariableIsSet(kReadEnv)) {
+        return WriteWhatIsRead(qEnvironmentVariable(kReadEnv).toLongLong());
+    }
+    QCoreApplication app(argc, argv);
+    TestProcessInfo test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_processinfo.moc"
