@@ -325,9 +325,13 @@ private slots:
             return heard.size();
         };
         std::atomic<Service> service{Service::Serves};
+        std::atomic_int looks{0};
         SnapshotTimer::Watch watch;
         watch.ended = [] { return false; };
-        watch.service = [&] { return service.load(); };
+        watch.service = [&] {
+            ++looks;
+            return service.load();
+        };
         watch.heard = [&](EngineEnd::Heard what, qint64 ms) {
             std::lock_guard<std::mutex> lock(mutex);
             heard.append({what, ms});
@@ -353,12 +357,15 @@ private slots:
             QCOMPARE(calls(), sent);
             QCOMPARE(count(EngineEnd::Heard::NoAnswer), 0);
         } else if (then == Service::NotNow) {
-            // The poll under way when the look changed may still be told.
-            QThread::msleep(5 * SnapshotTimer::kPollIntervalMs);
+            // Polls run one after another: two looks after the change, the
+            // poll under way when it came has been told.
+            const int atChange = looks;
+            QVERIFY(TestSupport::WaitFor([&] { return looks >= atChange + 2; },
+                                         TestSupport::kComesWithinMs));
             const int sent = calls();
             const int toldBefore = told();
-            // Time itself must pass: ten polls would have gone meanwhile.
-            QThread::msleep(10 * SnapshotTimer::kPollIntervalMs);
+            QVERIFY(TestSupport::WaitFor([&] { return looks >= atChange + 12; },
+                                         TestSupport::kComesWithinMs));
             QCOMPARE(calls(), sent);
             QCOMPARE(told(), toldBefore);
             service = Service::Serves;
