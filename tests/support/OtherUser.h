@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -86,13 +88,15 @@ private:
     bool active_ = false;
 };
 
-// A lock on a file or a folder that a process of nobody holds from the
-// object's start until it goes: another user's front end, as the kernel's
-// table of locks shows it. This process opens the path, so nobody need not
-// reach it; the child takes the lock as nobody and waits for the end.
-class NobodysLock {
+// A child process of nobody that this process's own thread starts, and that
+// lives until the object goes. In the child, as nobody, first is called once:
+// whether the child holds what it was made for; then, while the object lives,
+// again is called over and over (without it the child only waits). Both run
+// between fork and exec, so they make only calls that are safe there: the
+// test process may have threads.
+class NobodysChild {
 public:
-    explicit NobodysLock(const QString& path)
+    NobodysChild(const std::function<bool()>& first, const std::function<void()>& again = {})
     {
         const passwd* entry = ::getpwnam("nobody");
         if (::geteuid() != 0 || !entry) {
@@ -100,40 +104,47 @@ public:
         }
         uid_ = entry->pw_uid;
         const gid_t gid = entry->pw_gid;
-        const int opened = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         int ready[2] = {-1, -1};
-        if (opened < 0 || ::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0) {
-            ::close(opened);
+        if (::pipe2(ready, O_CLOEXEC) != 0) {
+            return;
+        }
+        if (::pipe2(release_, O_CLOEXEC) != 0) {
+            ::close(ready[0]);
+            ::close(ready[1]);
             return;
         }
         pid_ = ::fork();
         if (pid_ == 0) {
-            // Only calls that are safe between fork and exec: the test
-            // process may have threads.
             ::close(release_[1]);
             ::close(ready[0]);
-            const char taken = ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-                                       ::setresuid(uid_, uid_, uid_) == 0 &&
-                                       ::flock(opened, LOCK_EX | LOCK_NB) == 0
-                                   ? '1'
-                                   : '0';
-            if (::write(ready[1], &taken, 1) != 1) {
+            const char held = ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+                                      ::setresuid(uid_, uid_, uid_) == 0 && first()
+                                  ? '1'
+                                  : '0';
+            if (::write(ready[1], &held, 1) != 1 || held != '1') {
                 ::_exit(1);
             }
             char end = 0;
-            while (::read(release_[0], &end, 1) > 0) {}
-            ::_exit(0);
+            if (!again) {
+                while (::read(release_[0], &end, 1) > 0) {}
+                ::_exit(0);
+            }
+            for (;;) {
+                again();
+                pollfd released = {release_[0], POLLIN, 0};
+                if (::poll(&released, 1, 0) != 0) {
+                    ::_exit(0);
+                }
+            }
         }
-        // The child holds the open and its lock; this process must not.
-        ::close(opened);
         ::close(ready[1]);
         ::close(release_[0]);
         release_[0] = -1;
-        char taken = 0;
-        held_ = pid_ > 0 && ::read(ready[0], &taken, 1) == 1 && taken == '1';
+        char held = 0;
+        held_ = pid_ > 0 && ::read(ready[0], &held, 1) == 1 && held == '1';
         ::close(ready[0]);
     }
-    ~NobodysLock()
+    ~NobodysChild()
     {
         if (release_[1] >= 0) {
             ::close(release_[1]);
@@ -143,8 +154,8 @@ public:
             ::waitpid(pid_, &status, 0);
         }
     }
-    NobodysLock(const NobodysLock&) = delete;
-    NobodysLock& operator=(const NobodysLock&) = delete;
+    NobodysChild(const NobodysChild&) = delete;
+    NobodysChild& operator=(const NobodysChild&) = delete;
 
     bool IsHeld() const { return held_; }
     qint64 Pid() const { return pid_; }
@@ -157,6 +168,34 @@ private:
     bool held_ = false;
 };
 
+// A lock on a file or a folder that a process of nobody holds from the
+// object's start until it goes: another user's front end, as the kernel's
+// table of locks shows it. This process opens the path, so nobody need not
+// reach it; the child takes the lock as nobody and waits for the end.
+class NobodysLock {
+public:
+    explicit NobodysLock(const QString& path)
+        : opened_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)),
+          child_(std::make_unique<NobodysChild>(
+              [this] { return opened_ >= 0 && ::flock(opened_, LOCK_EX | LOCK_NB) == 0; }))
+    {
+        // The child holds the open and its lock; this process must not.
+        if (opened_ >= 0) {
+            ::close(opened_);
+        }
+    }
+    NobodysLock(const NobodysLock&) = delete;
+    NobodysLock& operator=(const NobodysLock&) = delete;
+
+    bool IsHeld() const { return child_->IsHeld(); }
+    qint64 Pid() const { return child_->Pid(); }
+    uid_t Uid() const { return child_->Uid(); }
+
+private:
+    const int opened_;
+    std::unique_ptr<NobodysChild> child_;
+};
+
 // A service of IPv6 alone that a process of nobody opens on [::]:port and
 // closes again, over and over, from the object's start until it goes: the
 // tables of listeners change under every look at them. It takes no
@@ -164,80 +203,36 @@ private:
 class NobodysFlickeringListener {
 public:
     explicit NobodysFlickeringListener(int port)
+        : address_(V6Any(port)), child_([this] { return ListenOnce(); }, [this] { ListenOnce(); })
+    {}
+
+    bool IsRunning() const { return child_.IsHeld(); }
+
+private:
+    static sockaddr_in6 V6Any(int port)
     {
-        const passwd* entry = ::getpwnam("nobody");
-        if (::geteuid() != 0 || !entry || port < 1 || port > 65535) {
-            return;
-        }
-        const uid_t uid = entry->pw_uid;
-        const gid_t gid = entry->pw_gid;
         sockaddr_in6 address = {};
         address.sin6_family = AF_INET6;
         address.sin6_port = htons(uint16_t(port));
         address.sin6_addr = in6addr_any;
-        int ready[2] = {-1, -1};
-        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0) {
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // Only calls that are safe between fork and exec.
-            ::close(release_[1]);
-            ::close(ready[0]);
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-                ::setresuid(uid, uid, uid) != 0) {
-                ::_exit(1);
-            }
-            bool told = false;
-            for (;;) {
-                const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                const int on = 1;
-                const bool listens =
-                    fd >= 0 && ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof(on)) == 0 &&
-                    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
-                    ::listen(fd, 4) == 0;
-                if (fd >= 0) {
-                    ::close(fd);
-                }
-                if (!told) {
-                    told = true;
-                    const char result = listens ? '1' : '0';
-                    if (::write(ready[1], &result, 1) != 1 || !listens) {
-                        ::_exit(1);
-                    }
-                }
-                pollfd end = {release_[0], POLLIN, 0};
-                if (::poll(&end, 1, 0) != 0) {
-                    ::_exit(0);
-                }
-            }
-        }
-        ::close(ready[1]);
-        ::close(release_[0]);
-        release_[0] = -1;
-        char result = 0;
-        running_ = pid_ > 0 && ::read(ready[0], &result, 1) == 1 && result == '1';
-        ::close(ready[0]);
+        return address;
     }
-    ~NobodysFlickeringListener()
+    bool ListenOnce() const
     {
-        if (release_[1] >= 0) {
-            ::close(release_[1]);
+        const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        const bool listens =
+            fd >= 0 && ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof(on)) == 0 &&
+            ::bind(fd, reinterpret_cast<const sockaddr*>(&address_), sizeof(address_)) == 0 &&
+            ::listen(fd, 4) == 0;
+        if (fd >= 0) {
+            ::close(fd);
         }
-        if (pid_ > 0) {
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
+        return listens;
     }
-    NobodysFlickeringListener(const NobodysFlickeringListener&) = delete;
-    NobodysFlickeringListener& operator=(const NobodysFlickeringListener&) = delete;
 
-    bool IsRunning() const { return running_; }
-
-private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-    bool running_ = false;
+    const sockaddr_in6 address_;
+    NobodysChild child_;
 };
 
 }  // namespace TestSupport
