@@ -398,8 +398,13 @@ private slots:
                             kComesWithinMs));
         }
         if (anotherAsks) {
-            // Its heartbeat sees the closed service first, and sends nothing more.
+            // Its heartbeat sees the closed service first, and sends nothing more;
+            // nor does anything else that calls the engine, such as the guest
+            // log's fetch for a log archive.
             QVERIFY(emulator.WaitForLog("no longer listens on port", kComesWithinMs));
+            const QString archive = device.Root() + "/logs.zip";
+            QCOMPARE(RunEmulator({"logzip", "-n", device.Name(), archive}, env).exitCode, 0);
+            QVERIFY(QFileInfo::exists(archive));
             SendStop("stop", emulator, device, env);
         }
         QVERIFY(emulator.WaitForLog("closed its control service", kComesWithinMs));
