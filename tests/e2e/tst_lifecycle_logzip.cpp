@@ -33,6 +33,10 @@ private slots:
                 return false;
             },
             TestSupport::kComesWithinMs));
+        // The engine boots on its own clock: the front end's channel reaches
+        // it only once the front end has seen its socket listen, which a
+        // loaded machine may make come later.
+        QVERIFY(device.WaitForEngineCalls("sendEmulatorState", 1, TestSupport::kComesWithinMs));
 
         const QString zip = device.Root() + "/out/logs.zip";
         QVERIFY(QDir().mkpath(device.Root() + "/out"));
