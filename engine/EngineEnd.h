@@ -52,14 +52,14 @@ public:
         Serves,  // its own socket listens there, or the look failed: the call may go
         NotNow,  // another socket shares its address, or the look missed it once and
                  // then failed: nothing is sent this time, nothing is decided
-        Closed,  // its own socket has gone, in two whole reads: nothing more is sent
+        Closed,  // the socket it listened on is no longer its own: nothing more is sent
         Ended,   // its process has ended: its end tells the rest
     };
 
     // What one poll of the wait after the shutdown heard of the engine.
     enum class Heard {
         Answer,         // an answer, however late
-        ServiceClosed,  // no answer, and none of its sockets listens on its port any more
+        ServiceClosed,  // no answer, and the socket it listened on is gone from it
         NoAnswer,       // no answer, while its socket still listens
     };
 

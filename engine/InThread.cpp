@@ -113,10 +113,16 @@ bool InThread::ConfirmEngineListens(qint64* otherUid)
     if (engineListens) {
         return true;
     }
-    if (pid <= 0 ||
-        Platform::ListenerOf(grpcPort, pid, otherUid) != Platform::PortListener::Process) {
+    const Platform::PortTakers takers =
+        pid > 0 ? Platform::TakersOf(grpcPort, pid) : Platform::PortTakers();
+    if (otherUid) {
+        *otherUid = takers.known && takers.others ? takers.otherUid : -1;
+    }
+    if (!takers.known || !takers.pids || takers.others) {
         return false;
     }
+    // From now on its service lasts as long as this socket is its own.
+    engineSocket = takers.pidSocket;
     // The status thread and the stop's may both see it first: once.
     if (engineListens.exchange(true)) {
         return true;
@@ -146,26 +152,25 @@ EngineEnd::Service InThread::EngineService()
     if (!engineListens) {
         return Service::Serves;
     }
-    Platform::PortTakers takers = Platform::TakersOf(grpcPort, pid);
-    // A look that fails decides nothing: the engine's socket, seen at the
-    // last one, stands.
-    if (!takers.known) {
-        return Service::Serves;
+    // Its own descriptors say whether it still holds the socket it listened
+    // on; while it does, its port is bound to it and nobody else can listen
+    // where connections to 127.0.0.1 go. The tables of listeners are no
+    // witness: a line of theirs can go missing while others' sockets come
+    // and go.
+    Platform::SocketHeld held = Platform::HoldsSocket(pid, engineSocket);
+    if (held == Platform::SocketHeld::No && !ended()) {
+        // A descriptor moved meanwhile is seen at its new number next time.
+        held = Platform::HoldsSocket(pid, engineSocket);
     }
-    if (!takers.pids && !ended()) {
-        // The tables change while they are read, and a read can miss a line:
-        // only a second whole read without it says that it has gone.
-        takers = Platform::TakersOf(grpcPort, pid);
-        if (!takers.known) {
-            return Service::NotNow;
-        }
-    }
-    if (takers.pids) {
-        if (!takers.others) {
+    // A look that fails decides nothing: the socket, seen at the last one,
+    // stands.
+    if (held != Platform::SocketHeld::No) {
+        // Only this user's sockets may share its address, which the tables
+        // show; the calls may reach them, yet its service has not closed.
+        const Platform::PortTakers takers = Platform::TakersOf(grpcPort, pid);
+        if (!takers.known || !takers.others) {
             return Service::Serves;
         }
-        // Only this user's sockets may share its address: the calls may
-        // reach them, yet its service has not closed.
         if (!toldSharedPort.exchange(true)) {
             qWarning().noquote() << QStringLiteral(
                                         "another socket (user %1) shares the engine's port %2: "
@@ -327,6 +332,15 @@ std::optional<EngineEnd::Event> InThread::AskForShutdown()
         if (service != EngineEnd::Service::Serves || !client->HasChannel()) {
             QThread::msleep(kStopConnectSliceMs);
         }
+    }
+    // The wait for the connection may have outlasted the engine's socket,
+    // and the connection may have reached whatever took the port since.
+    const EngineEnd::Service before = EngineService();
+    if (before == EngineEnd::Service::Ended) {
+        return kGone;
+    }
+    if (before == EngineEnd::Service::Closed) {
+        return closed();
     }
     bool answered = false;
     if (client->ShutDownQemu(EngineEnd::kShutdownAnswerMs, &answered) == 0) {

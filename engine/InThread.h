@@ -56,10 +56,10 @@ public:
     bool IsRunning() const;
     // Whether a call may go to the engine's port now, from the engine's own
     // socket alone: once it has listened there, its service has closed only
-    // when two whole reads of the tables no longer show it; then the channel
-    // is dropped for good, so that no call reaches whatever takes the port.
-    // A read that fails decides nothing; what other sockets do never closes
-    // it. Serves before it has listened. Any thread.
+    // when that socket is no longer among its descriptors, in two reads of
+    // them; then the channel is dropped for good, so that no call reaches
+    // whatever takes the port. A read that fails decides nothing; what other
+    // sockets do never closes it. Serves before it has listened. Any thread.
     EngineEnd::Service EngineService();
     qint64 Pid() const { return pid; }
 
@@ -122,6 +122,9 @@ private:
     // The engine's own socket has been seen listening on the port; and, since,
     // no longer.
     std::atomic_bool engineListens{false};
+    // The inode of the socket it was seen listening on; written before
+    // engineListens is set.
+    std::atomic<quint64> engineSocket{0};
     std::atomic_bool serviceClosed{false};
     std::atomic_bool toldSharedPort{false};
 

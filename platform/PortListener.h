@@ -20,8 +20,9 @@ struct PortTakers {
     // The tables and pid's descriptors were read whole; nothing else is
     // worth anything without it.
     bool known = false;
-    // One of pid's own sockets is among them.
+    // One of pid's own sockets is among them, and its inode.
     bool pids = false;
+    quint64 pidSocket = 0;
     // One that is not pid's is among them, and its user.
     bool others = false;
     qint64 otherUid = -1;
@@ -31,6 +32,16 @@ struct PortTakers {
 // sockets of this process's user count as pid's; a pid that is not alive
 // holds none. Reads /proc, never connects, never throws.
 PortTakers TakersOf(int port, qint64 pid);
+
+enum class SocketHeld { Yes, No, Unknown };
+
+// Whether process pid still holds the socket whose inode is socket among its
+// descriptors, as its descriptor table says: unlike the tables of listeners,
+// which the kernel hands out in pieces and in which a line can go missing
+// while other sockets come and go, no other process can change it. Unknown
+// when it cannot be read (another user's process, or out of descriptors); No
+// for a process that has gone. Never throws.
+SocketHeld HoldsSocket(qint64 pid, quint64 socket);
 
 // Who takes TCP connections to 127.0.0.1:port right now, from TakersOf:
 // nobody, the process pid alone, some other process (uid, when given, gets

@@ -319,6 +319,9 @@ Platform::PortTakers FindTakers(int port, qint64 pid)
                                 ? inodes.count(listener.inode) > 0
                                 : hiddenButAlive && listener.uid == thisUser;
         if (isPids) {
+            if (!takers.pids) {
+                takers.pidSocket = listener.inode;
+            }
             takers.pids = true;
         } else if (!takers.others) {
             takers.others = true;
@@ -340,6 +343,26 @@ PortTakers TakersOf(int port, qint64 pid)
     } catch (...) {
         return PortTakers();
     }
+}
+
+SocketHeld HoldsSocket(qint64 pid, quint64 socket)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) {
+        return SocketHeld::No;
+    }
+    try {
+        std::unordered_set<quint64> inodes;
+        switch (SocketInodesOf(pid_t(pid), &inodes)) {
+        case Descriptors::Read:
+            return inodes.count(socket) > 0 ? SocketHeld::Yes : SocketHeld::No;
+        case Descriptors::Gone:
+            return SocketHeld::No;
+        case Descriptors::Hidden:
+        case Descriptors::Unread:
+            break;
+        }
+    } catch (...) {}
+    return SocketHeld::Unknown;
 }
 
 PortListener ListenerOf(int port, qint64 pid, qint64* uid)

@@ -6,7 +6,9 @@
 // socket diagnostics to be told. A process whose descriptors are closed to
 // this one is taken to hold this user's listeners only; tables that cannot be
 // read tell nothing; numbers that name no process or port are never read as
-// one. Sockets are made by hand so that a forked child can hold one too.
+// one. Whether a process still holds its socket is read from its own
+// descriptors. Sockets are made by hand so that a forked child can hold one
+// too.
 #include <QByteArray>
 #include <QDir>
 #include <QList>
@@ -17,6 +19,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <unordered_set>
 
@@ -40,6 +43,7 @@
 using Platform::PortListener;
 
 Q_DECLARE_METATYPE(Platform::PortListener)
+Q_DECLARE_METATYPE(Platform::SocketHeld)
 
 namespace {
 
@@ -558,6 +562,69 @@ private slots:
         qint64 uid = 12345;
         QCOMPARE(Platform::ListenerOf(port, child.Pid(), &uid), expected);
         QCOMPARE(uid, expected == PortListener::Other ? qint64(0) : qint64(-1));
+    }
+
+    // Whether a process still holds a socket is read from its own
+    // descriptors: held while it is open there, gone once it is closed or
+    // its process has ended; out of descriptors, or as another user, it
+    // cannot be told.
+    void socketIsHeldWhileItIsAmongTheDescriptors_data()
+    {
+        QTest::addColumn<QString>("whose");
+        QTest::addColumn<Platform::SocketHeld>("expected");
+        QTest::newRow("open in the child") << "child" << Platform::SocketHeld::Yes;
+        QTest::newRow("a socket the child does not hold") << "other" << Platform::SocketHeld::No;
+        QTest::newRow("the child has ended") << "ended" << Platform::SocketHeld::No;
+        QTest::newRow("no process") << "zero" << Platform::SocketHeld::No;
+        QTest::newRow("out of descriptors") << "no descriptors" << Platform::SocketHeld::Unknown;
+        QTest::newRow("looked at by another user") << "nobody" << Platform::SocketHeld::Unknown;
+    }
+
+    void socketIsHeldWhileItIsAmongTheDescriptors()
+    {
+        QFETCH(QString, whose);
+        QFETCH(Platform::SocketHeld, expected);
+        Endpoint probeEndpoint;
+        QVERIFY(ToEndpoint(QStringLiteral("127.0.0.1"), 0, &probeEndpoint));
+        int port = 0;
+        {
+            Socket probe(BindSocket(probeEndpoint, false));
+            QVERIFY2(probe.Fd() >= 0, ErrorText(-probe.Fd()));
+            port = BoundPort(probe.Fd());
+        }
+        Endpoint endpoint;
+        QVERIFY(ToEndpoint(QStringLiteral("127.0.0.1"), port, &endpoint));
+        auto child = std::make_unique<ListeningChild>(&endpoint);
+        QVERIFY2(child->Pid() > 0 && child->Error() == 0, ErrorText(child->Error()));
+        const qint64 pid = child->Pid();
+        const Platform::PortTakers takers = Platform::TakersOf(port, pid);
+        QVERIFY(takers.pids);
+        const quint64 socket = takers.pidSocket;
+        QVERIFY(socket > 0);
+        QCOMPARE(Platform::HoldsSocket(pid, socket), Platform::SocketHeld::Yes);
+
+        Platform::SocketHeld held = Platform::SocketHeld::Unknown;
+        if (whose == "other") {
+            held = Platform::HoldsSocket(pid, socket + 1);
+        } else if (whose == "ended") {
+            child.reset();
+            held = Platform::HoldsSocket(pid, socket);
+        } else if (whose == "zero") {
+            held = Platform::HoldsSocket(0, socket);
+        } else if (whose == "no descriptors") {
+            DescriptorsUsedUp usedUp;
+            QVERIFY(usedUp.IsActive());
+            held = Platform::HoldsSocket(pid, socket);
+        } else if (whose == "nobody") {
+            TestSupport::AsNobody nobody;
+            if (!nobody.IsActive()) {
+                QSKIP("acting as another user needs root");
+            }
+            held = Platform::HoldsSocket(pid, socket);
+        } else {
+            held = Platform::HoldsSocket(pid, socket);
+        }
+        QCOMPARE(held, expected);
     }
 };
 
