@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <mutex>
 
@@ -22,6 +23,7 @@ using google::protobuf::Empty;
 struct EmulatorClient::Connection {
     std::shared_ptr<grpc::Channel> channel;
     std::unique_ptr<Stub> stub;
+    std::function<bool()> mayCall;
 };
 
 namespace {
@@ -192,13 +194,15 @@ std::shared_ptr<grpc::Channel> EmulatorClient::CreateChannel(int port)
                                      grpc::InsecureChannelCredentials(), arguments);
 }
 
-void EmulatorClient::SetChannel(std::shared_ptr<grpc::Channel> channel)
+void EmulatorClient::SetChannel(std::shared_ptr<grpc::Channel> channel,
+                                std::function<bool()> mayCall)
 {
     std::shared_ptr<const Connection> fresh;
     if (channel) {
         auto made = std::make_shared<Connection>();
         made->stub = ctl::EmulatorController::NewStub(channel);
         made->channel = std::move(channel);
+        made->mayCall = std::move(mayCall);
         fresh = std::move(made);
     }
     std::atomic_store(&connection, std::move(fresh));
@@ -206,7 +210,7 @@ void EmulatorClient::SetChannel(std::shared_ptr<grpc::Channel> channel)
 
 bool EmulatorClient::HasChannel() const
 {
-    return CurrentConnection() != nullptr;
+    return std::atomic_load(&connection) != nullptr;
 }
 
 bool EmulatorClient::WaitForConnected(int timeoutMs) const
@@ -218,7 +222,12 @@ bool EmulatorClient::WaitForConnected(int timeoutMs) const
 
 std::shared_ptr<const EmulatorClient::Connection> EmulatorClient::CurrentConnection() const
 {
-    return std::atomic_load(&connection);
+    std::shared_ptr<const Connection> current = std::atomic_load(&connection);
+    // Refused: the call fails as one without a channel, and reaches nobody.
+    if (current && current->mayCall && !current->mayCall()) {
+        return nullptr;
+    }
+    return current;
 }
 
 int EmulatorClient::SendEmulatorState(const ctl::EmulatorState& state, int& qemuStatus)

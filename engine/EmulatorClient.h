@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,8 +53,11 @@ public:
     // reconnect timing above; the connection set-up passes it to SetChannel.
     static std::shared_ptr<grpc::Channel> CreateChannel(int port);
     // Replaces the stub by one on this channel; readers on other threads see
-    // either the old stub or the new one, complete.
-    void SetChannel(std::shared_ptr<grpc::Channel> channel);
+    // either the old stub or the new one, complete. mayCall, when given, is
+    // asked before each call, on the calling thread, whether it may go now:
+    // a call it refuses fails as one without a channel.
+    void SetChannel(std::shared_ptr<grpc::Channel> channel, std::function<bool()> mayCall = {});
+    // A channel is set, whether or not its calls may go now.
     bool HasChannel() const;
     // Until the channel has reached the engine, trying to connect meanwhile;
     // false without a channel or when timeoutMs pass first.

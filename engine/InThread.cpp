@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/ConfigManager.h"
@@ -34,6 +36,21 @@ constexpr int kVmStateTerminate = 7;
 constexpr int kSleepSliceMs = 50;
 // The stop's wait for the channel looks at the engine process this often.
 constexpr int kStopConnectSliceMs = 200;
+
+// Whether any call may go to the engine's port now: the socket the engine
+// listened on is still among its descriptors (a look that fails decides
+// nothing, a second one tells a descriptor that moved), and its service has
+// not been found closed. Asked by the client before each call, on any
+// thread; it holds nothing of the engine's owner, which it may outlive.
+std::function<bool()> EngineSocketGate(qint64 pid, quint64 socket,
+                                       std::shared_ptr<const std::atomic_bool> closed)
+{
+    return [pid, socket, closed] {
+        using Platform::SocketHeld;
+        return !*closed && (Platform::HoldsSocket(pid, socket) != SocketHeld::No ||
+                            Platform::HoldsSocket(pid, socket) != SocketHeld::No);
+    };
+}
 }  // namespace
 
 InThread::InThread(EmulatorClient* client, SnapshotTimer* snapshotWait, QString ovmName,
@@ -130,10 +147,12 @@ bool InThread::ConfirmEngineListens(qint64* otherUid)
     // The engine's own socket holds the port from now on.
     QMetaObject::invokeMethod(
         this, [] { ReleasePortReservation(); }, Qt::QueuedConnection);
-    client->SetChannel(EmulatorClient::CreateChannel(grpcPort));
+    // Every call, whoever makes it, goes only while the engine holds its socket.
+    client->SetChannel(EmulatorClient::CreateChannel(grpcPort),
+                       EngineSocketGate(pid, takers.pidSocket, serviceClosed));
     // Ended or closed meanwhile: the channel may have been dropped before it
     // was set, and whatever takes the port now is not our engine.
-    if (state == QProcess::NotRunning || serviceClosed) {
+    if (state == QProcess::NotRunning || *serviceClosed) {
         client->SetChannel(nullptr);
     }
     return true;
@@ -145,7 +164,7 @@ EngineEnd::Service InThread::EngineService()
     const auto ended = [this] {
         return state == QProcess::NotRunning || Platform::EngineHasEnded(pid);
     };
-    if (serviceClosed) {
+    if (*serviceClosed) {
         return ended() ? Service::Ended : Service::Closed;
     }
     // No channel is made before: there is nothing to guard.
@@ -183,7 +202,7 @@ EngineEnd::Service InThread::EngineService()
     // Its socket has gone: the channel goes now, so that no call, whoever
     // makes it, reaches whatever takes the port from here on.
     const bool hasEnded = ended();
-    if (!serviceClosed.exchange(true)) {
+    if (!serviceClosed->exchange(true)) {
         client->SetChannel(nullptr);
         // An engine that has ended took its socket with it: its end is told
         // for what it is.

@@ -125,7 +125,9 @@ private:
     // The inode of the socket it was seen listening on; written before
     // engineListens is set.
     std::atomic<quint64> engineSocket{0};
-    std::atomic_bool serviceClosed{false};
+    // Shared with the client's check before each call.
+    const std::shared_ptr<std::atomic_bool> serviceClosed =
+        std::make_shared<std::atomic_bool>(false);
     std::atomic_bool toldSharedPort{false};
 
     // GUI thread only.

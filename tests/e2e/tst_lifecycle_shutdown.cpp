@@ -17,11 +17,10 @@
 
 #include <csignal>
 
-#include <sys/resource.h>
-
 #include "engine/EmulatorClient.h"
 #include "engine/EngineEnd.h"
 
+#include "tests/support/DescriptorsUsedUp.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TestSupport.h"
 
@@ -112,42 +111,6 @@ void SendStop(const QString& how, EmulatorProcess& emulator, const SampleDevice&
         QCOMPARE(::kill(static_cast<pid_t>(emulator.Pid()), number), 0);
     }
 }
-
-// While it lives, process pid can open no descriptor more: its soft limit is
-// the lowest number it has free.
-class DescriptorsUsedUp {
-public:
-    explicit DescriptorsUsedUp(pid_t pid) : pid_(pid)
-    {
-        const QStringList open =
-            QDir(QStringLiteral("/proc/%1/fd").arg(pid))
-                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
-        rlim_t lowestFree = 0;
-        while (open.contains(QString::number(lowestFree))) {
-            ++lowestFree;
-        }
-        if (open.isEmpty() || ::prlimit(pid_, RLIMIT_NOFILE, nullptr, &previous_) != 0) {
-            return;
-        }
-        rlimit limit = previous_;
-        limit.rlim_cur = lowestFree;
-        active_ = ::prlimit(pid_, RLIMIT_NOFILE, &limit, nullptr) == 0;
-    }
-    ~DescriptorsUsedUp()
-    {
-        if (active_) {
-            ::prlimit(pid_, RLIMIT_NOFILE, &previous_, nullptr);
-        }
-    }
-    DescriptorsUsedUp(const DescriptorsUsedUp&) = delete;
-    DescriptorsUsedUp& operator=(const DescriptorsUsedUp&) = delete;
-    bool IsActive() const { return active_; }
-
-private:
-    const pid_t pid_;
-    rlimit previous_{};
-    bool active_ = false;
-};
 
 // The engine's calls of method that came after its first shutDownQemu.
 int CallsAfterShutdown(const SampleDevice& device, const QString& method)
@@ -398,13 +361,22 @@ private slots:
                             kComesWithinMs));
         }
         if (anotherAsks) {
-            // Its heartbeat sees the closed service first, and sends nothing more;
-            // nor does anything else that calls the engine, such as the guest
-            // log's fetch for a log archive.
-            QVERIFY(emulator.WaitForLog("no longer listens on port", kComesWithinMs));
-            const QString archive = device.Root() + "/logs.zip";
-            QCOMPARE(RunEmulator({"logzip", "-n", device.Name(), archive}, env).exitCode, 0);
-            QVERIFY(QFileInfo::exists(archive));
+            // Nothing that calls the engine, such as the guest log's fetch for
+            // a log archive, reaches the port once the engine's socket has
+            // gone: right away, before a look of the heartbeat, nor after
+            // the heartbeat has seen the closed service and sends nothing
+            // more.
+            const auto archive = [&](const QString& name) {
+                const QString path = device.Root() + "/" + name;
+                return RunEmulator({"logzip", "-n", device.Name(), path}, env).exitCode == 0 &&
+                       QFileInfo::exists(path);
+            };
+            int archives = 0;
+            while (!device.LogContains("no longer listens on port")) {
+                QVERIFY(archive(QStringLiteral("before-%1.zip").arg(++archives)));
+                QVERIFY(emulator.IsRunning());
+            }
+            QVERIFY(archive("after.zip"));
             SendStop("stop", emulator, device, env);
         }
         QVERIFY(emulator.WaitForLog("closed its control service", kComesWithinMs));

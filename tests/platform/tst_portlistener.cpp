@@ -30,7 +30,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -38,9 +37,11 @@
 #include <unistd.h>
 
 #include "platform/PortListener.h"
+#include "tests/support/DescriptorsUsedUp.h"
 #include "tests/support/OtherUser.h"
 
 using Platform::PortListener;
+using TestSupport::DescriptorsUsedUp;
 
 Q_DECLARE_METATYPE(Platform::PortListener)
 Q_DECLARE_METATYPE(Platform::SocketHeld)
@@ -252,36 +253,6 @@ public:
     }
 
 private:
-    bool active_ = false;
-};
-
-// While it lives, this process can open no descriptor more: the soft limit is
-// the lowest free number.
-class DescriptorsUsedUp {
-public:
-    DescriptorsUsedUp()
-    {
-        const int lowestFree = ::dup(0);
-        if (lowestFree < 0 || ::getrlimit(RLIMIT_NOFILE, &previous_) != 0) {
-            return;
-        }
-        ::close(lowestFree);
-        rlimit limit = previous_;
-        limit.rlim_cur = rlim_t(lowestFree);
-        active_ = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
-    }
-    ~DescriptorsUsedUp()
-    {
-        if (active_) {
-            ::setrlimit(RLIMIT_NOFILE, &previous_);
-        }
-    }
-    DescriptorsUsedUp(const DescriptorsUsedUp&) = delete;
-    DescriptorsUsedUp& operator=(const DescriptorsUsedUp&) = delete;
-    bool IsActive() const { return active_; }
-
-private:
-    rlimit previous_{};
     bool active_ = false;
 };
 
