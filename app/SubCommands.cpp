@@ -67,17 +67,21 @@ QString StartedDeviceDir(const Platform::ProgramRun& run, QString* name)
 // This user's other runs of this program that start device name, in whatever
 // home: the channel's name is the device's alone, so a stop through it
 // reaches them too.
-QList<DeviceStart> StartsOfDevice(const QString& name)
+// False, with the reason in *why, when the runs cannot be looked at.
+bool StartsOfDevice(const QString& name, QList<DeviceStart>* starts, QString* why)
 {
-    QList<DeviceStart> starts;
-    for (const Platform::ProgramRun& run : Platform::OtherRunsOfThisProgram()) {
+    QList<Platform::ProgramRun> runs;
+    if (!Platform::OtherRunsOfThisProgram(&runs, why)) {
+        return false;
+    }
+    for (const Platform::ProgramRun& run : runs) {
         QString started;
         const QString dir = StartedDeviceDir(run, &started);
         if (!dir.isEmpty() && started == name) {
-            starts.push_back({run, dir});
+            starts->push_back({run, dir});
         }
     }
-    return starts;
+    return true;
 }
 
 bool HoldsItsDevice(const DeviceStart& start, QString* heldPath)
@@ -154,7 +158,17 @@ int SendStop(const QString& name, const DeviceStart& start)
 // of a lock taker that has ended, so the lock alone never names it.
 int StopFrontEndWithoutChannel(const QString& name)
 {
-    QList<DeviceStart> starts = StartsOfDevice(name);
+    QList<DeviceStart> starts;
+    QString unseen;
+    if (!StartsOfDevice(name, &starts, &unseen)) {
+        // What it would have found is not known: nothing is sent, and the
+        // stop claims no absence it has not seen.
+        PrintFailure(QStringLiteral("stop"),
+                     QStringLiteral("no channel of device \"%1\" answers, and its front end "
+                                    "cannot be looked for (%2): nothing was sent")
+                         .arg(name, unseen));
+        return kCommandFailed;
+    }
     // The start in the home that the stop sees comes first.
     const QString ownDir = QFileInfo(GetDeviceDir()).canonicalFilePath();
     QList<DeviceStart> here;

@@ -34,8 +34,10 @@ struct ProgramRun {
 // ours by chance, and one that cannot be read: false, with the reason in *why.
 bool ReadOtherRunOfThisProgram(qint64 pid, ProgramRun* run, QString* why);
 
-// Every other run of this program by this user that can be read.
-QList<ProgramRun> OtherRunsOfThisProgram();
+// Every other run of this program by this user that can be read, into *runs.
+// False, with the reason in *why, when the processes cannot be looked at
+// (out of descriptors): a list that may miss some is no answer.
+bool OtherRunsOfThisProgram(QList<ProgramRun>* runs, QString* why);
 
 // Sends SIGTERM, the stop of a terminal or a service manager, to run while it
 // is that very process and still another run of this program by this user. A

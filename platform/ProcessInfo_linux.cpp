@@ -7,9 +7,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -209,20 +212,51 @@ bool ReadOtherRunOfThisProgram(qint64 pid, ProgramRun* run, QString* why)
     return true;
 }
 
-QList<ProgramRun> OtherRunsOfThisProgram()
+bool OtherRunsOfThisProgram(QList<ProgramRun>* runs, QString* why)
 {
-    QList<ProgramRun> runs;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& entry : entries) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        ProgramRun run;
-        QString why;
-        if (isPid && ReadOtherRunOfThisProgram(pid, &run, &why)) {
-            runs << run;
+    runs->clear();
+    DIR* folder = ::opendir("/proc");
+    if (!folder) {
+        *why = ErrnoReason("/proc");
+        return false;
+    }
+    std::vector<qint64> pids;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (!entry) {
+            break;
+        }
+        char* end = nullptr;
+        const long long pid = std::strtoll(entry->d_name, &end, 10);
+        if (pid > 0 && end && *end == '\0') {
+            pids.push_back(pid);
         }
     }
-    return runs;
+    const bool listed = errno == 0;
+    if (!listed) {
+        *why = ErrnoReason("/proc");
+    }
+    ::closedir(folder);
+    if (!listed) {
+        return false;
+    }
+    for (const qint64 pid : pids) {
+        ProgramRun run;
+        QString notOurs;
+        if (ReadOtherRunOfThisProgram(pid, &run, &notOurs)) {
+            *runs << run;
+        }
+    }
+    // Each process is read one open at a time: one that could not be read
+    // for want of a descriptor counted as none of ours.
+    const int probe = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+        *why = ErrnoReason("/proc/self/stat");
+        return false;
+    }
+    ::close(probe);
+    return true;
 }
 
 bool StopOtherRunOfThisProgram(const ProgramRun& run, QString* why)

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "platform/ProcessInfo.h"
+#include "tests/support/DescriptorsUsedUp.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -79,7 +80,12 @@ bool EndsBySigterm(QProcess& process)
 
 bool IsListed(qint64 pid)
 {
-    for (const Platform::ProgramRun& run : Platform::OtherRunsOfThisProgram()) {
+    QList<Platform::ProgramRun> runs;
+    QString why;
+    if (!Platform::OtherRunsOfThisProgram(&runs, &why)) {
+        return false;
+    }
+    for (const Platform::ProgramRun& run : runs) {
         if (run.pid == pid) {
             return true;
         }
@@ -258,7 +264,9 @@ private slots:
         QCOMPARE(run.workingDir, folder);
         QCOMPARE(run.environment.toStringList(), env.toStringList());
         bool listed = false;
-        for (const Platform::ProgramRun& found : Platform::OtherRunsOfThisProgram()) {
+        QList<Platform::ProgramRun> runs;
+        QVERIFY2(Platform::OtherRunsOfThisProgram(&runs, &why), qPrintable(why));
+        for (const Platform::ProgramRun& found : runs) {
             if (found.pid == run.pid) {
                 listed = true;
                 QCOMPARE(found.startTime, run.startTime);
@@ -272,6 +280,23 @@ private slots:
 
     // A process that got the pid after the run was read started later: the
     // stop, meant for the run, is not sent to it.
+    // Out of descriptors, the processes cannot be looked at: that is no list,
+    // not a list without runs.
+    void runsThatCannotBeLookedAtAreNoAnswer()
+    {
+        QList<Platform::ProgramRun> runs;
+        QString why;
+        bool listed = true;
+        {
+            TestSupport::DescriptorsUsedUp usedUp;
+            QVERIFY(usedUp.IsActive());
+            listed = Platform::OtherRunsOfThisProgram(&runs, &why);
+        }
+        QVERIFY(!listed);
+        QVERIFY2(why.startsWith("/proc"), qPrintable(why));
+        QVERIFY2(Platform::OtherRunsOfThisProgram(&runs, &why), qPrintable(why));
+    }
+
     void stopReachesOnlyTheProcessThatWasRead()
     {
         const std::unique_ptr<QProcess> started =
