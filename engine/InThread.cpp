@@ -37,18 +37,43 @@ constexpr int kSleepSliceMs = 50;
 // The stop's wait for the channel looks at the engine process this often.
 constexpr int kStopConnectSliceMs = 200;
 
-// Whether any call may go to the engine's port now: the socket the engine
-// listened on is still among its descriptors (a look that fails decides
-// nothing, a second one tells a descriptor that moved), and its service has
-// not been found closed. Asked by the client before each call, on any
-// thread; it holds nothing of the engine's owner, which it may outlive.
-std::function<bool()> EngineSocketGate(qint64 pid, quint64 socket,
+// What the engine's own socket says of its service: its own descriptors and
+// socket options, the tables of listeners standing in only where those may
+// not be looked at, and then only for a yes (a line of theirs can go missing
+// while others' sockets come and go).
+enum class Seen { Listening, Gone, Undecided, NotShown };
+
+Seen LookAtEngineSocket(const Platform::WatchedSocket& socket, int port, qint64 pid)
+{
+    switch (socket.Look()) {
+    case Platform::SocketState::Listening:
+        return Seen::Listening;
+    case Platform::SocketState::Gone:
+        return Seen::Gone;
+    case Platform::SocketState::Unknown:
+        return Seen::Undecided;
+    case Platform::SocketState::Unseen:
+        break;
+    }
+    const Platform::PortTakers takers = Platform::TakersOf(port, pid);
+    return takers.known && takers.pids && !takers.others ? Seen::Listening : Seen::NotShown;
+}
+
+// Whether any call may go to the engine's port now: the engine's socket
+// still listens there (a look that fails for want of descriptors lets it go:
+// no new connection could be made either), and its service has not been
+// found closed. Asked by the client before each call, on any thread; it
+// holds nothing of the engine's owner, which it may outlive.
+std::function<bool()> EngineSocketGate(std::shared_ptr<const Platform::WatchedSocket> socket,
+                                       int port, qint64 pid,
                                        std::shared_ptr<const std::atomic_bool> closed)
 {
-    return [pid, socket, closed] {
-        using Platform::SocketHeld;
-        return !*closed && (Platform::HoldsSocket(pid, socket) != SocketHeld::No ||
-                            Platform::HoldsSocket(pid, socket) != SocketHeld::No);
+    return [socket, port, pid, closed] {
+        if (*closed) {
+            return false;
+        }
+        const Seen seen = LookAtEngineSocket(*socket, port, pid);
+        return seen == Seen::Listening || seen == Seen::Undecided;
     };
 }
 }  // namespace
@@ -138,18 +163,20 @@ bool InThread::ConfirmEngineListens(qint64* otherUid)
     if (!takers.known || !takers.pids || takers.others) {
         return false;
     }
-    // From now on its service lasts as long as this socket is its own.
-    engineSocket = takers.pidSocket;
     // The status thread and the stop's may both see it first: once.
     if (engineListens.exchange(true)) {
         return true;
     }
+    // From now on its service lasts as long as this socket listens.
+    const auto socket = std::make_shared<const Platform::WatchedSocket>(pid, takers.pidSocket);
+    std::atomic_store(&engineSocket, socket);
+    engineSocketSet = true;
     // The engine's own socket holds the port from now on.
     QMetaObject::invokeMethod(
         this, [] { ReleasePortReservation(); }, Qt::QueuedConnection);
     // Every call, whoever makes it, goes only while the engine holds its socket.
     client->SetChannel(EmulatorClient::CreateChannel(grpcPort),
-                       EngineSocketGate(pid, takers.pidSocket, serviceClosed));
+                       EngineSocketGate(socket, grpcPort, pid, serviceClosed));
     // Ended or closed meanwhile: the channel may have been dropped before it
     // was set, and whatever takes the port now is not our engine.
     if (state == QProcess::NotRunning || *serviceClosed) {
@@ -168,26 +195,27 @@ EngineEnd::Service InThread::EngineService()
         return ended() ? Service::Ended : Service::Closed;
     }
     // No channel is made before: there is nothing to guard.
-    if (!engineListens) {
+    const std::shared_ptr<const Platform::WatchedSocket> socket = std::atomic_load(&engineSocket);
+    if (!engineSocketSet || !socket) {
         return Service::Serves;
     }
-    // Its own descriptors say whether it still holds the socket it listened
-    // on; while it does, its port is bound to it and nobody else can listen
-    // where connections to 127.0.0.1 go. The tables of listeners are no
-    // witness: a line of theirs can go missing while others' sockets come
-    // and go.
-    Platform::SocketHeld held = Platform::HoldsSocket(pid, engineSocket);
-    if (held == Platform::SocketHeld::No && !ended()) {
+    Seen seen = LookAtEngineSocket(*socket, grpcPort, pid);
+    if (seen == Seen::Gone && !ended()) {
         // A descriptor moved meanwhile is seen at its new number next time.
-        held = Platform::HoldsSocket(pid, engineSocket);
+        seen = LookAtEngineSocket(*socket, grpcPort, pid);
     }
-    // A look that fails decides nothing: the socket, seen at the last one,
-    // stands.
-    if (held != Platform::SocketHeld::No) {
+    switch (seen) {
+    case Seen::Undecided:
+        // A look that fails decides nothing: the socket, seen at the last
+        // one, stands.
+        return Service::Serves;
+    case Seen::NotShown:
+        return Service::NotNow;
+    case Seen::Listening: {
         // Only this user's sockets may share its address, which the tables
         // show; the calls may reach them, yet its service has not closed.
         const Platform::PortTakers takers = Platform::TakersOf(grpcPort, pid);
-        if (!takers.known || !takers.others) {
+        if (!takers.known || !takers.others || takers.otherSocket == socket->Inode()) {
             return Service::Serves;
         }
         if (!toldSharedPort.exchange(true)) {
@@ -198,6 +226,9 @@ EngineEnd::Service InThread::EngineService()
                                         .arg(grpcPort);
         }
         return Service::NotNow;
+    }
+    case Seen::Gone:
+        break;
     }
     // Its socket has gone: the channel goes now, so that no call, whoever
     // makes it, reaches whatever takes the port from here on.

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "engine/EngineEnd.h"
+#include "platform/PortListener.h"
 
 class EmulatorClient;
 class QThread;
@@ -56,10 +57,11 @@ public:
     bool IsRunning() const;
     // Whether a call may go to the engine's port now, from the engine's own
     // socket alone: once it has listened there, its service has closed only
-    // when that socket is no longer among its descriptors, in two reads of
-    // them; then the channel is dropped for good, so that no call reaches
-    // whatever takes the port. A read that fails decides nothing; what other
-    // sockets do never closes it. Serves before it has listened. Any thread.
+    // when that socket no longer listens or is no longer among its
+    // descriptors, in two looks; then the channel is dropped for good, so
+    // that no call reaches whatever takes the port. A look that fails
+    // decides nothing; what other sockets do never closes it. Serves before
+    // it has listened. Any thread.
     EngineEnd::Service EngineService();
     qint64 Pid() const { return pid; }
 
@@ -122,9 +124,11 @@ private:
     // The engine's own socket has been seen listening on the port; and, since,
     // no longer.
     std::atomic_bool engineListens{false};
-    // The inode of the socket it was seen listening on; written before
-    // engineListens is set.
-    std::atomic<quint64> engineSocket{0};
+    // The socket it was seen listening on, shared with the client's check
+    // before each call; std::atomic_load/store only. Set once, then
+    // engineSocketSet.
+    std::shared_ptr<const Platform::WatchedSocket> engineSocket;
+    std::atomic_bool engineSocketSet{false};
     // Shared with the client's check before each call.
     const std::shared_ptr<std::atomic_bool> serviceClosed =
         std::make_shared<std::atomic_bool>(false);

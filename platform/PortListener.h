@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace Platform {
 
 enum class PortListener { Nobody, Process, Other, Unknown };
@@ -23,9 +25,10 @@ struct PortTakers {
     // One of pid's own sockets is among them, and its inode.
     bool pids = false;
     quint64 pidSocket = 0;
-    // One that is not pid's is among them, and its user.
+    // One that is not pid's is among them, its user and its inode.
     bool others = false;
     qint64 otherUid = -1;
+    quint64 otherSocket = 0;
 };
 
 // When pid's descriptors may not be read (another user's process), the
@@ -33,15 +36,52 @@ struct PortTakers {
 // holds none. Reads /proc, never connects, never throws.
 PortTakers TakersOf(int port, qint64 pid);
 
-enum class SocketHeld { Yes, No, Unknown };
+enum class SocketState {
+    Listening,
+    // No longer among the process's descriptors, no longer listening, or the
+    // process has ended.
+    Gone,
+    // It cannot be told now (out of descriptors): a connection could not be
+    // made now either.
+    Unknown,
+    // The process's descriptors may not be looked at (another user's
+    // process, one that may not be traced, or a kernel or sandbox without
+    // the calls): only the tables of listeners can say, and only yes.
+    Unseen,
+};
 
-// Whether process pid still holds the socket whose inode is socket among its
-// descriptors, as its descriptor table says: unlike the tables of listeners,
-// which the kernel hands out in pieces and in which a line can go missing
-// while other sockets come and go, no other process can change it. Unknown
-// when it cannot be read (another user's process, or out of descriptors); No
-// for a process that has gone. Never throws.
-SocketHeld HoldsSocket(qint64 pid, quint64 socket);
+// A listening socket of another process, looked at through that process's
+// own descriptors: unlike the tables of listeners, which the kernel hands out
+// in pieces and in which a line can go missing while others' sockets come
+// and go, nobody else can change them. A handle on the process, held from the
+// start, keeps a later process of the same pid from being looked at. Any
+// thread; it never throws.
+class WatchedSocket {
+public:
+    // pid's socket whose inode is socket.
+    WatchedSocket(qint64 pid, quint64 socket);
+    ~WatchedSocket();
+    WatchedSocket(const WatchedSocket&) = delete;
+    WatchedSocket& operator=(const WatchedSocket&) = delete;
+
+    // Whether it still listens, as its own socket options say: a socket that
+    // was shut down, though a copy of it is held, listens no more.
+    SocketState Look() const;
+    quint64 Inode() const { return socket; }
+
+private:
+    // Where the socket is among the process's descriptors; -1 when not
+    // found, -2 when they may not be looked at, -3 when they could not be
+    // read now.
+    int FindDescriptor() const;
+
+    const qint64 pid;
+    const quint64 socket;
+    int process = -1;  // the handle (pidfd); -1 when none could be had
+    int processError = 0;
+    // The descriptor number it was last found at.
+    mutable std::atomic_int descriptor{-1};
+};
 
 // Who takes TCP connections to 127.0.0.1:port right now, from TakersOf:
 // nobody, the process pid alone, some other process (uid, when given, gets

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <unordered_set>
@@ -14,6 +15,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -326,6 +330,7 @@ Platform::PortTakers FindTakers(int port, qint64 pid)
         } else if (!takers.others) {
             takers.others = true;
             takers.otherUid = listener.uid;
+            takers.otherSocket = listener.inode;
         }
     }
     takers.known = true;
@@ -345,24 +350,119 @@ PortTakers TakersOf(int port, qint64 pid)
     }
 }
 
-SocketHeld HoldsSocket(qint64 pid, quint64 socket)
+WatchedSocket::WatchedSocket(qint64 pid, quint64 socket) : pid(pid), socket(socket)
 {
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) {
-        return SocketHeld::No;
+    if (pid > 0 && pid <= std::numeric_limits<pid_t>::max()) {
+        // By number: the C library's declarations lack C linkage in some versions.
+        process = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+        processError = process < 0 ? errno : 0;
+    } else {
+        processError = ESRCH;
     }
-    try {
-        std::unordered_set<quint64> inodes;
-        switch (SocketInodesOf(pid_t(pid), &inodes)) {
-        case Descriptors::Read:
-            return inodes.count(socket) > 0 ? SocketHeld::Yes : SocketHeld::No;
-        case Descriptors::Gone:
-            return SocketHeld::No;
-        case Descriptors::Hidden:
-        case Descriptors::Unread:
+}
+
+WatchedSocket::~WatchedSocket()
+{
+    if (process >= 0) {
+        ::close(process);
+    }
+}
+
+int WatchedSocket::FindDescriptor() const
+{
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/fd";
+    DIR* folder = ::opendir(path.constData());
+    if (!folder) {
+        if (errno == ENOENT || errno == ESRCH) {
+            return -1;
+        }
+        return errno == EACCES || errno == EPERM ? -2 : -3;
+    }
+    const int folderFd = ::dirfd(folder);
+    const QByteArray wanted = "socket:[" + QByteArray::number(socket) + "]";
+    int found = -1;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (!entry) {
+            if (errno != 0) {
+                found = -3;
+            }
             break;
         }
-    } catch (...) {}
-    return SocketHeld::Unknown;
+        char target[64];
+        const ssize_t size = ::readlinkat(folderFd, entry->d_name, target, sizeof(target));
+        if (size < 0) {
+            if (errno == EACCES || errno == EPERM) {
+                found = -2;
+                break;
+            }
+            continue;
+        }
+        if (QByteArray(target, int(size)) == wanted) {
+            found = std::atoi(entry->d_name);
+            break;
+        }
+    }
+    ::closedir(folder);
+    return found;
+}
+
+SocketState WatchedSocket::Look() const
+{
+    if (process < 0) {
+        return processError == ESRCH ? SocketState::Gone
+               : processError == EMFILE || processError == ENFILE || processError == ENOMEM
+                   ? SocketState::Unknown
+                   : SocketState::Unseen;
+    }
+    // Twice at most: once where it was last, once where it is found now.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int number = descriptor;
+        if (number < 0 || attempt > 0) {
+            number = FindDescriptor();
+            if (number == -1) {
+                return SocketState::Gone;
+            }
+            if (number == -2) {
+                return SocketState::Unseen;
+            }
+            if (number < 0) {
+                return SocketState::Unknown;
+            }
+            descriptor = number;
+        }
+        const int copy = int(::syscall(SYS_pidfd_getfd, process, number, 0));
+        if (copy < 0) {
+            switch (errno) {
+            case EBADF:
+                continue;  // closed there since: it may have moved
+            case ESRCH:
+                return SocketState::Gone;
+            case EMFILE:
+            case ENFILE:
+            case ENOMEM:
+                return SocketState::Unknown;
+            default:
+                return SocketState::Unseen;
+            }
+        }
+        struct stat status = {};
+        int listening = 0;
+        socklen_t size = sizeof(listening);
+        const bool same = ::fstat(copy, &status) == 0 && quint64(status.st_ino) == socket;
+        const bool read =
+            same && ::getsockopt(copy, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0;
+        ::close(copy);
+        if (!same) {
+            continue;  // the number holds another file now
+        }
+        if (!read) {
+            return SocketState::Unknown;
+        }
+        return listening ? SocketState::Listening : SocketState::Gone;
+    }
+    return SocketState::Gone;
 }
 
 PortListener ListenerOf(int port, qint64 pid, qint64* uid)

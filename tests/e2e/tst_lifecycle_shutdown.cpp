@@ -317,13 +317,16 @@ private slots:
 
     void closedServiceIsWaitedFor_data()
     {
-        QTest::addColumn<bool>("anotherAsks");  // another client asks for the shutdown first
-        QTest::addColumn<bool>("furtherStop");  // a stop while the process stays
-        QTest::addColumn<bool>("portTaken");    // another listener takes the port meanwhile
-        QTest::newRow("its process goes a while after") << false << false << false;
-        QTest::newRow("a further stop meanwhile") << false << true << false;
-        QTest::newRow("another listener takes the port") << false << true << true;
-        QTest::newRow("another client's shutdown, then a stop") << true << false << true;
+        QTest::addColumn<bool>("anotherAsks");   // another client asks for the shutdown first
+        QTest::addColumn<bool>("furtherStop");   // a stop while the process stays
+        QTest::addColumn<bool>("portTaken");     // another listener takes the port meanwhile
+        QTest::addColumn<bool>("listenerKept");  // the engine keeps a copy of its socket
+        QTest::newRow("its process goes a while after") << false << false << false << false;
+        QTest::newRow("a further stop meanwhile") << false << true << false << false;
+        QTest::newRow("another listener takes the port") << false << true << true << false;
+        QTest::newRow("another client's shutdown, then a stop") << true << false << true << false;
+        QTest::newRow("the same, its socket kept after its server stopped")
+            << true << false << true << true;
     }
 
     // Once the engine has saved and closed its control service, its process
@@ -332,13 +335,17 @@ private slots:
     // engine, nothing kills it, and nothing more is sent to its port, where
     // another process may listen by then. Its stop, a further one, or one
     // that comes only after another client's shutdown: the snapshot is
-    // saved and the run ends with 0.
+    // saved and the run ends with 0. A copy of its socket that the engine
+    // keeps after its server has stopped serves nobody, and lets nothing
+    // through either.
     void closedServiceIsWaitedFor()
     {
         QFETCH(bool, anotherAsks);
         QFETCH(bool, furtherStop);
         QFETCH(bool, portTaken);
-        HeldSave run(kHoldExit);
+        QFETCH(bool, listenerKept);
+        HeldSave run(kHoldExit,
+                     listenerKept ? QStringList{"STANDIN_ENGINE_KEEP_LISTENER=1"} : QStringList());
         QVERIFY(run.Start());
         SampleDevice& device = run.Device();
         EmulatorProcess& emulator = run.Emulator();
@@ -372,9 +379,12 @@ private slots:
                        QFileInfo::exists(path);
             };
             int archives = 0;
+            QElapsedTimer seen;
+            seen.start();
             while (!device.LogContains("no longer listens on port")) {
                 QVERIFY(archive(QStringLiteral("before-%1.zip").arg(++archives)));
                 QVERIFY(emulator.IsRunning());
+                QVERIFY2(seen.elapsed() < kComesWithinMs, "the closed service is never seen");
             }
             QVERIFY(archive("after.zip"));
             SendStop("stop", emulator, device, env);

@@ -44,7 +44,7 @@ using Platform::PortListener;
 using TestSupport::DescriptorsUsedUp;
 
 Q_DECLARE_METATYPE(Platform::PortListener)
-Q_DECLARE_METATYPE(Platform::SocketHeld)
+Q_DECLARE_METATYPE(Platform::SocketState)
 
 namespace {
 
@@ -202,6 +202,108 @@ private:
     pid_t pid_ = -1;
     int holdFd_ = -1;
     int error_ = 0;
+};
+
+// A forked child that listens at an endpoint (port 0: one of its own) and
+// does to its socket what it is told, one letter at a time: 'd' keeps a copy
+// of it at another number, 'c' closes it where it was first, 's' shuts the
+// copy down, 'e' ends the child. It ends with the object.
+class CommandedListener {
+public:
+    explicit CommandedListener(const Endpoint& endpoint)
+    {
+        int commands[2];
+        int answers[2];
+        if (::pipe(commands) != 0) {
+            return;
+        }
+        if (::pipe(answers) != 0) {
+            ::close(commands[0]);
+            ::close(commands[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(commands[1]);
+            ::close(answers[0]);
+            const int fd = BindSocket(endpoint, true);
+            int port = fd >= 0 ? BoundPort(fd) : -1;
+            if (::write(answers[1], &port, sizeof(port)) != sizeof(port) || fd < 0) {
+                ::_exit(1);
+            }
+            int copy = -1;
+            char command = 0;
+            while (::read(commands[0], &command, 1) == 1) {
+                bool done = true;
+                switch (command) {
+                case 'd':
+                    copy = ::dup(fd);
+                    done = copy >= 0;
+                    break;
+                case 'c':
+                    done = ::close(fd) == 0;
+                    break;
+                case 's':
+                    done = ::shutdown(copy, SHUT_RDWR) == 0;
+                    break;
+                default:
+                    ::_exit(0);
+                }
+                const char answer = done ? '1' : '0';
+                if (::write(answers[1], &answer, 1) != 1) {
+                    ::_exit(1);
+                }
+            }
+            ::_exit(0);
+        }
+        ::close(commands[0]);
+        ::close(answers[1]);
+        commands_ = commands[1];
+        answers_ = answers[0];
+        if (pid_ < 0 || ::read(answers_, &port_, sizeof(port_)) != sizeof(port_)) {
+            port_ = -1;
+        }
+    }
+    ~CommandedListener()
+    {
+        ::close(commands_);
+        ::close(answers_);
+        Reap();
+    }
+    CommandedListener(const CommandedListener&) = delete;
+    CommandedListener& operator=(const CommandedListener&) = delete;
+
+    qint64 Pid() const { return pid_; }
+    int Port() const { return port_; }
+    // Until the child has done it; 'e' until it has ended.
+    bool Do(char command)
+    {
+        if (::write(commands_, &command, 1) != 1) {
+            return false;
+        }
+        if (command == 'e') {
+            return Reap();
+        }
+        char answer = 0;
+        return ::read(answers_, &answer, 1) == 1 && answer == '1';
+    }
+
+private:
+    bool Reap()
+    {
+        if (pid_ <= 0) {
+            return true;
+        }
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+        pid_ = -1;
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int port_ = -1;
+    int commands_ = -1;
+    int answers_ = -1;
 };
 
 bool HasIpv6()
@@ -535,67 +637,58 @@ private slots:
         QCOMPARE(uid, expected == PortListener::Other ? qint64(0) : qint64(-1));
     }
 
-    // Whether a process still holds a socket is read from its own
-    // descriptors: held while it is open there, gone once it is closed or
-    // its process has ended; out of descriptors, or as another user, it
-    // cannot be told.
-    void socketIsHeldWhileItIsAmongTheDescriptors_data()
+    // Whether another process's socket still listens is read from that
+    // process's own descriptors and the socket's own options: a socket that
+    // was shut down listens no more though a copy of it is held, one that
+    // moved to another number is found there, a closed one or one of an
+    // ended process is gone; out of descriptors it cannot be told, and as
+    // another user it cannot be seen.
+    void watchedSocketListensWhileItsProcessListens_data()
     {
-        QTest::addColumn<QString>("whose");
-        QTest::addColumn<Platform::SocketHeld>("expected");
-        QTest::newRow("open in the child") << "child" << Platform::SocketHeld::Yes;
-        QTest::newRow("a socket the child does not hold") << "other" << Platform::SocketHeld::No;
-        QTest::newRow("the child has ended") << "ended" << Platform::SocketHeld::No;
-        QTest::newRow("no process") << "zero" << Platform::SocketHeld::No;
-        QTest::newRow("out of descriptors") << "no descriptors" << Platform::SocketHeld::Unknown;
-        QTest::newRow("looked at by another user") << "nobody" << Platform::SocketHeld::Unknown;
+        QTest::addColumn<QByteArray>("commands");  // for the child, in order
+        QTest::addColumn<QString>("look");         // how: "", "no descriptors", "nobody"
+        QTest::addColumn<Platform::SocketState>("expected");
+        using State = Platform::SocketState;
+        QTest::newRow("listening") << QByteArray() << "" << State::Listening;
+        QTest::newRow("shut down, a copy held") << QByteArray("ds") << "" << State::Gone;
+        QTest::newRow("moved to another number") << QByteArray("dc") << "" << State::Listening;
+        QTest::newRow("closed") << QByteArray("c") << "" << State::Gone;
+        QTest::newRow("its process has ended") << QByteArray("e") << "" << State::Gone;
+        QTest::newRow("out of descriptors") << QByteArray() << "no descriptors" << State::Unknown;
+        QTest::newRow("looked at by another user") << QByteArray() << "nobody" << State::Unseen;
     }
 
-    void socketIsHeldWhileItIsAmongTheDescriptors()
+    void watchedSocketListensWhileItsProcessListens()
     {
-        QFETCH(QString, whose);
-        QFETCH(Platform::SocketHeld, expected);
-        Endpoint probeEndpoint;
-        QVERIFY(ToEndpoint(QStringLiteral("127.0.0.1"), 0, &probeEndpoint));
-        int port = 0;
-        {
-            Socket probe(BindSocket(probeEndpoint, false));
-            QVERIFY2(probe.Fd() >= 0, ErrorText(-probe.Fd()));
-            port = BoundPort(probe.Fd());
-        }
+        QFETCH(QByteArray, commands);
+        QFETCH(QString, look);
+        QFETCH(Platform::SocketState, expected);
         Endpoint endpoint;
-        QVERIFY(ToEndpoint(QStringLiteral("127.0.0.1"), port, &endpoint));
-        auto child = std::make_unique<ListeningChild>(&endpoint);
-        QVERIFY2(child->Pid() > 0 && child->Error() == 0, ErrorText(child->Error()));
-        const qint64 pid = child->Pid();
-        const Platform::PortTakers takers = Platform::TakersOf(port, pid);
+        QVERIFY(ToEndpoint(QStringLiteral("127.0.0.1"), 0, &endpoint));
+        CommandedListener child(endpoint);
+        QVERIFY2(child.Pid() > 0 && child.Port() > 0, "the child does not listen");
+        const Platform::PortTakers takers = Platform::TakersOf(child.Port(), child.Pid());
         QVERIFY(takers.pids);
-        const quint64 socket = takers.pidSocket;
-        QVERIFY(socket > 0);
-        QCOMPARE(Platform::HoldsSocket(pid, socket), Platform::SocketHeld::Yes);
-
-        Platform::SocketHeld held = Platform::SocketHeld::Unknown;
-        if (whose == "other") {
-            held = Platform::HoldsSocket(pid, socket + 1);
-        } else if (whose == "ended") {
-            child.reset();
-            held = Platform::HoldsSocket(pid, socket);
-        } else if (whose == "zero") {
-            held = Platform::HoldsSocket(0, socket);
-        } else if (whose == "no descriptors") {
+        const Platform::WatchedSocket socket(child.Pid(), takers.pidSocket);
+        QCOMPARE(socket.Look(), Platform::SocketState::Listening);
+        for (const char command : commands) {
+            QVERIFY(child.Do(command));
+        }
+        Platform::SocketState state = Platform::SocketState::Listening;
+        if (look == "no descriptors") {
             DescriptorsUsedUp usedUp;
             QVERIFY(usedUp.IsActive());
-            held = Platform::HoldsSocket(pid, socket);
-        } else if (whose == "nobody") {
+            state = socket.Look();
+        } else if (look == "nobody") {
             TestSupport::AsNobody nobody;
             if (!nobody.IsActive()) {
                 QSKIP("acting as another user needs root");
             }
-            held = Platform::HoldsSocket(pid, socket);
+            state = socket.Look();
         } else {
-            held = Platform::HoldsSocket(pid, socket);
+            state = socket.Look();
         }
-        QCOMPARE(held, expected);
+        QCOMPARE(state, expected);
     }
 };
 

@@ -91,6 +91,7 @@ EngineFaults EngineFaults::FromEnvironment(const QProcessEnvironment& env, QStri
     read.Int("SAVE_MS", &faults.saveMs, 0);
     faults.saveWhile = read.Text("SAVE_WHILE").trimmed();
     faults.exitWhile = read.Text("EXIT_WHILE").trimmed();
+    read.Bool("KEEP_LISTENER", &faults.keepListener);
     read.Int("CRASH_AFTER_MS", &faults.crashAfterMs, 0);
     faults.crashOnCall = read.Text("CRASH_ON_CALL").trimmed();
     read.Int("EXIT_AFTER_MS", &faults.exitAfterMs, 0);

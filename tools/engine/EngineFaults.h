@@ -34,6 +34,9 @@ struct EngineFaults {
     // Once it has stopped serving, its process stays while this file exists,
     // as a real engine's does while it frees its memory and flushes its disks.
     QString exitWhile;
+    // Keeps a copy of its listening socket until it exits, as a child it
+    // started would: once the server has stopped, the copy listens no more.
+    bool keepListener = false;
     int crashAfterMs = -1;  // abort() this long after start
     QString crashOnCall;    // abort() on the first call of this method
     int exitAfterMs = -1;   // end by itself this long after start

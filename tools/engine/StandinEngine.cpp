@@ -6,7 +6,12 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <grpcpp/grpcpp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +48,9 @@ StandinEngine::StandinEngine(const EngineSettings& settings, const EngineFaults&
 StandinEngine::~StandinEngine()
 {
     StopServing();
+    if (keptListener >= 0) {
+        close(keptListener);
+    }
 }
 
 EngineControl& StandinEngine::Service()
@@ -75,6 +83,10 @@ bool StandinEngine::Start(int listenPort, QString* error)
         return false;
     }
     port = selected;
+    if (faults.keepListener) {
+        const int listener = FindListener();
+        keptListener = listener >= 0 ? fcntl(listener, F_DUPFD_CLOEXEC, 0) : -1;
+    }
     if (!settings.runFilePath.isEmpty()) {
         Standin::GuestState::WriteNote(settings.runFilePath, settings.stateDir);
     }
@@ -84,6 +96,31 @@ bool StandinEngine::Start(int listenPort, QString* error)
     bootThread = std::thread([this] { Boot(); });
     frameThread = std::thread([this] { FeedFrames(); });
     return true;
+}
+
+int StandinEngine::FindListener() const
+{
+    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files)) {
+        const int fd = name.toInt();
+        // gRPC listens on 127.0.0.1 through a socket of IPv6 where it can.
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) {
+            continue;
+        }
+        const in_port_t bound = address.ss_family == AF_INET
+                                    ? reinterpret_cast<const sockaddr_in&>(address).sin_port
+                                : address.ss_family == AF_INET6
+                                    ? reinterpret_cast<const sockaddr_in6&>(address).sin6_port
+                                    : 0;
+        if (bound != 0 && ntohs(bound) == port) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 void StandinEngine::FeedFrames()

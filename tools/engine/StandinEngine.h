@@ -77,6 +77,8 @@ private:
     void WriteRunFile();
     void SaveSnapshot();
     void StopServing();
+    // The descriptor of its own socket listening on port, or -1.
+    int FindListener() const;
     // The last frame rendered, and what it was rendered from.
     struct Frame {
         struct Shows {
@@ -104,6 +106,7 @@ private:
     std::unique_ptr<EngineService> service;
     std::unique_ptr<grpc::Server> server;
     int port = 0;
+    int keptListener = -1;  // KEEP_LISTENER's copy
     std::thread bootThread;
     std::thread frameThread;
     std::unique_ptr<FrameMapping> frameBlock;  // the frame thread's
